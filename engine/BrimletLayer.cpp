@@ -1,0 +1,2 @@
+// Anchors the engine library while it has no other sources.
+namespace com::brimlet { int brimletLayerAnchor = 0; }

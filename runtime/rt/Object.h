@@ -1,0 +1,186 @@
+#pragma once
+// The root of every registered class, intrusive references and the one way objects are made.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+namespace rt {
+
+class ClassInfo;
+
+// Shared with weak references so they can tell when their object has gone.
+struct WeakControl {
+    int weakRefs = 0;
+    bool alive = true;
+};
+
+class Object {
+public:
+    Object() = default;
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    virtual ~Object();
+
+    static ClassInfo& staticClass();
+    virtual const ClassInfo& classInfo() const { return staticClass(); }
+    static const char* brimTraceClassName() { return ""; }
+
+    // The registered name of this object's class, e.g. "com.brimlet.Entity".
+    const std::string& className() const;
+    bool isInstanceOf(const ClassInfo& cls) const;
+    virtual std::string toString() const;
+
+    void retain() const noexcept { ++_refs; }
+    void release() const noexcept {
+        if (--_refs == 0) delete this;
+    }
+    int refCount() const noexcept { return _refs; }
+
+    WeakControl* weakControl() const;
+
+private:
+    mutable int _refs = 0;
+    mutable WeakControl* _weak = nullptr;
+};
+
+// Owning intrusive reference. An object lives while any Ref holds it.
+template <class T>
+class Ref {
+public:
+    using element_type = T;
+
+    Ref() noexcept = default;
+    Ref(std::nullptr_t) noexcept {}
+    explicit Ref(T* p) noexcept : _p(p) {
+        if (_p) _p->retain();
+    }
+    Ref(const Ref& o) noexcept : _p(o._p) {
+        if (_p) _p->retain();
+    }
+    Ref(Ref&& o) noexcept : _p(o._p) { o._p = nullptr; }
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& o) noexcept : _p(o.get()) {
+        if (_p) _p->retain();
+    }
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(Ref<U>&& o) noexcept : _p(o.detach()) {}
+    ~Ref() {
+        if (_p) _p->release();
+    }
+
+    Ref& operator=(const Ref& o) noexcept {
+        Ref(o).swap(*this);
+        return *this;
+    }
+    Ref& operator=(Ref&& o) noexcept {
+        Ref(std::move(o)).swap(*this);
+        return *this;
+    }
+    Ref& operator=(std::nullptr_t) noexcept {
+        Ref().swap(*this);
+        return *this;
+    }
+
+    T* get() const noexcept { return _p; }
+    T* operator->() const noexcept { return _p; }
+    T& operator*() const noexcept { return *_p; }
+    explicit operator bool() const noexcept { return _p != nullptr; }
+
+    void swap(Ref& o) noexcept { std::swap(_p, o._p); }
+    // Gives up ownership without releasing; for the converting move only.
+    T* detach() noexcept {
+        T* p = _p;
+        _p = nullptr;
+        return p;
+    }
+
+    template <class U>
+    bool operator==(const Ref<U>& o) const noexcept { return static_cast<const void*>(_p) == static_cast<const void*>(o.get()); }
+    bool operator==(std::nullptr_t) const noexcept { return _p == nullptr; }
+    template <class U>
+    bool operator==(const U* o) const noexcept { return static_cast<const void*>(_p) == static_cast<const void*>(o); }
+
+private:
+    T* _p = nullptr;
+};
+
+// Non-owning link that knows when its object has been freed (listeners, caches).
+template <class T>
+class WeakRef {
+public:
+    WeakRef() = default;
+    WeakRef(const T* p) { reset(const_cast<T*>(p)); }
+    WeakRef(const Ref<T>& r) { reset(r.get()); }
+    WeakRef(const WeakRef& o) { copyFrom(o); }
+    WeakRef& operator=(const WeakRef& o) {
+        if (this != &o) {
+            drop();
+            copyFrom(o);
+        }
+        return *this;
+    }
+    ~WeakRef() { drop(); }
+
+    void reset(T* p = nullptr) {
+        drop();
+        _p = p;
+        if (p) {
+            _c = p->weakControl();
+            ++_c->weakRefs;
+        }
+    }
+    // Null once the object is gone.
+    T* get() const noexcept { return (_c && _c->alive) ? _p : nullptr; }
+    Ref<T> lock() const { return Ref<T>(get()); }
+    bool expired() const noexcept { return get() == nullptr; }
+    const void* address() const noexcept { return _p; }
+
+private:
+    void copyFrom(const WeakRef& o) {
+        _p = o._p;
+        _c = o._c;
+        if (_c) ++_c->weakRefs;
+    }
+    void drop() {
+        if (_c && --_c->weakRefs == 0 && !_c->alive) delete _c;
+        _c = nullptr;
+        _p = nullptr;
+    }
+    T* _p = nullptr;
+    WeakControl* _c = nullptr;
+};
+
+// The one way registered objects are made. A class whose construction calls virtual operations
+// puts that logic in `construct(...)` instead of a C++ constructor: it runs on the complete object,
+// so the most-derived override is reached, and a subclass's `construct` may set up its own state
+// before it calls `Base::construct(...)`. Plain classes keep ordinary constructors.
+template <class T, class... A>
+Ref<T> make(A&&... args) {
+    if constexpr (requires(T& t) { t.construct(std::forward<A>(args)...); }) {
+        Ref<T> r(new T());
+        r->construct(std::forward<A>(args)...);
+        return r;
+    } else {
+        return Ref<T>(new T(std::forward<A>(args)...));
+    }
+}
+
+// Checked downcast that yields null on mismatch.
+template <class T, class U>
+Ref<T> dynamicCast(const Ref<U>& r) {
+    return Ref<T>(dynamic_cast<T*>(r.get()));
+}
+
+// Checked cast that raises "Invalid Cast" on mismatch (null passes as null).
+template <class T, class U>
+Ref<T> cast(const Ref<U>& r);
+
+}  // namespace rt
+
+template <class T>
+struct std::hash<rt::Ref<T>> {
+    std::size_t operator()(const rt::Ref<T>& r) const noexcept { return std::hash<const void*>()(r.get()); }
+};

@@ -1,0 +1,92 @@
+#include "rt/Reflect.h"
+
+#include "rt/DynamicObject.h"
+
+namespace rt {
+
+namespace {
+
+const Member* instanceMember(const Dynamic& obj, const std::string& name, Object*& out) {
+    out = obj.asObject().get();
+    if (!out) return nullptr;
+    return out->classInfo().findMember(name);
+}
+
+}  // namespace
+
+Dynamic getProperty(const Dynamic& obj, const std::string& name) {
+    if (auto d = obj.as<DynamicObject>()) return d->get(name);
+    Object* o;
+    const Member* m = instanceMember(obj, name, o);
+    return (m && m->get) ? m->get(o) : Dynamic();
+}
+
+void setProperty(const Dynamic& obj, const std::string& name, const Dynamic& value) {
+    if (auto d = obj.as<DynamicObject>()) return d->set(name, value);
+    Object* o;
+    const Member* m = instanceMember(obj, name, o);
+    if (m && m->set) m->set(o, value);
+}
+
+Dynamic getField(const Dynamic& obj, const std::string& name) {
+    if (auto d = obj.as<DynamicObject>()) return d->get(name);
+    Object* o;
+    const Member* m = instanceMember(obj, name, o);
+    if (!m) return Dynamic();
+    if (m->getField) return m->getField(o);
+    if (m->isMethod) return m->get(o);
+    return Dynamic();
+}
+
+void setField(const Dynamic& obj, const std::string& name, const Dynamic& value) {
+    if (auto d = obj.as<DynamicObject>()) return d->set(name, value);
+    Object* o;
+    const Member* m = instanceMember(obj, name, o);
+    if (m && m->setField) m->setField(o, value);
+}
+
+bool hasField(const Dynamic& obj, const std::string& name) {
+    if (auto d = obj.as<DynamicObject>()) return d->has(name);
+    Object* o;
+    return instanceMember(obj, name, o) != nullptr;
+}
+
+std::vector<std::string> fieldNames(const Dynamic& obj) {
+    if (auto d = obj.as<DynamicObject>()) return d->names();
+    if (auto o = obj.asObject()) return o->classInfo().instanceMemberNames();
+    return {};
+}
+
+Dynamic callMethod(const Dynamic& obj, const std::string& name, const Args& args) {
+    Object* o;
+    const Member* m = instanceMember(obj, name, o);
+    if (m && m->call) return m->call(o, args);
+    // A field holding a function value is called too.
+    Dynamic f = getProperty(obj, name);
+    if (f.isFunction()) return f.asFunction().call(args);
+    return Dynamic();
+}
+
+Dynamic getStatic(const ClassInfo& cls, const std::string& name) {
+    const Member* m = cls.findStatic(name);
+    return (m && m->get) ? m->get(nullptr) : Dynamic();
+}
+
+void setStatic(const ClassInfo& cls, const std::string& name, const Dynamic& value) {
+    const Member* m = cls.findStatic(name);
+    if (m && m->set) m->set(nullptr, value);
+}
+
+Dynamic callStatic(const ClassInfo& cls, const std::string& name, const Args& args) {
+    const Member* m = cls.findStatic(name);
+    if (!m) return Dynamic();
+    if (m->call) return m->call(nullptr, args);
+    Dynamic f = m->get ? m->get(nullptr) : Dynamic();
+    return f.isFunction() ? f.asFunction().call(args) : Dynamic();
+}
+
+Ref<Object> createInstance(const ClassInfo& cls, const Args& args) {
+    return cls.factory ? cls.factory(args) : Ref<Object>();
+}
+
+}  // namespace rt

@@ -1,0 +1,194 @@
+#pragma once
+// Members by name. A class declares BRIM_CLASS(Name, Base) in its body and lists its members once
+// with BRIM_REFLECT in its source file:
+//
+//   BRIM_REFLECT(Entity, "com.brimlet.Entity") {
+//       r.field("x", &Entity::x)                                    // plain storage
+//        .property("layer", &Entity::get_layer, &Entity::set_layer) // storage is _layer
+//        .field("_layer", &Entity::_layer)
+//        .method("setHitbox", &Entity::setHitbox, {0, 0, 0, 0});    // defaults for missing or null args
+//   }
+
+#include <string>
+#include <vector>
+
+#include "rt/ClassInfo.h"
+#include "rt/Convert.h"
+#include "rt/Error.h"
+
+namespace rt {
+
+// Property access: runs getters and setters. Reading an absent member gives null; writing one does nothing.
+Dynamic getProperty(const Dynamic& obj, const std::string& name);
+void setProperty(const Dynamic& obj, const std::string& name, const Dynamic& value);
+// Field access: storage only. A property whose storage has another name is left unchanged.
+Dynamic getField(const Dynamic& obj, const std::string& name);
+void setField(const Dynamic& obj, const std::string& name, const Dynamic& value);
+bool hasField(const Dynamic& obj, const std::string& name);
+// Field names of an anonymous object in its order; of a registered object, its member names.
+std::vector<std::string> fieldNames(const Dynamic& obj);
+// Calls a method by name; missing or null arguments take the defaults. Absent → null, nothing happens.
+Dynamic callMethod(const Dynamic& obj, const std::string& name, const Args& args = {});
+
+Dynamic getStatic(const ClassInfo& cls, const std::string& name);
+void setStatic(const ClassInfo& cls, const std::string& name, const Dynamic& value);
+Dynamic callStatic(const ClassInfo& cls, const std::string& name, const Args& args = {});
+
+// Reflective creation with an argument array; null when the class has no factory.
+Ref<Object> createInstance(const ClassInfo& cls, const Args& args);
+
+template <class T>
+class ClassBuilder {
+public:
+    explicit ClassBuilder(ClassInfo& info) : _info(info) {}
+
+    template <class V>
+    ClassBuilder& field(const std::string& name, V T::*ptr) {
+        Member m;
+        m.name = name;
+        m.getField = m.get = [ptr](Object* o) { return Conv<V>::to(static_cast<T*>(o)->*ptr); };
+        m.setField = m.set = [ptr](Object* o, const Dynamic& v) { static_cast<T*>(o)->*ptr = Conv<V>::from(v); };
+        _info.addMember(std::move(m));
+        return *this;
+    }
+
+    // A property without storage of its own under this name; `setter` may be null (read-only).
+    template <class G, class S = std::nullptr_t>
+    ClassBuilder& property(const std::string& name, G getter, S setter = nullptr) {
+        Member m = accessor(name, getter, setter);
+        _info.addMember(std::move(m));
+        return *this;
+    }
+
+    // A property whose storage has the same name: a field write sets `storage` without the setter.
+    template <class G, class S, class V>
+    ClassBuilder& property(const std::string& name, G getter, S setter, V T::*storage) {
+        Member m = accessor(name, getter, setter);
+        m.getField = [storage](Object* o) { return Conv<V>::to(static_cast<T*>(o)->*storage); };
+        m.setField = [storage](Object* o, const Dynamic& v) { static_cast<T*>(o)->*storage = Conv<V>::from(v); };
+        _info.addMember(std::move(m));
+        return *this;
+    }
+
+    template <class M>
+    ClassBuilder& method(const std::string& name, M fn, Args defaults = {}) {
+        Member m;
+        m.name = name;
+        m.isMethod = true;
+        m.call = [fn, defaults](Object* o, const Args& a) { return invokeMethod(static_cast<T*>(o), fn, a, defaults); };
+        m.get = [fn](Object* o) { return Dynamic(Function::bind(static_cast<T*>(o), fn)); };
+        _info.addMember(std::move(m));
+        return *this;
+    }
+
+    template <class V>
+    ClassBuilder& staticField(const std::string& name, V* ptr) {
+        Member m;
+        m.name = name;
+        m.isStatic = true;
+        m.getField = m.get = [ptr](Object*) { return Conv<V>::to(*ptr); };
+        m.setField = m.set = [ptr](Object*, const Dynamic& v) { *ptr = Conv<V>::from(v); };
+        _info.addStatic(std::move(m));
+        return *this;
+    }
+
+    // `getter` is a static function; `setter` a static function of one argument, or null.
+    template <class G, class S = std::nullptr_t>
+    ClassBuilder& staticProperty(const std::string& name, G getter, S setter = nullptr) {
+        Member m;
+        m.name = name;
+        m.isStatic = true;
+        m.get = [getter](Object*) { return invokeFunction(getter, {}); };
+        if constexpr (!std::is_null_pointer_v<S>)
+            m.set = [setter](Object*, const Dynamic& v) { invokeFunction(setter, Args{v}); };
+        _info.addStatic(std::move(m));
+        return *this;
+    }
+
+    template <class F>
+    ClassBuilder& staticMethod(const std::string& name, F* fn, Args defaults = {}) {
+        Member m;
+        m.name = name;
+        m.isStatic = true;
+        m.isMethod = true;
+        m.call = [fn, defaults](Object*, const Args& a) { return invokeFunction(fn, a, defaults); };
+        m.get = [fn, defaults](Object*) {
+            return Dynamic(Function::of([fn, defaults](const Args& a) { return invokeFunction(fn, a, defaults); }));
+        };
+        _info.addStatic(std::move(m));
+        return *this;
+    }
+
+    // Registers an enumeration value as a static of this class (see Enum.h).
+    template <class E>
+    ClassBuilder& enumValue(const std::string& name, const Ref<E>& (*accessor)()) {
+        Member m;
+        m.name = name;
+        m.isStatic = true;
+        m.get = [accessor](Object*) { return Dynamic(accessor()); };
+        _info.addStatic(std::move(m));
+        return *this;
+    }
+
+    // Reflective creation: make<T>(args...) with the given parameter types; missing or null
+    // arguments take `defaults` (lined up with the last parameters).
+    template <class... P>
+    ClassBuilder& constructor(Args defaults = {}) {
+        _info.factory = [defaults](const Args& a) -> Ref<Object> {
+            return createWith<P...>(a, defaults, std::index_sequence_for<P...>{});
+        };
+        return *this;
+    }
+
+private:
+    template <class G, class S>
+    Member accessor(const std::string& name, G getter, S setter) {
+        Member m;
+        m.name = name;
+        m.get = [getter](Object* o) { return invokeMethod(static_cast<T*>(o), getter, {}); };
+        if constexpr (!std::is_null_pointer_v<S>)
+            m.set = [setter](Object* o, const Dynamic& v) { invokeMethod(static_cast<T*>(o), setter, Args{v}); };
+        return m;
+    }
+
+    template <class... P, std::size_t... I>
+    static Ref<Object> createWith(const Args& a, const Args& defaults, std::index_sequence<I...>) {
+        return make<T>(detail::argAt<P>(a, I, sizeof...(P), defaults)...);
+    }
+
+    ClassInfo& _info;
+};
+
+}  // namespace rt
+
+// In the class body: declares the class's registry entry and its trace name.
+#define BRIM_CLASS(Cls, Base)                                                              \
+public:                                                                                    \
+    using Super = Base;                                                                    \
+    static ::rt::ClassInfo& staticClass();                                                 \
+    const ::rt::ClassInfo& classInfo() const override { return staticClass(); }            \
+    static const char* brimTraceClassName() { return staticClass().name().c_str(); }      \
+                                                                                           \
+private:
+
+// In the source file, inside the class's namespace, followed by the member list's body using `r`.
+#define BRIM_REFLECT(Cls, QualifiedName)                                                   \
+    static void brimReflect_##Cls(::rt::ClassBuilder<Cls>& r);                             \
+    ::rt::ClassInfo& Cls::staticClass() {                                                  \
+        static ::rt::ClassInfo* info = [] {                                                \
+            ::rt::ClassInfo& ci = ::rt::registerClass(QualifiedName, &Super::staticClass()); \
+            ::rt::ClassBuilder<Cls> b(ci);                                                 \
+            brimReflect_##Cls(b);                                                          \
+            return &ci;                                                                    \
+        }();                                                                               \
+        return *info;                                                                      \
+    }                                                                                      \
+    [[maybe_unused]] static const ::rt::ClassInfo& brimRegistered_##Cls = Cls::staticClass(); \
+    static void brimReflect_##Cls([[maybe_unused]] ::rt::ClassBuilder<Cls>& r)
+
+// Static state of a class, run by rt::initStatics() in `order`.
+#define BRIM_STATIC_INIT(Cls, order)                                                        \
+    static void brimStaticInit_##Cls();                                                    \
+    [[maybe_unused]] static const bool brimStaticInitRegistered_##Cls =                    \
+        (::rt::registerStaticInit(order, #Cls, brimStaticInit_##Cls), true);              \
+    static void brimStaticInit_##Cls()
