@@ -89,20 +89,18 @@ const std::initializer_list<Point> kTraces[] = {
 };
 
 void paintTraces(cairo_t* cr) {
-    cairo_set_line_width(cr, 2);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.25);
-    for (const auto& trace : kTraces) {
-        for (const Point& p : trace) cairo_line_to(cr, p.x + 1, p.y + 1);
-        cairo_new_sub_path(cr);
-    }
-    cairo_stroke(cr);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.12);
     for (const auto& trace : kTraces) {
         for (const Point& p : trace) cairo_line_to(cr, p.x, p.y);
         cairo_new_sub_path(cr);
     }
+    // A dark groove with a lit wire inside it.
+    cairo_set_line_width(cr, 4);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.22);
+    cairo_stroke_preserve(cr);
+    cairo_set_line_width(cr, 1.6);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.16);
     cairo_stroke(cr);
     for (const auto& trace : kTraces) {
         for (const Point& end : {*trace.begin(), *(trace.end() - 1)}) {
