@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace assetgen {
 
@@ -79,7 +80,7 @@ struct Point {
 };
 
 // Circuit traces in tile coordinates; some leave the tile and come back in on the opposite side.
-const std::initializer_list<Point> kTraces[] = {
+const std::vector<std::vector<Point>> kTraces = {
     {{6, 44}, {22, 44}, {38, 60}, {52, 60}},
     {{44, 10}, {92, 10}, {108, -6}},
     {{-12, 88}, {14, 88}, {26, 100}, {26, 138}},
@@ -103,7 +104,7 @@ void paintTraces(cairo_t* cr) {
     cairo_set_source_rgba(cr, 1, 1, 1, 0.16);
     cairo_stroke(cr);
     for (const auto& trace : kTraces) {
-        for (const Point& end : {*trace.begin(), *(trace.end() - 1)}) {
+        for (const Point& end : {trace.front(), trace.back()}) {
             cairo_set_source_rgba(cr, 1, 1, 1, 0.22);
             cairo_arc(cr, end.x, end.y, 3, 0, 2 * M_PI);
             cairo_fill(cr);
