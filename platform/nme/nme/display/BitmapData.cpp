@@ -1,0 +1,288 @@
+#include "nme/display/BitmapData.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "nme/render/Compositor.h"
+#include "nme/render/PngCodec.h"
+#include "nme/render/Pixels.h"
+
+namespace nme::display {
+
+using render::premultiply;
+using render::unpremultiply;
+
+BRIM_REFLECT(BitmapData, "nme.display.BitmapData") {
+    r.property("width", &BitmapData::get_width)
+        .property("height", &BitmapData::get_height)
+        .property("transparent", &BitmapData::get_transparent)
+        .property("rect", &BitmapData::get_rect)
+        .method("clone", &BitmapData::clone)
+        .method("dispose", &BitmapData::dispose)
+        .method("fillRect", &BitmapData::fillRect)
+        .method("getPixel", &BitmapData::getPixel)
+        .method("setPixel", &BitmapData::setPixel)
+        .method("getPixel32", &BitmapData::getPixel32)
+        .method("setPixel32", &BitmapData::setPixel32)
+        .method("lock", &BitmapData::lock)
+        .method("unlock", &BitmapData::unlock)
+        .staticMethod("load", &BitmapData::load)
+        .constructor<int, int, bool, int>({true, int(0xFFFFFFFF)});
+}
+
+namespace {
+
+// Integer pixel box of a rectangle, edges rounded to the nearest pixel, clipped to w × h.
+// Empty (x0 >= x1 or y0 >= y1) for negative sizes and non-finite values.
+struct Box {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+int roundClamp(double v, int lo, int hi) {
+    if (std::isnan(v)) return lo;
+    v = std::floor(v + 0.5);
+    if (v < lo) return lo;
+    if (v > hi) return hi;
+    return int(v);
+}
+
+Box clipBox(const geom::Rectangle* r, int w, int h) {
+    Box b;
+    if (!r) {
+        b.x1 = w;
+        b.y1 = h;
+        return b;
+    }
+    if (!std::isfinite(r->x) || !std::isfinite(r->y) || !(r->width > 0) || !(r->height > 0)) return b;
+    b.x0 = roundClamp(r->x, 0, w);
+    b.y0 = roundClamp(r->y, 0, h);
+    b.x1 = roundClamp(r->x + r->width, 0, w);
+    b.y1 = roundClamp(r->y + r->height, 0, h);
+    return b;
+}
+
+std::uint8_t clampChannel(double v) {
+    if (!(v > 0)) return 0;
+    if (v >= 255) return 255;
+    return std::uint8_t(v);
+}
+
+}  // namespace
+
+BitmapData::BitmapData(int width, int height, bool transparent, int fillColor) : _transparent(transparent) {
+    if (width <= 0 || height <= 0) return;
+    if (width > MAX_SIDE || height > MAX_SIDE || std::int64_t(width) * height > MAX_PIXELS)
+        throw rt::Error("BitmapData size " + std::to_string(width) + " x " + std::to_string(height) + " is too large");
+    allocate(width, height);
+    std::uint32_t c = std::uint32_t(fillColor);
+    if (!_transparent) c |= 0xFF000000u;
+    c = premultiply(c);
+    for (int y = 0; y < _height; ++y) std::fill_n(_pixels + std::size_t(y) * _stride, _width, c);
+    markDirty();
+}
+
+BitmapData::~BitmapData() { freePixels(); }
+
+void BitmapData::allocate(int width, int height) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        throw rt::Error("BitmapData: out of memory for " + std::to_string(width) + " x " + std::to_string(height));
+    }
+    _surface = s;
+    _width = width;
+    _height = height;
+    _pixels = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s));
+    _stride = cairo_image_surface_get_stride(s) / 4;
+}
+
+void BitmapData::freePixels() {
+    if (_surface) cairo_surface_destroy(_surface);
+    _surface = nullptr;
+    _pixels = nullptr;
+    _width = _height = _stride = 0;
+}
+
+void BitmapData::markDirty() {
+    if (_surface) cairo_surface_mark_dirty(_surface);
+}
+
+void BitmapData::forceOpaque(int x0, int y0, int x1, int y1) {
+    if (_transparent || !_pixels) return;
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, _width);
+    y1 = std::min(y1, _height);
+    for (int y = y0; y < y1; ++y) {
+        std::uint32_t* row = _pixels + std::size_t(y) * _stride;
+        for (int x = x0; x < x1; ++x) row[x] |= 0xFF000000u;
+    }
+}
+
+rt::Ref<BitmapData> BitmapData::load(const std::string& path) { return render::PngCodec::readFile(path); }
+
+rt::Ref<BitmapData> BitmapData::loadFromBytes(const std::uint8_t* data, std::size_t size) {
+    return render::PngCodec::read(data, size);
+}
+
+bool BitmapData::savePNG(const std::string& path) const { return render::PngCodec::writeFile(*this, path); }
+
+rt::Ref<geom::Rectangle> BitmapData::get_rect() const { return rt::make<geom::Rectangle>(0, 0, _width, _height); }
+
+rt::Ref<BitmapData> BitmapData::clone() const {
+    auto c = rt::make<BitmapData>(0, 0, _transparent);
+    if (_pixels) {
+        c->allocate(_width, _height);
+        if (_surface) cairo_surface_flush(_surface);
+        for (int y = 0; y < _height; ++y)
+            std::memcpy(c->_pixels + std::size_t(y) * c->_stride, _pixels + std::size_t(y) * _stride,
+                        std::size_t(_width) * 4);
+        c->markDirty();
+    }
+    return c;
+}
+
+void BitmapData::dispose() { freePixels(); }
+
+void BitmapData::fillRect(const rt::Ref<geom::Rectangle>& rect, int color) {
+    if (!_pixels || !rect) return;
+    Box b = clipBox(rect.get(), _width, _height);
+    if (b.empty()) return;
+    std::uint32_t c = std::uint32_t(color);
+    if (!_transparent) c |= 0xFF000000u;
+    c = premultiply(c);
+    cairo_surface_flush(_surface);
+    for (int y = b.y0; y < b.y1; ++y) std::fill(_pixels + std::size_t(y) * _stride + b.x0, _pixels + std::size_t(y) * _stride + b.x1, c);
+    markDirty();
+}
+
+void BitmapData::copyPixels(const rt::Ref<BitmapData>& source, const rt::Ref<geom::Rectangle>& sourceRect,
+                            const rt::Ref<geom::Point>& destPoint, const rt::Ref<BitmapData>& alphaBitmapData,
+                            const rt::Ref<geom::Point>& alphaPoint, bool mergeAlpha) {
+    if (!_pixels || !source || !source->_pixels || !sourceRect) return;
+    Box s = clipBox(sourceRect.get(), source->_width, source->_height);
+    if (s.empty()) return;
+    double dpx = destPoint ? destPoint->x : 0, dpy = destPoint ? destPoint->y : 0;
+    if (!std::isfinite(dpx) || !std::isfinite(dpy)) return;
+    // The destination corner of the (unclipped) source rectangle, then shifted by the source clip.
+    long long dx = (long long)std::floor(dpx + 0.5) + (s.x0 - (long long)std::floor(sourceRect->x + 0.5));
+    long long dy = (long long)std::floor(dpy + 0.5) + (s.y0 - (long long)std::floor(sourceRect->y + 0.5));
+    // Clip against the destination.
+    long long x0 = std::max<long long>(dx, 0), y0 = std::max<long long>(dy, 0);
+    long long x1 = std::min<long long>(dx + (s.x1 - s.x0), _width), y1 = std::min<long long>(dy + (s.y1 - s.y0), _height);
+    if (x0 >= x1 || y0 >= y1) return;
+    int w = int(x1 - x0), h = int(y1 - y0);
+    int sx = s.x0 + int(x0 - dx), sy = s.y0 + int(y0 - dy);
+
+    cairo_surface_flush(source->_surface);
+    cairo_surface_flush(_surface);
+    // A copy within one bitmap may overlap: read from a snapshot.
+    std::vector<std::uint32_t> snapshot;
+    const std::uint32_t* src = source->_pixels;
+    int srcStride = source->_stride;
+    if (source.get() == this) {
+        snapshot.resize(std::size_t(w) * h);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(&snapshot[std::size_t(y) * w], src + std::size_t(sy + y) * srcStride + sx, std::size_t(w) * 4);
+        src = snapshot.data();
+        srcStride = w;
+        sx = sy = 0;
+    }
+
+    const BitmapData* alpha = alphaBitmapData && alphaBitmapData->_pixels ? alphaBitmapData.get() : nullptr;
+    long long ax = 0, ay = 0;
+    if (alpha) {
+        double apx = alphaPoint ? alphaPoint->x : 0, apy = alphaPoint ? alphaPoint->y : 0;
+        if (!std::isfinite(apx) || !std::isfinite(apy)) return;
+        ax = (long long)std::floor(apx + 0.5) + (x0 - dx) + (s.x0 - (long long)std::floor(sourceRect->x + 0.5));
+        ay = (long long)std::floor(apy + 0.5) + (y0 - dy) + (s.y0 - (long long)std::floor(sourceRect->y + 0.5));
+    }
+    bool opaqueTarget = !_transparent;
+    for (int y = 0; y < h; ++y) {
+        const std::uint32_t* sr = src + std::size_t(sy + y) * srcStride + sx;
+        std::uint32_t* dr = _pixels + std::size_t(y0 + y) * _stride + x0;
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t p = sr[x];
+            if (alpha) {
+                long long px = ax + x, py = ay + y;
+                std::uint32_t m = 0;
+                if (px >= 0 && py >= 0 && px < alpha->_width && py < alpha->_height)
+                    m = alpha->_pixels[std::size_t(py) * alpha->_stride + std::size_t(px)] >> 24;
+                if (m != 255) {
+                    std::uint32_t q = 0;
+                    for (int sh = 0; sh < 32; sh += 8) q |= render::div255(((p >> sh) & 0xFF) * m) << sh;
+                    p = q;
+                }
+            }
+            if (mergeAlpha) {
+                dr[x] = render::over(p, dr[x]);
+            } else if (opaqueTarget) {
+                dr[x] = unpremultiply(p) | 0xFF000000u;
+            } else {
+                dr[x] = p;
+            }
+        }
+    }
+    markDirty();
+}
+
+void BitmapData::draw(const rt::Ref<rt::Object>& source, const rt::Ref<geom::Matrix>& matrix,
+                      const rt::Ref<geom::ColorTransform>& colorTransform, const std::string& blendMode,
+                      const rt::Ref<geom::Rectangle>& clipRect, bool smoothing) {
+    if (!_pixels || !source) return;
+    render::Compositor::drawInto(*this, *source, matrix.get(), colorTransform.get(), BlendMode::parse(blendMode),
+                                 clipRect.get(), smoothing);
+}
+
+void BitmapData::colorTransform(const rt::Ref<geom::Rectangle>& rect, const rt::Ref<geom::ColorTransform>& ct) {
+    if (!_pixels || !rect || !ct) return;
+    Box b = clipBox(rect.get(), _width, _height);
+    if (b.empty()) return;
+    cairo_surface_flush(_surface);
+    const geom::ColorTransform& t = *ct;
+    for (int y = b.y0; y < b.y1; ++y) {
+        std::uint32_t* row = _pixels + std::size_t(y) * _stride;
+        for (int x = b.x0; x < b.x1; ++x) {
+            std::uint32_t c = unpremultiply(row[x]);
+            std::uint32_t a = clampChannel((c >> 24) * t.alphaMultiplier + t.alphaOffset);
+            std::uint32_t r = clampChannel(((c >> 16) & 0xFF) * t.redMultiplier + t.redOffset);
+            std::uint32_t g = clampChannel(((c >> 8) & 0xFF) * t.greenMultiplier + t.greenOffset);
+            std::uint32_t bl = clampChannel((c & 0xFF) * t.blueMultiplier + t.blueOffset);
+            if (!_transparent) a = 255;
+            row[x] = premultiply((a << 24) | (r << 16) | (g << 8) | bl);
+        }
+    }
+    markDirty();
+}
+
+int BitmapData::getPixel(int x, int y) const { return getPixel32(x, y) & 0xFFFFFF; }
+
+void BitmapData::setPixel(int x, int y, int rgb) {
+    if (!_pixels || x < 0 || y < 0 || x >= _width || y >= _height) return;
+    cairo_surface_flush(_surface);
+    std::uint32_t& p = _pixels[std::size_t(y) * _stride + x];
+    p = premultiply((p & 0xFF000000u) | (std::uint32_t(rgb) & 0xFFFFFF));
+    markDirty();
+}
+
+int BitmapData::getPixel32(int x, int y) const {
+    if (!_pixels || x < 0 || y < 0 || x >= _width || y >= _height) return 0;
+    cairo_surface_flush(_surface);
+    return int(unpremultiply(_pixels[std::size_t(y) * _stride + x]));
+}
+
+void BitmapData::setPixel32(int x, int y, int argb) {
+    if (!_pixels || x < 0 || y < 0 || x >= _width || y >= _height) return;
+    cairo_surface_flush(_surface);
+    std::uint32_t c = std::uint32_t(argb);
+    if (!_transparent) c |= 0xFF000000u;
+    _pixels[std::size_t(y) * _stride + x] = premultiply(c);
+    markDirty();
+}
+
+}  // namespace nme::display

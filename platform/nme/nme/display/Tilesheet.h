@@ -1,0 +1,43 @@
+#pragma once
+
+#include <vector>
+
+#include "nme/display/BitmapData.h"
+
+namespace nme::display {
+
+// An image cut into tile rectangles, numbered 0, 1, 2, ... in order of addition.
+class Tilesheet : public rt::Object {
+    BRIM_CLASS(Tilesheet, rt::Object)
+public:
+    // Per-quad layout flags of Graphics::drawTiles: after x, y, tile come
+    // [scale] [rotation] [a, b, c, d] [red, green, blue] [alpha], as flagged.
+    static constexpr int TILE_SCALE = 0x01;
+    static constexpr int TILE_ROTATION = 0x02;
+    static constexpr int TILE_RGB = 0x04;
+    static constexpr int TILE_ALPHA = 0x08;
+    static constexpr int TILE_TRANS_2x2 = 0x10;
+
+    struct Tile {
+        // The rectangle as given, then its part inside the image (empty when none is).
+        double x, y, width, height;
+        int sx, sy, sw, sh;
+        // Registration point within the tile, (0, 0) unless a centre was given.
+        double cx, cy;
+    };
+
+    explicit Tilesheet(rt::Ref<BitmapData> image = nullptr);
+
+    // Copies the rectangle's values; returns the new tile's number.
+    int addTileRect(const rt::Ref<geom::Rectangle>& rect, const rt::Ref<geom::Point>& centre = nullptr);
+    int get_tileCount() const { return int(_tiles.size()); }
+
+    const rt::Ref<BitmapData>& image() const { return _image; }
+    const Tile* tile(int id) const { return id >= 0 && id < int(_tiles.size()) ? &_tiles[std::size_t(id)] : nullptr; }
+
+private:
+    rt::Ref<BitmapData> _image;
+    std::vector<Tile> _tiles;
+};
+
+}  // namespace nme::display

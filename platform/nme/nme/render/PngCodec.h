@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "rt/Object.h"
+
+namespace nme::display {
+class BitmapData;
+}
+
+namespace nme::render {
+
+// PNG files in and out of bitmaps. Reading checks the header's size against the bitmap caps
+// before decoding; any decoding error gives null.
+class PngCodec {
+public:
+    // Files larger than this are refused unread.
+    static constexpr std::size_t MAX_FILE_BYTES = std::size_t(256) << 20;
+
+    static rt::Ref<display::BitmapData> read(const std::uint8_t* data, std::size_t size);
+    static rt::Ref<display::BitmapData> readFile(const std::string& path);
+    static bool writeFile(const display::BitmapData& bitmap, const std::string& path);
+};
+
+}  // namespace nme::render
