@@ -1,8 +1,491 @@
 #include "nme/render/Compositor.h"
 
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "nme/display/Bitmap.h"
+#include "nme/display/Graphics.h"
+#include "nme/display/Sprite.h"
+#include "nme/display/Stage.h"
+#include "nme/render/Pixels.h"
+#include "nme/render/TileRenderer.h"
+#include "nme/text/TextField.h"
+
 namespace nme::render {
 
-void Compositor::drawInto(display::BitmapData&, rt::Object&, const geom::Matrix*, const geom::ColorTransform*,
-                          display::BlendMode::Op, const geom::Rectangle*, bool) {}
+using display::Affine;
+using display::BitmapData;
+using display::DisplayObject;
+using display::Graphics;
+
+namespace {
+
+// Per channel c' = c × multiplier + offset (offsets in 0..255 units), as ColorTransform.
+struct ColorXf {
+    double rm = 1, gm = 1, bm = 1, am = 1, ro = 0, go = 0, bo = 0, ao = 0;
+
+    static ColorXf from(const geom::ColorTransform* t) {
+        if (!t) return {};
+        return {t->redMultiplier, t->greenMultiplier, t->blueMultiplier, t->alphaMultiplier,
+                t->redOffset,     t->greenOffset,     t->blueOffset,     t->alphaOffset};
+    }
+    static ColorXf alpha(double a) {
+        ColorXf c;
+        c.am = a;
+        return c;
+    }
+    // This transform followed by `o`.
+    ColorXf then(const ColorXf& o) const {
+        return {rm * o.rm, gm * o.gm, bm * o.bm, am * o.am, ro * o.rm + o.ro, go * o.gm + o.go, bo * o.bm + o.bo,
+                ao * o.am + o.ao};
+    }
+    bool alphaOnly() const { return rm == 1 && gm == 1 && bm == 1 && ro == 0 && go == 0 && bo == 0 && ao == 0; }
+    bool invisible() const { return !(am > 0) && !(ao > 0); }
+    static double clamp01(double v) { return v > 0 ? (v < 1 ? v : 1) : 0; }
+    // A straight colour (channels 0..1) through the transform.
+    void apply(double& r, double& g, double& b, double& a) const {
+        r = clamp01(r * rm + ro / 255);
+        g = clamp01(g * gm + go / 255);
+        b = clamp01(b * bm + bo / 255);
+        a = clamp01(a * am + ao / 255);
+    }
+};
+
+cairo_matrix_t toCairo(const Affine& m) {
+    cairo_matrix_t c;
+    cairo_matrix_init(&c, m.a, m.b, m.c, m.d, m.tx, m.ty);
+    return c;
+}
+
+bool finiteAffine(const Affine& m) {
+    return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
+           std::isfinite(m.tx) && std::isfinite(m.ty);
+}
+
+Affine fromMatrix(const geom::Matrix* m) {
+    if (!m) return {};
+    return {m->a, m->b, m->c, m->d, m->tx, m->ty};
+}
+
+// A copy of the bitmap with the colour transform applied in straight ARGB.
+rt::Ref<BitmapData> transformedCopy(const BitmapData& bd, const ColorXf& ct) {
+    rt::Ref<BitmapData> copy = bd.clone();
+    std::uint32_t* px = copy->pixels();
+    for (int y = 0; y < copy->get_height(); ++y) {
+        std::uint32_t* row = px + std::size_t(y) * copy->stride();
+        for (int x = 0; x < copy->get_width(); ++x) {
+            std::uint32_t c = unpremultiply(row[x]);
+            double r = ((c >> 16) & 0xFF) / 255.0, g = ((c >> 8) & 0xFF) / 255.0, b = (c & 0xFF) / 255.0,
+                   a = (c >> 24) / 255.0;
+            ct.apply(r, g, b, a);
+            auto to8 = [](double v) { return std::uint32_t(v * 255 + 0.5); };
+            row[x] = premultiply((to8(a) << 24) | (to8(r) << 16) | (to8(g) << 8) | to8(b));
+        }
+    }
+    copy->markDirty();
+    return copy;
+}
+
+struct Box {
+    int x0, y0, x1, y1;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+class Renderer {
+public:
+    Renderer(BitmapData& target, const Box& clip) : _target(target), _clip(clip) {
+        _cr = cairo_create(target.surface());
+        cairo_rectangle(_cr, clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0);
+        cairo_clip(_cr);
+    }
+    ~Renderer() {
+        cairo_destroy(_cr);
+        cairo_surface_flush(_target.surface());
+    }
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    cairo_t* cr() const { return _cr; }
+    void setMaskPass(bool v) { _maskPass = v; }
+
+    void collectMasks(const DisplayObject& o) {
+        if (o.get_mask() && o.get_mask().get() != &o) _masks.push_back(o.get_mask().get());
+        if (auto* c = dynamic_cast<const display::DisplayObjectContainer*>(&o))
+            for (const auto& child : c->children())
+                if (child) collectMasks(*child);
+    }
+
+    // `root`: `m` and `ct` already place the object (its own transform, alpha and visibility
+    // are not applied).
+    void object(const DisplayObject& o, const Affine& m, const ColorXf& ct, bool root) {
+        Affine mm = m;
+        ColorXf c = ct;
+        if (!root) {
+            if (!o.get_visible()) return;
+            if (!_maskPass && std::find(_masks.begin(), _masks.end(), &o) != _masks.end()) return;
+            mm = o.localAffine().then(m);
+            c = ColorXf::alpha(o.get_alpha()).then(ct);
+        }
+        if (c.invisible() || !finiteAffine(mm)) return;
+        const DisplayObject* mask = o.get_mask().get();
+        if (!root && mask && mask != &o)
+            masked(o, *mask, mm, c);
+        else
+            self(o, mm, c);
+    }
+
+    void bitmap(const BitmapData& source, const Affine& m, const ColorXf& ct, bool smooth) {
+        if (!source.surface() || ct.invisible() || !finiteAffine(m)) return;
+        rt::Ref<BitmapData> keep;
+        const BitmapData* bd = &source;
+        // Drawing a bitmap into itself reads a snapshot.
+        if (bd == &_target) {
+            keep = bd->clone();
+            bd = keep.get();
+        }
+        double alpha = 1;
+        if (ct.alphaOnly()) {
+            alpha = ColorXf::clamp01(ct.am);
+        } else {
+            keep = transformedCopy(*bd, ct);
+            bd = keep.get();
+        }
+        Affine inv = m.inverse();
+        if (inv.a == 0 && inv.b == 0 && inv.c == 0 && inv.d == 0) return;
+        cairo_surface_flush(bd->surface());
+        cairo_pattern_t* p = cairo_pattern_create_for_surface(bd->surface());
+        cairo_matrix_t pm = toCairo(inv);
+        cairo_pattern_set_matrix(p, &pm);
+        cairo_pattern_set_filter(p, smooth ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+        cairo_pattern_set_extend(p, CAIRO_EXTEND_NONE);
+        cairo_set_source(_cr, p);
+        if (alpha >= 1)
+            cairo_paint(_cr);
+        else
+            cairo_paint_with_alpha(_cr, alpha);
+        cairo_set_source_rgb(_cr, 0, 0, 0);
+        cairo_pattern_destroy(p);
+    }
+
+private:
+    void self(const DisplayObject& o, const Affine& m, const ColorXf& ct) {
+        if (auto* s = dynamic_cast<const display::Sprite*>(&o)) {
+            if (s->get_graphics()) graphics(*s->get_graphics(), m, ct);
+        } else if (auto* b = dynamic_cast<const display::Bitmap*>(&o)) {
+            if (b->get_bitmapData()) bitmap(*b->get_bitmapData(), m, ct, b->get_smoothing());
+        } else if (auto* t = dynamic_cast<const text::TextField*>(&o)) {
+            text(*t, m, ct);
+        }
+        if (auto* c = dynamic_cast<const display::DisplayObjectContainer*>(&o)) {
+            // A copy: nothing here should change the list, but a stale reference must not crash.
+            std::vector<rt::Ref<DisplayObject>> children = c->children();
+            for (const auto& child : children)
+                if (child) object(*child, m, ct, false);
+        }
+    }
+
+    void masked(const DisplayObject& o, const DisplayObject& mask, const Affine& m, const ColorXf& ct) {
+        int w = _target.get_width(), h = _target.get_height();
+        auto content = rt::make<BitmapData>(w, h, true, 0);
+        auto coverage = rt::make<BitmapData>(w, h, true, 0);
+        {
+            Renderer sub(*content, _clip);
+            sub._masks = _masks;
+            sub.self(o, m, ct);
+        }
+        {
+            // The mask keeps its own place in the tree, seen from the masked object.
+            Affine maskToTarget = mask.concatenatedAffine().then(o.concatenatedAffine().inverse()).then(m);
+            Renderer sub(*coverage, _clip);
+            sub._maskPass = true;
+            sub.object(mask, maskToTarget, ColorXf{}, true);
+        }
+        cairo_set_source_surface(_cr, content->surface(), 0, 0);
+        cairo_mask_surface(_cr, coverage->surface(), 0, 0);
+        cairo_set_source_rgb(_cr, 0, 0, 0);
+    }
+
+    void text(const text::TextField& t, const Affine& m, const ColorXf& ct) {
+        const text::TextLayout& layout = t.layout();
+        if (layout.lines.empty()) return;
+        double r = ((layout.style.color >> 16) & 0xFF) / 255.0, g = ((layout.style.color >> 8) & 0xFF) / 255.0,
+               b = (layout.style.color & 0xFF) / 255.0, a = 1;
+        ct.apply(r, g, b, a);
+        if (!(a > 0)) return;
+        cairo_save(_cr);
+        cairo_matrix_t cm = toCairo(m);
+        cairo_set_matrix(_cr, &cm);
+        layout.draw(_cr, t.get_width(), t.get_height(), r, g, b, a);
+        cairo_restore(_cr);
+    }
+
+    // Replays the recorded commands: each fill is painted when it ends (or the next fill, a
+    // tile batch or the end of the list comes), then the lines drawn while it was open.
+    void graphics(const Graphics& gfx, const Affine& m, const ColorXf& ct) {
+        if (gfx.empty()) return;
+        const auto& ops = gfx.pathOps();
+        struct Run {
+            std::size_t first, count;
+            double penX, penY;
+            const Graphics::Command* line;
+        };
+        std::vector<Run> fillRuns, lineRuns;
+        const Graphics::Command* fill = nullptr;
+        const Graphics::Command* line = nullptr;
+        double penX = 0, penY = 0;
+        cairo_matrix_t cm = toCairo(m);
+
+        auto buildPath = [&](const std::vector<Run>& runs) {
+            cairo_new_path(_cr);
+            for (const Run& run : runs) {
+                cairo_move_to(_cr, run.penX, run.penY);
+                for (std::size_t i = run.first; i < run.first + run.count; ++i) {
+                    const Graphics::PathOp& op = ops[i];
+                    switch (op.kind) {
+                        case Graphics::PathOp::Move: cairo_move_to(_cr, op.p[0], op.p[1]); break;
+                        case Graphics::PathOp::Line: cairo_line_to(_cr, op.p[0], op.p[1]); break;
+                        case Graphics::PathOp::Cubic:
+                            cairo_curve_to(_cr, op.p[0], op.p[1], op.p[2], op.p[3], op.p[4], op.p[5]);
+                            break;
+                        case Graphics::PathOp::Close: cairo_close_path(_cr); break;
+                    }
+                }
+            }
+        };
+        auto flush = [&]() {
+            cairo_save(_cr);
+            cairo_set_matrix(_cr, &cm);
+            if (fill && !fillRuns.empty()) {
+                buildPath(fillRuns);
+                cairo_set_fill_rule(_cr, CAIRO_FILL_RULE_EVEN_ODD);
+                paintFill(*fill, ct);
+            }
+            for (std::size_t i = 0; i < lineRuns.size();) {
+                // Consecutive runs of one style share a stroke.
+                std::size_t j = i;
+                while (j < lineRuns.size() && lineRuns[j].line == lineRuns[i].line) ++j;
+                std::vector<Run> same(lineRuns.begin() + std::ptrdiff_t(i), lineRuns.begin() + std::ptrdiff_t(j));
+                buildPath(same);
+                strokeLine(*lineRuns[i].line, ct);
+                i = j;
+            }
+            cairo_new_path(_cr);
+            cairo_restore(_cr);
+            fillRuns.clear();
+            lineRuns.clear();
+        };
+
+        for (const Graphics::Command& c : gfx.commands()) {
+            switch (c.kind) {
+                case Graphics::Command::Fill:
+                case Graphics::Command::BitmapFill:
+                    flush();
+                    fill = &c;
+                    break;
+                case Graphics::Command::EndFill:
+                    flush();
+                    fill = nullptr;
+                    break;
+                case Graphics::Command::LineStyle: line = std::isnan(c.thickness) ? nullptr : &c; break;
+                case Graphics::Command::Path: {
+                    Run run{c.first, c.count, penX, penY, line};
+                    if (fill) fillRuns.push_back(run);
+                    if (line) lineRuns.push_back(run);
+                    for (std::size_t i = c.first; i < c.first + c.count; ++i) {
+                        const Graphics::PathOp& op = ops[i];
+                        if (op.kind == Graphics::PathOp::Move || op.kind == Graphics::PathOp::Line) {
+                            penX = op.p[0];
+                            penY = op.p[1];
+                        } else if (op.kind == Graphics::PathOp::Cubic) {
+                            penX = op.p[4];
+                            penY = op.p[5];
+                        }
+                    }
+                    break;
+                }
+                case Graphics::Command::Tiles:
+                    flush();
+                    tiles(gfx, c, m, ct);
+                    break;
+            }
+        }
+        flush();
+    }
+
+    void paintFill(const Graphics::Command& fill, const ColorXf& ct) {
+        if (fill.kind == Graphics::Command::Fill) {
+            double r = ((fill.color >> 16) & 0xFF) / 255.0, g = ((fill.color >> 8) & 0xFF) / 255.0,
+                   b = (fill.color & 0xFF) / 255.0, a = fill.alpha;
+            ct.apply(r, g, b, a);
+            if (!(a > 0)) return;
+            cairo_set_source_rgba(_cr, r, g, b, a);
+            cairo_fill(_cr);
+            return;
+        }
+        if (!fill.bitmap || !fill.bitmap->surface()) return;
+        rt::Ref<BitmapData> keep;
+        const BitmapData* bd = fill.bitmap.get();
+        if (bd == &_target || !ct.alphaOnly()) {
+            keep = ct.alphaOnly() ? bd->clone() : transformedCopy(*bd, ct);
+            bd = keep.get();
+        }
+        double alpha = ct.alphaOnly() ? ColorXf::clamp01(ct.am) : 1;
+        if (!(alpha > 0)) return;
+        Affine fm{fill.m[0], fill.m[1], fill.m[2], fill.m[3], fill.m[4], fill.m[5]};
+        Affine inv = fm.inverse();
+        if (inv.a == 0 && inv.b == 0 && inv.c == 0 && inv.d == 0) return;
+        cairo_surface_flush(bd->surface());
+        cairo_pattern_t* p = cairo_pattern_create_for_surface(bd->surface());
+        cairo_matrix_t pm = toCairo(inv);
+        cairo_pattern_set_matrix(p, &pm);
+        cairo_pattern_set_filter(p, fill.smooth ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+        cairo_pattern_set_extend(p, fill.repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+        cairo_set_source(_cr, p);
+        if (alpha >= 1) {
+            cairo_fill(_cr);
+        } else {
+            cairo_save(_cr);
+            cairo_clip(_cr);
+            cairo_paint_with_alpha(_cr, alpha);
+            cairo_restore(_cr);
+        }
+        cairo_set_source_rgb(_cr, 0, 0, 0);
+        cairo_pattern_destroy(p);
+    }
+
+    void strokeLine(const Graphics::Command& line, const ColorXf& ct) {
+        double r = ((line.color >> 16) & 0xFF) / 255.0, g = ((line.color >> 8) & 0xFF) / 255.0,
+               b = (line.color & 0xFF) / 255.0, a = line.alpha;
+        ct.apply(r, g, b, a);
+        if (!(a > 0)) return;
+        cairo_set_source_rgba(_cr, r, g, b, a);
+        cairo_set_line_cap(_cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(_cr, CAIRO_LINE_JOIN_ROUND);
+        if (line.thickness == 0 || line.scaleNone) {
+            // Hairlines and unscaled lines keep their width in target pixels.
+            cairo_save(_cr);
+            cairo_identity_matrix(_cr);
+            cairo_set_line_width(_cr, line.thickness == 0 ? 1 : line.thickness);
+            cairo_stroke(_cr);
+            cairo_restore(_cr);
+        } else {
+            cairo_set_line_width(_cr, line.thickness);
+            cairo_stroke(_cr);
+        }
+    }
+
+    void tiles(const Graphics& gfx, const Graphics::Command& c, const Affine& m, const ColorXf& ct) {
+        if (!c.sheet || !c.sheet->image() || c.sheet->image()->get_width() <= 0) return;
+        rt::Ref<display::Tilesheet> sheet = c.sheet;
+        // Tiles cut from the bitmap being drawn into read a snapshot.
+        if (sheet->image().get() == &_target) return;
+        cairo_surface_flush(_target.surface());
+        cairo_surface_flush(sheet->image()->surface());
+        PixelTarget pt{_target.pixels(), _target.stride(), _clip.x0, _clip.y0, _clip.x1, _clip.y1};
+        Tint tint{ColorXf::clamp01(ct.rm), ColorXf::clamp01(ct.gm), ColorXf::clamp01(ct.bm), ColorXf::clamp01(ct.am)};
+        TileRenderer::draw(pt, *sheet, gfx.quads().data() + c.first, c.count, m, tint, c.smooth);
+        _target.markDirty();
+    }
+
+    BitmapData& _target;
+    Box _clip;
+    cairo_t* _cr = nullptr;
+    std::vector<const DisplayObject*> _masks;
+    bool _maskPass = false;
+};
+
+int roundClamp(double v, int lo, int hi) {
+    if (std::isnan(v)) return lo;
+    v = std::floor(v + 0.5);
+    return v < lo ? lo : (v > hi ? hi : int(v));
+}
+
+}  // namespace
+
+void Compositor::drawInto(BitmapData& target, rt::Object& source, const geom::Matrix* matrix,
+                          const geom::ColorTransform* colorTransform, display::BlendMode::Op blend,
+                          const geom::Rectangle* clipRect, bool smoothing) {
+    if (!target.surface()) return;
+    Box clip{0, 0, target.get_width(), target.get_height()};
+    if (clipRect) {
+        if (!(clipRect->width > 0) || !(clipRect->height > 0) || !std::isfinite(clipRect->x) ||
+            !std::isfinite(clipRect->y))
+            return;
+        clip = {roundClamp(clipRect->x, 0, clip.x1), roundClamp(clipRect->y, 0, clip.y1),
+                roundClamp(clipRect->x + clipRect->width, 0, clip.x1),
+                roundClamp(clipRect->y + clipRect->height, 0, clip.y1)};
+        if (clip.empty()) return;
+    }
+    Affine m = fromMatrix(matrix);
+    ColorXf ct = ColorXf::from(colorTransform);
+    if (!finiteAffine(m)) return;
+
+    auto render = [&](BitmapData& into) {
+        Renderer r(into, clip);
+        if (auto* bd = dynamic_cast<BitmapData*>(&source)) {
+            r.bitmap(*bd, m, ct, smoothing);
+        } else if (auto* o = dynamic_cast<DisplayObject*>(&source)) {
+            r.collectMasks(*o);
+            if (auto* b = dynamic_cast<display::Bitmap*>(o)) {
+                if (b->get_bitmapData()) r.bitmap(*b->get_bitmapData(), m, ct, smoothing || b->get_smoothing());
+            } else {
+                r.object(*o, m, ct, true);
+            }
+        }
+    };
+
+    if (blend == display::BlendMode::Op::Normal) {
+        render(target);
+        return;
+    }
+    // Other modes: draw the source alone, then combine it with the target.
+    auto layer = rt::make<BitmapData>(target.get_width(), target.get_height(), true, 0);
+    if (&source == &target) {
+        // The source is read before anything is written, so the layer is the snapshot.
+        rt::Ref<BitmapData> snapshot = target.clone();
+        Renderer r(*layer, clip);
+        r.bitmap(*snapshot, m, ct, smoothing);
+    } else {
+        render(*layer);
+    }
+    cairo_surface_flush(layer->surface());
+    {
+        cairo_t* cr = cairo_create(target.surface());
+        cairo_rectangle(cr, clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0);
+        cairo_clip(cr);
+        switch (blend) {
+            case display::BlendMode::Op::Invert:
+                // Where the source covers, the target's colours turn to their complements.
+                cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
+                cairo_set_source_rgb(cr, 1, 1, 1);
+                cairo_mask_surface(cr, layer->surface(), 0, 0);
+                break;
+            default:
+                cairo_set_operator(cr, blend == display::BlendMode::Op::Multiply ? CAIRO_OPERATOR_MULTIPLY
+                                       : blend == display::BlendMode::Op::Screen ? CAIRO_OPERATOR_SCREEN
+                                                                                 : CAIRO_OPERATOR_ADD);
+                cairo_set_source_surface(cr, layer->surface(), 0, 0);
+                cairo_paint(cr);
+                break;
+        }
+        cairo_destroy(cr);
+    }
+    cairo_surface_flush(target.surface());
+    target.forceOpaque(clip.x0, clip.y0, clip.x1, clip.y1);
+    target.markDirty();
+}
+
+void Compositor::renderStage(display::Stage& stage, BitmapData& target) {
+    if (!target.surface()) return;
+    target.fillRect(target.get_rect(), int(0xFF000000u | std::uint32_t(stage.get_color())));
+    Renderer r(target, Box{0, 0, target.get_width(), target.get_height()});
+    r.collectMasks(stage);
+    std::vector<rt::Ref<DisplayObject>> children = stage.children();
+    for (const auto& child : children)
+        if (child) r.object(*child, stage.localAffine(), ColorXf{}, false);
+}
 
 }  // namespace nme::render

@@ -3,16 +3,25 @@
 #include "nme/display/BitmapData.h"
 #include "nme/display/BlendMode.h"
 
+namespace nme::display {
+class Stage;
+}
+
 namespace nme::render {
 
-// Draws display objects and bitmaps into a bitmap with cairo, and tile batches with the tile
-// renderer.
+// Draws display objects and bitmaps into a bitmap: vector shapes, bitmaps and text with cairo,
+// tile batches with the TileRenderer. Children are drawn in order over their parent's own
+// content; alpha and colour transforms multiply down the tree; invisible objects and objects
+// serving as masks are skipped; a masked object is drawn through its mask's coverage.
 class Compositor {
 public:
-    // `source` is a BitmapData or a display object (Bitmap, Sprite, TextField, containers).
+    // `source` is a BitmapData or a display object. Its own transform, alpha and visibility are
+    // ignored (`matrix` places it); its children's apply.
     static void drawInto(display::BitmapData& target, rt::Object& source, const geom::Matrix* matrix,
                          const geom::ColorTransform* colorTransform, display::BlendMode::Op blend,
                          const geom::Rectangle* clipRect, bool smoothing);
+    // The stage's children over the stage colour.
+    static void renderStage(display::Stage& stage, display::BitmapData& target);
 };
 
 }  // namespace nme::render

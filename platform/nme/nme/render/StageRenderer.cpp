@@ -1,11 +1,11 @@
 #include "nme/render/StageRenderer.h"
 
-#include "nme/display/BitmapData.h"
+#include "nme/render/Compositor.h"
 
 namespace nme::render {
 
-void renderStage(nme::display::Stage&, nme::display::BitmapData& target) {
-    target.fillRect(target.get_rect(), int(0xFF000000));
+void renderStage(nme::display::Stage& stage, nme::display::BitmapData& target) {
+    Compositor::renderStage(stage, target);
 }
 
 }  // namespace nme::render

@@ -1,0 +1,134 @@
+#include "nme/text/Font.h"
+
+#include <cairo-ft.h>
+#include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <utility>
+
+namespace nme::text {
+
+BRIM_REFLECT(Font, "nme.text.Font") {
+    r.property("fontName", &Font::get_fontName).constructor<std::string>({""});
+}
+
+namespace {
+
+// Faces live for the whole run: there are few, and cairo may keep glyphs of them cached.
+struct Registry {
+    FT_Library library = nullptr;
+    std::map<std::string, cairo_font_face_t*> byPath;
+    std::map<std::string, cairo_font_face_t*> byName;
+    cairo_font_face_t* fallback = nullptr;
+    std::map<std::pair<cairo_font_face_t*, double>, cairo_scaled_font_t*> scaled;
+};
+
+Registry& registry() {
+    static Registry* r = [] {
+        auto* reg = new Registry();
+        if (FT_Init_FreeType(&reg->library) != 0) reg->library = nullptr;
+        return reg;
+    }();
+    return *r;
+}
+
+const cairo_user_data_key_t faceKey{};
+
+void releaseFace(void* face) { FT_Done_Face(static_cast<FT_Face>(face)); }
+
+// Loads a face from a file; null when FreeType cannot read it as a scalable font.
+cairo_font_face_t* loadFace(const std::string& path, std::string& family) {
+    Registry& reg = registry();
+    auto found = reg.byPath.find(path);
+    if (found != reg.byPath.end()) {
+        for (auto& [name, face] : reg.byName)
+            if (face == found->second) family = name;
+        return found->second;
+    }
+    if (!reg.library) return nullptr;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
+    FT_Face ft = nullptr;
+    if (FT_New_Face(reg.library, path.c_str(), 0, &ft) != 0 || !ft) return nullptr;
+    if (!FT_IS_SCALABLE(ft) || ft->num_glyphs <= 0) {
+        FT_Done_Face(ft);
+        return nullptr;
+    }
+    cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(ft, 0);
+    if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS ||
+        cairo_font_face_set_user_data(face, &faceKey, ft, releaseFace) != CAIRO_STATUS_SUCCESS) {
+        cairo_font_face_destroy(face);
+        FT_Done_Face(ft);
+        return nullptr;
+    }
+    family = ft->family_name ? ft->family_name : std::filesystem::path(path).stem().string();
+    reg.byPath[path] = face;
+    reg.byName[family] = face;
+    return face;
+}
+
+cairo_font_face_t* defaultFace() {
+    Registry& reg = registry();
+    if (reg.fallback) return reg.fallback;
+    // The set-up script installs this face; without it, cairo's own sans-serif choice.
+    std::error_code ec;
+    for (const char* dir : {"/usr/share/fonts/truetype/dotgothic16", "/usr/share/fonts/opentype/dotgothic16"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+            std::string family;
+            if (cairo_font_face_t* f = loadFace(entry.path().string(), family)) {
+                reg.fallback = f;
+                return f;
+            }
+        }
+    }
+    reg.fallback = cairo_toy_font_face_create("sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    return reg.fallback;
+}
+
+}  // namespace
+
+Font::Font(const std::string& path) {
+    std::string family;
+    if (!path.empty() && loadFace(path, family)) _fontName = family;
+}
+
+cairo_font_face_t* Font::faceFor(const std::string& name) {
+    Registry& reg = registry();
+    auto it = reg.byName.find(name);
+    return it != reg.byName.end() ? it->second : defaultFace();
+}
+
+cairo_scaled_font_t* Font::scaledFont(cairo_font_face_t* face, double size) {
+    if (!face || !(size > 0) || !std::isfinite(size)) return nullptr;
+    Registry& reg = registry();
+    auto key = std::make_pair(face, size);
+    auto it = reg.scaled.find(key);
+    if (it != reg.scaled.end()) return it->second;
+    // Every size the game asks for fits; beyond that, start over rather than grow.
+    if (reg.scaled.size() >= 512) {
+        for (auto& [k, f] : reg.scaled) cairo_scaled_font_destroy(f);
+        reg.scaled.clear();
+    }
+    cairo_matrix_t fontMatrix, ctm;
+    cairo_matrix_init_scale(&fontMatrix, size, size);
+    cairo_matrix_init_identity(&ctm);
+    cairo_font_options_t* options = cairo_font_options_create();
+    // Unhinted metrics keep widths proportional to the size.
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_scaled_font_t* font = cairo_scaled_font_create(face, &fontMatrix, &ctm, options);
+    cairo_font_options_destroy(options);
+    if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) {
+        cairo_scaled_font_destroy(font);
+        return nullptr;
+    }
+    reg.scaled[key] = font;
+    return font;
+}
+
+}  // namespace nme::text
