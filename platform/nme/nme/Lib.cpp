@@ -1,0 +1,33 @@
+#include "nme/Lib.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "nme/backend/Platform.h"
+#include "nme/backend/SdlBackend.h"
+
+namespace nme {
+
+void Lib::setPackage(const std::string&, const std::string&, const std::string&, const std::string&) {}
+
+void Lib::create(const std::function<void()>& onCreated, int width, int height, double frameRate, int color,
+                 int flags, const std::string& title, const rt::Ref<display::BitmapData>&) {
+    auto& p = backend::Platform::get();
+    const char* env = std::getenv("QUORVEX_HEADLESS");
+    bool headless = p.pinned() || (env && std::strcmp(env, "1") == 0);
+    if (!headless && p.backend().headless()) p.setBackend(std::make_unique<backend::SdlBackend>());
+    p.create(onCreated, width, height, frameRate, color, flags, title);
+}
+
+const rt::Ref<display::Sprite>& Lib::current() { return backend::Platform::get().current(); }
+
+const rt::Ref<display::Stage>& Lib::stage() { return backend::Platform::get().stage(); }
+
+double Lib::getTimer() { return std::floor(backend::Platform::get().nowMs()); }
+
+double Lib::stamp() { return backend::Platform::get().nowMs() / 1000.0; }
+
+double Lib::random() { return backend::Platform::get().random(); }
+
+}  // namespace nme

@@ -1,0 +1,24 @@
+#include "nme/backend/HeadlessBackend.h"
+
+#include "nme/backend/Platform.h"
+
+namespace nme::backend {
+
+void HeadlessBackend::open(Platform&, int width, int height, int, const std::string& title) {
+    _width = width;
+    _height = height;
+    _title = title;
+}
+
+void HeadlessBackend::setFullScreen(Platform&, bool on) { _fullScreen = on; }
+
+void HeadlessBackend::resizeWindow(Platform& platform, int width, int height) {
+    _width = width;
+    _height = height;
+    InputEvent e;
+    e.kind = InputEvent::Kind::WindowResize;
+    windowSize(e.width, e.height);
+    platform.post(e);
+}
+
+}  // namespace nme::backend

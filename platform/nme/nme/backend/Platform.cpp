@@ -1,0 +1,323 @@
+#include "nme/backend/Platform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "nme/backend/HeadlessBackend.h"
+#include "nme/events/JoystickEvent.h"
+#include "nme/events/KeyboardEvent.h"
+#include "nme/events/MouseEvent.h"
+#include "nme/events/TouchEvent.h"
+#include "nme/media/SoundChannel.h"
+#include "nme/utils/Timer.h"
+
+namespace nme::backend {
+
+namespace {
+// Never destroyed at exit: objects it holds may outlive other statics. Reachable, so not a leak.
+Platform* g_platform = nullptr;
+}  // namespace
+
+Platform* Platform::instance() { return g_platform; }
+
+Platform& Platform::get() {
+    if (!g_platform) g_platform = new Platform(std::make_unique<HeadlessBackend>());
+    return *g_platform;
+}
+
+Platform& Platform::reset(std::unique_ptr<Backend> backend) {
+    shutdown();
+    g_platform = new Platform(std::move(backend));
+    return *g_platform;
+}
+
+void Platform::shutdown() {
+    Platform* p = g_platform;
+    g_platform = nullptr;
+    delete p;
+}
+
+Platform::Platform(std::unique_ptr<Backend> backend)
+    : _backend(std::move(backend)), _mixer(std::make_unique<Mixer>(_backend->audioRate())), _rng(1) {
+    _stage = rt::make<display::Stage>();
+    _current = rt::make<display::Sprite>();
+    int w = 0, h = 0;
+    _backend->windowSize(w, h);
+    _requestedWidth = w;
+    _requestedHeight = h;
+    _stage->setStageSize(w, h);
+    _stage->addChild(_current);
+    _nextFrame = nowMs() + 1000.0 / _stage->get_frameRate();
+}
+
+Platform::~Platform() {
+    // The device first: its thread mixes from our mixer.
+    _backend.reset();
+    _channels.clear();
+    _timers.clear();
+    // No events on the way out: the containers' destructors clear their children's back links.
+    _current = nullptr;
+    _stage = nullptr;
+}
+
+void Platform::setBackend(std::unique_ptr<Backend> backend) {
+    double before = nowMs();
+    _backend = std::move(backend);
+    double shift = nowMs() - before;
+    for (auto& t : _timers) t->due += shift;
+    _nextFrame += shift;
+    // Voices carry on in a mixer for the new device's rate.
+    if (_backend->audioRate() != _mixer->outputRate()) {
+        for (auto& [voice, channel] : _channels) _mixer->stop(voice);
+        auto channels = std::move(_channels);
+        _channels.clear();
+        for (auto& [voice, channel] : channels) channel->markComplete();
+        _mixer = std::make_unique<Mixer>(_backend->audioRate());
+    }
+}
+
+double Platform::random() { return std::uniform_real_distribution<double>(0.0, 1.0)(_rng); }
+
+void Platform::create(const std::function<void()>& onCreated, int width, int height, double frameRate, int color,
+                      int flags, const std::string& title) {
+    _exit = false;
+    _requestedWidth = std::max(1, width);
+    _requestedHeight = std::max(1, height);
+    _backend->open(*this, _requestedWidth, _requestedHeight, flags, title);
+    _stage->set_frameRate(frameRate);
+    _stage->set_color(color);
+    updateStageSize();
+    _queue.clear();  // the resize of opening is not news to the application
+    _nextFrame = nowMs() + 1000.0 / _stage->get_frameRate();
+    if (onCreated) onCreated();
+    if (!_exit) _backend->run(*this);
+}
+
+void Platform::addTimer(const rt::Ref<utils::Timer>& t) {
+    t->due = nowMs() + t->period();
+    t->seq = ++_timerSeq;
+    _timers.push_back(t);
+}
+
+void Platform::removeTimer(utils::Timer* t) {
+    auto it = std::find_if(_timers.begin(), _timers.end(), [t](const rt::Ref<utils::Timer>& x) { return x.get() == t; });
+    if (it != _timers.end()) _timers.erase(it);
+}
+
+void Platform::addChannel(std::uint32_t voice, const rt::Ref<media::SoundChannel>& channel) {
+    _channels[voice] = channel;
+}
+
+void Platform::removeChannel(std::uint32_t voice) { _channels.erase(voice); }
+
+double Platform::nextDue(double now) {
+    if (!_queue.empty()) return now;
+    double due = _nextFrame;
+    for (const auto& t : _timers) due = std::min(due, t->due);
+    std::int64_t frames = _mixer->framesUntilNextEnd();
+    if (frames >= 0) due = std::min(due, now + double(frames) * 1000.0 / _mixer->outputRate());
+    return due;
+}
+
+void Platform::runDue(double now) {
+    _presented = false;
+    if (!_backend->audioDevice()) _mixer->advanceToMs(now);
+    // Only what is queued now: events posted by listeners wait for the next round.
+    std::deque<InputEvent> batch;
+    batch.swap(_queue);
+    while (!batch.empty()) {
+        InputEvent e = std::move(batch.front());
+        batch.pop_front();
+        deliver(e);
+    }
+    finishSounds();
+    for (;;) {
+        utils::Timer* next = nullptr;
+        for (const auto& t : _timers)
+            if (t->due <= now && (!next || t->due < next->due || (t->due == next->due && t->seq < next->seq)))
+                next = t.get();
+        if (next && next->due <= _nextFrame) {
+            rt::Ref<utils::Timer> keep(next);
+            // Rescheduled before it runs, so an error leaving `run` leaves the schedule sound.
+            double due = next->due + next->period();
+            next->due = due > now ? due : now + next->period();
+            if (next->run) next->run.call({});
+            continue;
+        }
+        if (_nextFrame <= now) {
+            double due = _nextFrame + 1000.0 / _stage->get_frameRate();
+            _nextFrame = due > now ? due : now + 1000.0 / _stage->get_frameRate();
+            fireFrame(now);
+            continue;
+        }
+        break;
+    }
+}
+
+void Platform::fireFrame(double) {
+    events::EventDispatcher::broadcastEnterFrame();
+    _backend->present(*_stage);
+    _presented = true;
+}
+
+void Platform::finishSounds() {
+    for (std::uint32_t voice : _mixer->takeFinished()) {
+        auto it = _channels.find(voice);
+        if (it == _channels.end()) continue;  // stopped meanwhile
+        rt::Ref<media::SoundChannel> channel = it->second;
+        _channels.erase(it);
+        channel->markComplete();
+        channel->dispatchEvent(rt::make<events::Event>(events::Event::SOUND_COMPLETE));
+    }
+}
+
+void Platform::viewport(double& scale, double& offsetX, double& offsetY) {
+    int ww = 0, wh = 0;
+    _backend->windowSize(ww, wh);
+    scale = 1;
+    offsetX = offsetY = 0;
+    if (_stage->get_scaleMode() == display::StageScaleMode::NO_SCALE) return;
+    double sw = _stage->get_stageWidth(), sh = _stage->get_stageHeight();
+    if (sw <= 0 || sh <= 0 || ww <= 0 || wh <= 0) return;
+    scale = std::min(ww / sw, wh / sh);
+    offsetX = (ww - sw * scale) / 2;
+    offsetY = (wh - sh * scale) / 2;
+}
+
+void Platform::windowToStage(double wx, double wy, double& sx, double& sy) {
+    double scale, ox, oy;
+    viewport(scale, ox, oy);
+    sx = (wx - ox) / scale;
+    sy = (wy - oy) / scale;
+}
+
+void Platform::updateStageSize() {
+    int w = _requestedWidth, h = _requestedHeight;
+    if (_stage->get_scaleMode() == display::StageScaleMode::NO_SCALE) _backend->windowSize(w, h);
+    if (w == _stage->get_stageWidth() && h == _stage->get_stageHeight()) return;
+    _stage->setStageSize(w, h);
+    InputEvent e;
+    e.kind = InputEvent::Kind::WindowResize;
+    e.width = -1;  // the stage changed; the window did not
+    post(e);
+}
+
+void Platform::setFullScreen(bool on) {
+    _backend->setFullScreen(*this, on);
+    updateStageSize();
+}
+
+void Platform::setCursorVisible(bool v) {
+    _cursorVisible = v;
+    _backend->setCursorVisible(v);
+}
+
+void Platform::deliver(const InputEvent& e) {
+    using K = InputEvent::Kind;
+    const rt::Ref<display::Stage> stage = _stage;
+    switch (e.kind) {
+        case K::KeyDown:
+        case K::KeyUp: {
+            auto ev = rt::make<events::KeyboardEvent>(e.kind == K::KeyDown ? events::KeyboardEvent::KEY_DOWN
+                                                                          : events::KeyboardEvent::KEY_UP,
+                                                      true, false, e.charCode, e.code, 0, e.ctrl, e.alt, e.shift);
+            stage->dispatchEvent(ev);
+            break;
+        }
+        case K::MouseMove:
+        case K::MouseDown:
+        case K::MouseUp:
+        case K::MouseWheel:
+            deliverMouse(e);
+            break;
+        case K::TouchBegin:
+        case K::TouchMove:
+        case K::TouchEnd: {
+            double sx, sy;
+            windowToStage(e.x, e.y, sx, sy);
+            const std::string& type = e.kind == K::TouchBegin ? events::TouchEvent::TOUCH_BEGIN
+                                      : e.kind == K::TouchMove ? events::TouchEvent::TOUCH_MOVE
+                                                               : events::TouchEvent::TOUCH_END;
+            auto ev = rt::make<events::TouchEvent>(type, true, false, e.id, false, sx, sy);
+            ev->stageX = sx;
+            ev->stageY = sy;
+            stage->dispatchEvent(ev);
+            break;
+        }
+        case K::JoyAxisMove:
+        case K::JoyBallMove:
+        case K::JoyHatMove:
+        case K::JoyButtonDown:
+        case K::JoyButtonUp: {
+            const std::string& type = e.kind == K::JoyAxisMove     ? events::JoystickEvent::AXIS_MOVE
+                                      : e.kind == K::JoyBallMove   ? events::JoystickEvent::BALL_MOVE
+                                      : e.kind == K::JoyHatMove    ? events::JoystickEvent::HAT_MOVE
+                                      : e.kind == K::JoyButtonDown ? events::JoystickEvent::BUTTON_DOWN
+                                                                   : events::JoystickEvent::BUTTON_UP;
+            auto ev = rt::make<events::JoystickEvent>(type, false, false, e.device, e.id, e.x, e.y, 0);
+            ev->axis = e.axis;
+            stage->dispatchEvent(ev);
+            break;
+        }
+        case K::WindowResize: {
+            // From the backend (the window changed), the stage follows it under NO_SCALE; from
+            // the platform itself (width -1) the stage has already changed.
+            if (e.width >= 0) {
+                int w = _requestedWidth, h = _requestedHeight;
+                if (stage->get_scaleMode() == display::StageScaleMode::NO_SCALE) _backend->windowSize(w, h);
+                if (w == stage->get_stageWidth() && h == stage->get_stageHeight()) break;
+                stage->setStageSize(w, h);
+            }
+            stage->dispatchEvent(rt::make<events::Event>(events::Event::RESIZE));
+            break;
+        }
+        case K::FocusIn:
+            stage->dispatchEvent(rt::make<events::Event>(events::Event::ACTIVATE));
+            break;
+        case K::FocusOut:
+            stage->dispatchEvent(rt::make<events::Event>(events::Event::DEACTIVATE));
+            break;
+    }
+}
+
+void Platform::deliverMouse(const InputEvent& e) {
+    using K = InputEvent::Kind;
+    const rt::Ref<display::Stage> stage = _stage;
+    double sx, sy;
+    windowToStage(e.x, e.y, sx, sy);
+    stage->setMouse(sx, sy);
+    display::DisplayObject* hit = stage->hitTarget(sx, sy);
+    rt::Ref<display::DisplayObject> target(hit ? hit : stage.get());
+    auto send = [&](const std::string& type, const rt::Ref<display::DisplayObject>& to, bool down) {
+        display::Affine inv = to->concatenatedAffine().inverse();
+        auto ev = rt::make<events::MouseEvent>(type, true, false, inv.mapX(sx, sy), inv.mapY(sx, sy), e.ctrl, e.alt,
+                                               e.shift, down, e.delta);
+        ev->stageX = sx;
+        ev->stageY = sy;
+        to->dispatchEvent(ev);
+    };
+    switch (e.kind) {
+        case K::MouseMove:
+            send(events::MouseEvent::MOUSE_MOVE, target, false);
+            break;
+        case K::MouseDown:
+            _mouseDownTarget.reset(target.get());
+            send(events::MouseEvent::MOUSE_DOWN, target, true);
+            break;
+        case K::MouseUp: {
+            send(events::MouseEvent::MOUSE_UP, target, false);
+            // A click needs the press and the release on the same object.
+            if (_mouseDownTarget.get() == target.get()) send(events::MouseEvent::CLICK, target, false);
+            _mouseDownTarget.reset();
+            break;
+        }
+        case K::MouseWheel:
+            send(events::MouseEvent::MOUSE_WHEEL, target, false);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace nme::backend

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "nme/backend/Backend.h"
+#include "nme/backend/InputEvent.h"
+#include "nme/backend/Mixer.h"
+#include "nme/display/Sprite.h"
+#include "nme/display/Stage.h"
+
+namespace nme::utils {
+class Timer;
+}
+namespace nme::media {
+class SoundChannel;
+}
+
+namespace nme::backend {
+
+// The platform's state above the backend: the stage and the root sprite, timers, the frame
+// schedule, the input queue, the mixer and the playing sound channels. One per process, made on
+// first use with a headless backend; Lib::create swaps in the SDL backend. Everything here runs
+// on the main thread.
+class Platform {
+public:
+    // The current platform, or null before first use.
+    static Platform* instance();
+    // The current platform, made with a headless backend when there is none.
+    static Platform& get();
+    // Drops the current platform (stage, timers, channels) and starts a fresh one on `backend`.
+    static Platform& reset(std::unique_ptr<Backend> backend);
+    // Drops the current platform; the next get() makes a new one.
+    static void shutdown();
+
+    explicit Platform(std::unique_ptr<Backend> backend);
+    ~Platform();
+
+    Backend& backend() { return *_backend; }
+    // Replaces the backend, keeping the stage, the timers (due times carried over) and channels.
+    void setBackend(std::unique_ptr<Backend> backend);
+    // Whether the backend was chosen on purpose (tests), so Lib::create must keep it.
+    bool pinned() const { return _pinned; }
+    void setPinned(bool v) { _pinned = v; }
+
+    const rt::Ref<display::Stage>& stage() const { return _stage; }
+    const rt::Ref<display::Sprite>& current() const { return _current; }
+
+    double nowMs() { return _backend->clockMs(); }
+    double random();
+    void seedRandom(std::uint64_t seed) { _rng.seed(seed); }
+
+    // Lib::create: opens the backend's window, sizes the stage, calls `onCreated`, runs the loop.
+    void create(const std::function<void()>& onCreated, int width, int height, double frameRate, int color,
+                int flags, const std::string& title);
+    void requestExit() { _exit = true; }
+    bool exitRequested() const { return _exit; }
+    void clearExit() { _exit = false; }
+
+    void addTimer(const rt::Ref<utils::Timer>& t);
+    void removeTimer(utils::Timer* t);
+
+    // Queues an event from the backend; delivered by the next runDue.
+    void post(InputEvent e) { _queue.push_back(std::move(e)); }
+    // Runs everything due at `now`, in this order: queued input, finished sounds, then timers
+    // and frames by due time (timers first on a tie). Errors from listeners leave through here.
+    void runDue(double now);
+    // The earliest time something is due: `now` while input waits, +inf when nothing is scheduled.
+    double nextDue(double now);
+    // Whether a frame was shown by the last runDue.
+    bool framePresented() const { return _presented; }
+
+    Mixer& mixer() { return *_mixer; }
+    void addChannel(std::uint32_t voice, const rt::Ref<media::SoundChannel>& channel);
+    void removeChannel(std::uint32_t voice);
+
+    // Stage geometry. The stage size follows the scale mode: the window's size under NO_SCALE,
+    // the size asked for at creation under SHOW_ALL (shown scaled, aspect kept, centred).
+    void updateStageSize();
+    void setFullScreen(bool on);
+    // Where the stage lies in the window under the current scale mode.
+    void viewport(double& scale, double& offsetX, double& offsetY);
+    void windowToStage(double wx, double wy, double& sx, double& sy);
+    int requestedWidth() const { return _requestedWidth; }
+    int requestedHeight() const { return _requestedHeight; }
+
+    void setCursorVisible(bool v);
+    bool cursorVisible() const { return _cursorVisible; }
+
+private:
+    void deliver(const InputEvent& e);
+    void deliverMouse(const InputEvent& e);
+    void finishSounds();
+    void fireFrame(double now);
+
+    std::unique_ptr<Backend> _backend;
+    bool _pinned = false;
+    rt::Ref<display::Stage> _stage;
+    rt::Ref<display::Sprite> _current;
+    std::vector<rt::Ref<utils::Timer>> _timers;
+    long long _timerSeq = 0;
+    double _nextFrame = 0;
+    std::deque<InputEvent> _queue;
+    std::unique_ptr<Mixer> _mixer;
+    std::map<std::uint32_t, rt::Ref<media::SoundChannel>> _channels;
+    std::mt19937_64 _rng;
+    bool _exit = false;
+    bool _presented = false;
+    bool _cursorVisible = true;
+    int _requestedWidth = 0, _requestedHeight = 0;
+    rt::WeakRef<display::DisplayObject> _mouseDownTarget;
+};
+
+}  // namespace nme::backend

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+
+#include "nme/backend/Backend.h"
+
+namespace nme::backend {
+
+// A real window, keyboard, mouse, touch, joysticks and audio device through SDL2. The window
+// shows the stage scaled to fit under SHOW_ALL (aspect kept, bars around it); closing it ends
+// the main loop. Without an audio device, sound plays silently against the clock.
+class SdlBackend : public Backend {
+public:
+    SdlBackend();
+    ~SdlBackend() override;
+
+    bool headless() const override { return false; }
+    double clockMs() override;
+    void open(Platform& platform, int width, int height, int flags, const std::string& title) override;
+    void run(Platform& platform) override;
+    void windowSize(int& width, int& height) const override;
+    void setFullScreen(Platform& platform, bool on) override;
+    void setCursorVisible(bool visible) override;
+    bool supportsTouch() const override;
+    void present(display::Stage& stage) override;
+    bool audioDevice() const override;
+    int audioRate() const override;
+
+private:
+    struct State;
+    std::unique_ptr<State> _s;
+};
+
+}  // namespace nme::backend

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <vector>
+
+#include "nme/events/Event.h"
+
+namespace nme::events {
+
+// A joystick's change. `device` numbers the joystick; `id` the button, ball or hat. axisMove
+// carries every axis of the device in `axis`, each in [-1, 1]; ballMove the ball's relative
+// motion in `x`, `y`; hatMove the hat's direction as -1, 0 or 1 in `x` (right positive) and `y`
+// (down positive).
+class JoystickEvent : public Event {
+    BRIM_CLASS(JoystickEvent, Event)
+public:
+    static const std::string AXIS_MOVE;
+    static const std::string BALL_MOVE;
+    static const std::string BUTTON_DOWN;
+    static const std::string BUTTON_UP;
+    static const std::string HAT_MOVE;
+
+    explicit JoystickEvent(std::string type = "", bool bubbles = false, bool cancelable = false, int device = 0,
+                           int id = 0, double x = 0, double y = 0, double z = 0)
+        : Event(std::move(type), bubbles, cancelable), device(device), id(id), x(x), y(y), z(z) {}
+
+    int device;
+    int id;
+    double x;
+    double y;
+    double z;
+    std::vector<double> axis;
+
+    rt::Ref<Event> clone() const override;
+};
+
+}  // namespace nme::events

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "rt/Reflect.h"
+
+namespace nme::net {
+
+// A file to load, named by its path.
+class URLRequest : public rt::Object {
+    BRIM_CLASS(URLRequest, rt::Object)
+public:
+    explicit URLRequest(std::string url = "") : url(std::move(url)) {}
+
+    std::string url;
+};
+
+}  // namespace nme::net
