@@ -71,7 +71,7 @@ namespace {
 
 struct Registry {
     std::map<std::string, std::unique_ptr<ClassInfo>> classes;
-    std::vector<std::tuple<int, std::string, std::function<void()>>> inits;
+    std::vector<std::tuple<int, std::string, std::string, std::function<void()>>> inits;
     bool initialised = false;
 };
 
@@ -100,8 +100,8 @@ std::vector<const ClassInfo*> allClasses() {
     return out;
 }
 
-void registerStaticInit(int order, const std::string& name, std::function<void()> init) {
-    registry().inits.emplace_back(order, name, std::move(init));
+void registerStaticInit(int order, const std::string& name, std::function<void()> init, const char* source) {
+    registry().inits.emplace_back(order, name, source ? source : "", std::move(init));
 }
 
 void initStatics() {
@@ -110,9 +110,10 @@ void initStatics() {
     r.initialised = true;
     auto inits = r.inits;
     std::stable_sort(inits.begin(), inits.end(), [](const auto& a, const auto& b) {
-        return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
+        return std::tie(std::get<0>(a), std::get<1>(a), std::get<2>(a)) <
+               std::tie(std::get<0>(b), std::get<1>(b), std::get<2>(b));
     });
-    for (auto& [order, name, fn] : inits) fn();
+    for (auto& [order, name, source, fn] : inits) fn();
 }
 
 bool staticsInitialised() { return registry().initialised; }

@@ -50,9 +50,26 @@ struct Conv<Ref<T>> {
     static Dynamic to(const Ref<T>& v) { return Dynamic(v); }
     static Ref<T> from(const Dynamic& v) { return v.as<T>(); }
 };
+template <>
+struct Conv<float> {
+    static Dynamic to(float v) { return Dynamic(double(v)); }
+    static float from(const Dynamic& v) { return float(v.asFloat()); }
+};
+// 32-bit patterns such as 0xAARRGGBB: an Int holds the same bits; a Float in [0, 2^32) its value.
+template <>
+struct Conv<uint32_t> {
+    static Dynamic to(uint32_t v) { return Dynamic(int32_t(v)); }
+    static uint32_t from(const Dynamic& v) {
+        double d = v.asFloat();
+        if (v.isFloat() && d >= 0 && d < 4294967296.0) return uint32_t(d);
+        return uint32_t(v.asInt());
+    }
+};
 template <class T>
 struct Conv<T*> {
     static Dynamic to(T* v) { return Dynamic(v); }
+    // Valid while the argument array that holds the object lives (the call's duration).
+    static T* from(const Dynamic& v) { return dynamic_cast<T*>(v.asObject().get()); }
 };
 
 template <class T>
@@ -131,17 +148,18 @@ Dynamic invokeFunction(F* fn, const Args& args, const Args& defaults = {}) {
 }
 
 template <class T, class M>
-Function Function::bind(T* obj, M method) {
+Function Function::bind(T* obj, M method, Args defaults) {
     static_assert(std::is_base_of_v<Object, T>, "bound methods belong to registered objects");
+    if (!obj) return Function();
     auto impl = std::make_shared<FunctionImpl>();
     impl->object = static_cast<const Object*>(obj);
     impl->methodKey.assign(reinterpret_cast<const char*>(&method), sizeof(M));
     WeakControl* w = obj->weakControl();
     ++w->weakRefs;
     impl->weak = w;
-    impl->call = [obj, method, w](const Args& a) -> Dynamic {
+    impl->call = [obj, method, w, defaults = std::move(defaults)](const Args& a) -> Dynamic {
         if (!w->alive) return Dynamic();
-        return invokeMethod(obj, method, a);
+        return invokeMethod(obj, method, a, defaults);
     };
     return Function(std::move(impl));
 }

@@ -5,7 +5,7 @@
 namespace rt {
 
 FunctionImpl::~FunctionImpl() {
-    if (weak && --weak->weakRefs == 0 && !weak->alive) delete weak;
+    if (weak) WeakControl::release(weak);
 }
 
 Dynamic Function::call(const Args& args) const {
@@ -18,8 +18,10 @@ bool Function::isVariadic() const noexcept { return _impl && _impl->variadic; }
 bool Function::operator==(const Function& o) const noexcept {
     if (_impl == o._impl) return true;
     if (!_impl || !o._impl) return false;
-    // Two bindings of one method of one object are the same listener.
-    return _impl->object && _impl->object == o._impl->object && _impl->methodKey == o._impl->methodKey;
+    // Two bindings of one method of one object are the same listener. The liveness record tells a
+    // new object apart from a freed one that had the same address.
+    return _impl->object && _impl->object == o._impl->object && _impl->weak == o._impl->weak &&
+           _impl->methodKey == o._impl->methodKey;
 }
 
 const void* Function::identityObject() const noexcept {

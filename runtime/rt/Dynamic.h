@@ -29,9 +29,11 @@ public:
     // Like `of`, marked as taking any number of arguments (called with the array of all of them).
     template <class F>
     static Function variadic(F&& f);
-    // obj->method(args...) with arguments converted from dynamic values (see Reflect.h).
+    // obj->method(args...) with arguments converted from dynamic values (see Reflect.h); missing
+    // or null arguments take `defaults`, lined up with the last parameters. A null object gives a
+    // null function.
     template <class T, class M>
-    static Function bind(T* obj, M method);
+    static Function bind(T* obj, M method, Args defaults = {});
 
     Dynamic call(const Args& args) const;
     template <class... A>
@@ -63,16 +65,10 @@ public:
     Dynamic(const char* s) : _v(std::string(s)) {}
     Dynamic(std::string s) : _v(std::move(s)) {}
     template <class T, class = std::enable_if_t<std::is_base_of_v<Object, T>>>
-    Dynamic(const Ref<T>& r) {
-        if (r) _v = Ref<Object>(r);
-    }
+    Dynamic(const Ref<T>& r) : _v(objectValue(r.get())) {}
     template <class T, class = std::enable_if_t<std::is_base_of_v<Object, T>>>
-    Dynamic(T* p) {
-        if (p) _v = Ref<Object>(p);
-    }
-    Dynamic(Function f) {
-        if (f) _v = std::move(f);
-    }
+    Dynamic(T* p) : _v(objectValue(p)) {}
+    Dynamic(Function f) : _v(functionValue(std::move(f))) {}
 
     Type type() const noexcept { return Type(_v.index()); }
     bool isNull() const noexcept { return _v.index() == 0; }
@@ -109,7 +105,18 @@ public:
     bool operator!=(const Dynamic& o) const { return !(*this == o); }
 
 private:
-    std::variant<std::monostate, bool, int32_t, double, std::string, Ref<Object>, Function> _v;
+    using Value = std::variant<std::monostate, bool, int32_t, double, std::string, Ref<Object>, Function>;
+    // A null object or function is null, so a Dynamic holds only live values of those types.
+    static Value objectValue(Object* p) {
+        if (!p) return Value();
+        return Value(std::in_place_index<5>, Ref<Object>(p));
+    }
+    static Value functionValue(Function f) {
+        if (!f) return Value();
+        return Value(std::in_place_index<6>, std::move(f));
+    }
+
+    Value _v;
 };
 
 // Concatenation that writes null as "null".
@@ -117,6 +124,10 @@ std::string operator+(const std::string& a, const Dynamic& b);
 std::string operator+(const Dynamic& a, const std::string& b);
 
 struct FunctionImpl {
+    FunctionImpl() = default;
+    FunctionImpl(const FunctionImpl&) = delete;  // owns one count on `weak`
+    FunctionImpl& operator=(const FunctionImpl&) = delete;
+
     std::function<Dynamic(const Args&)> call;
     bool variadic = false;
     // For bound methods: the object and a key for the method, compared by value.

@@ -41,7 +41,7 @@ const Ref<E>& enumValue(int index, const char* tag) {
     static std::vector<Ref<E>> values;
     if (index >= int(values.size())) values.resize(index + 1);
     if (!values[index]) {
-        values[index] = Ref<E>(new E());
+        values[index] = make<E>();
         values[index]->initEnum(index, tag);
     }
     return values[index];

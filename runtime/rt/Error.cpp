@@ -1,6 +1,7 @@
 #include "rt/Error.h"
 
 #include <cstdio>
+#include <string>
 
 namespace rt {
 
@@ -8,16 +9,26 @@ Error::Error(Dynamic value) : _value(std::move(value)), _text(_value.toString())
 
 void raise(Dynamic value) { throw Error(std::move(value)); }
 
+namespace {
+void printError(const std::string& text) {
+    std::fputs("Error : ", stdout);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+}  // namespace
+
 int runTopLevel(const std::function<void()>& body) {
     try {
         body();
         return 0;
     } catch (const Error& e) {
-        std::printf("Error : %s\n", e.text().c_str());
+        printError(e.text());
     } catch (const std::exception& e) {
-        std::printf("Error : %s\n", e.what());
+        printError(e.what());
+    } catch (...) {
+        printError("unknown error");
     }
-    std::fflush(stdout);
     return 1;
 }
 

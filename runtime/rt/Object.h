@@ -12,9 +12,12 @@ namespace rt {
 class ClassInfo;
 
 // Shared with weak references so they can tell when their object has gone.
+// The object holds one count on it until it dies, each weak link and bound method one more.
 struct WeakControl {
-    int weakRefs = 0;
+    int weakRefs = 1;
     bool alive = true;
+    // Drops one count; frees the record with the last.
+    static void release(WeakControl* c) noexcept;
 };
 
 class Object {
@@ -35,14 +38,18 @@ public:
 
     void retain() const noexcept { ++_refs; }
     void release() const noexcept {
-        if (--_refs == 0) delete this;
+        if (--_refs == 0) destroy();
     }
     int refCount() const noexcept { return _refs; }
 
     WeakControl* weakControl() const;
 
 private:
-    mutable int _refs = 0;
+    void destroy() const noexcept;
+
+    // Starts at 1: the hold of `make`, which adopts it. An object on the stack or held by value thus
+    // never reaches 0, and a Ref to `this` taken inside a C++ constructor cannot free it early.
+    mutable int _refs = 1;
     mutable WeakControl* _weak = nullptr;
 };
 
@@ -56,6 +63,12 @@ public:
     Ref(std::nullptr_t) noexcept {}
     explicit Ref(T* p) noexcept : _p(p) {
         if (_p) _p->retain();
+    }
+    // Takes over the hold a new object starts with; for `make` only.
+    static Ref adopt(T* p) noexcept {
+        Ref r;
+        r._p = p;
+        return r;
     }
     Ref(const Ref& o) noexcept : _p(o._p) {
         if (_p) _p->retain();
@@ -145,7 +158,7 @@ private:
         if (_c) ++_c->weakRefs;
     }
     void drop() {
-        if (_c && --_c->weakRefs == 0 && !_c->alive) delete _c;
+        if (_c) WeakControl::release(_c);
         _c = nullptr;
         _p = nullptr;
     }
@@ -160,11 +173,11 @@ private:
 template <class T, class... A>
 Ref<T> make(A&&... args) {
     if constexpr (requires(T& t) { t.construct(std::forward<A>(args)...); }) {
-        Ref<T> r(new T());
+        Ref<T> r = Ref<T>::adopt(new T());
         r->construct(std::forward<A>(args)...);
         return r;
     } else {
-        return Ref<T>(new T(std::forward<A>(args)...));
+        return Ref<T>::adopt(new T(std::forward<A>(args)...));
     }
 }
 

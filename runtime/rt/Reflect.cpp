@@ -1,6 +1,8 @@
 #include "rt/Reflect.h"
 
+#include "rt/Array.h"
 #include "rt/DynamicObject.h"
+#include "rt/Enum.h"
 
 namespace rt {
 
@@ -88,5 +90,12 @@ Dynamic callStatic(const ClassInfo& cls, const std::string& name, const Args& ar
 Ref<Object> createInstance(const ClassInfo& cls, const Args& args) {
     return cls.factory ? cls.factory(args) : Ref<Object>();
 }
+
+bool isObjectValue(const Dynamic& v) {
+    if (v.isString()) return true;
+    return v.isObject() && !v.is<EnumValue>();
+}
+
+bool isArray(const Dynamic& v) { return v.is<Array>(); }
 
 }  // namespace rt

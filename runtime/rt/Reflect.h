@@ -37,17 +37,25 @@ Dynamic callStatic(const ClassInfo& cls, const std::string& name, const Args& ar
 // Reflective creation with an argument array; null when the class has no factory.
 Ref<Object> createInstance(const ClassInfo& cls, const Args& args);
 
+// Whether a value is an object that members can be reached on by name: a class instance, an
+// anonymous object, an array or a string; not null, a number, a Bool, a function or an enumeration value.
+bool isObjectValue(const Dynamic& v);
+bool isArray(const Dynamic& v);
+
 template <class T>
 class ClassBuilder {
 public:
     explicit ClassBuilder(ClassInfo& info) : _info(info) {}
 
+    // Plain storage; a const member is read-only (writes by name do nothing).
     template <class V>
     ClassBuilder& field(const std::string& name, V T::*ptr) {
+        using C = Conv<std::remove_cv_t<V>>;
         Member m;
         m.name = name;
-        m.getField = m.get = [ptr](Object* o) { return Conv<V>::to(static_cast<T*>(o)->*ptr); };
-        m.setField = m.set = [ptr](Object* o, const Dynamic& v) { static_cast<T*>(o)->*ptr = Conv<V>::from(v); };
+        m.getField = m.get = [ptr](Object* o) { return C::to(static_cast<T*>(o)->*ptr); };
+        if constexpr (!std::is_const_v<V>)
+            m.setField = m.set = [ptr](Object* o, const Dynamic& v) { static_cast<T*>(o)->*ptr = C::from(v); };
         _info.addMember(std::move(m));
         return *this;
     }
@@ -76,18 +84,21 @@ public:
         m.name = name;
         m.isMethod = true;
         m.call = [fn, defaults](Object* o, const Args& a) { return invokeMethod(static_cast<T*>(o), fn, a, defaults); };
-        m.get = [fn](Object* o) { return Dynamic(Function::bind(static_cast<T*>(o), fn)); };
+        m.get = [fn, defaults](Object* o) { return Dynamic(Function::bind(static_cast<T*>(o), fn, defaults)); };
         _info.addMember(std::move(m));
         return *this;
     }
 
+    // A static variable; a const one (a constant) is read-only.
     template <class V>
     ClassBuilder& staticField(const std::string& name, V* ptr) {
+        using C = Conv<std::remove_cv_t<V>>;
         Member m;
         m.name = name;
         m.isStatic = true;
-        m.getField = m.get = [ptr](Object*) { return Conv<V>::to(*ptr); };
-        m.setField = m.set = [ptr](Object*, const Dynamic& v) { *ptr = Conv<V>::from(v); };
+        m.getField = m.get = [ptr](Object*) { return C::to(*ptr); };
+        if constexpr (!std::is_const_v<V>)
+            m.setField = m.set = [ptr](Object*, const Dynamic& v) { *ptr = C::from(v); };
         _info.addStatic(std::move(m));
         return *this;
     }
@@ -153,7 +164,7 @@ private:
 
     template <class... P, std::size_t... I>
     static Ref<Object> createWith(const Args& a, const Args& defaults, std::index_sequence<I...>) {
-        return make<T>(detail::argAt<P>(a, I, sizeof...(P), defaults)...);
+        return make<T>(detail::argAt<Bare<P>>(a, I, sizeof...(P), defaults)...);
     }
 
     ClassInfo& _info;
@@ -190,5 +201,5 @@ private:
 #define BRIM_STATIC_INIT(Cls, order)                                                        \
     static void brimStaticInit_##Cls();                                                    \
     [[maybe_unused]] static const bool brimStaticInitRegistered_##Cls =                    \
-        (::rt::registerStaticInit(order, #Cls, brimStaticInit_##Cls), true);              \
+        (::rt::registerStaticInit(order, #Cls, brimStaticInit_##Cls, __FILE__), true);              \
     static void brimStaticInit_##Cls()

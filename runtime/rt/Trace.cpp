@@ -18,7 +18,8 @@ void defaultTrace(const Dynamic& value, const PosInfo& pos) {
 }
 
 void trace(const Dynamic& value, const PosInfo& pos) {
-    if (current()) current()(value, pos);
+    // A copy, so a trace function that replaces itself is not destroyed while it runs.
+    if (TraceFunction f = current()) f(value, pos);
     else defaultTrace(value, pos);
 }
 

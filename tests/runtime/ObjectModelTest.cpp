@@ -49,7 +49,7 @@ BRIM_REFLECT(Base, "test.Base") {
     r.property("layer", &Base::get, &Base::set_layer).method("get", &Base::get);
 }
 BRIM_REFLECT(Middle, "test.Middle") {}
-BRIM_REFLECT(Leaf, "test.Leaf") {}
+BRIM_REFLECT(Leaf, "test.Leaf") { r.constructor<int>({5}); }
 
 }  // namespace rttest
 
@@ -59,4 +59,13 @@ TEST(ObjectModel, DerivedOverrideRunsFromBaseConstruction) {
     EXPECT_EQ(leaf->layer, 30);
     EXPECT_EQ(leaf->className(), "test.Leaf");
     EXPECT_TRUE(leaf->isInstanceOf(rttest::Base::staticClass()));
+}
+
+TEST(ObjectModel, ReflectiveCreationReachesTheOverrideToo) {
+    auto made = rt::cast<rttest::Leaf>(rt::createInstance(rttest::Leaf::staticClass(), {}));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->calls, std::vector<std::string>{"Leaf5"});  // the default reached Middle's state
+    EXPECT_EQ(rt::getProperty(rt::Dynamic(made), "layer"), rt::Dynamic(30));
+    rt::setProperty(rt::Dynamic(made), "layer", 2);  // the property's setter is virtual too
+    EXPECT_EQ(made->layer, 6);
 }

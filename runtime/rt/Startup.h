@@ -1,0 +1,17 @@
+#pragma once
+// Process start-up: every class has registered its name when the program's libraries are loaded;
+// then static state is initialised in its fixed order and the entry point runs, both under the
+// top-level error handler.
+//
+//   int main() { return rt::runMain([] { ApplicationMain::main(); }); }
+
+#include <functional>
+
+namespace rt {
+
+// Runs initStatics() and then `entry`. Returns 0 when both complete; when an error escapes either,
+// prints "Error : <text>" and returns 1 (see runTopLevel), and the entry does not run after a
+// failed static initialisation.
+int runMain(const std::function<void()>& entry);
+
+}  // namespace rt
