@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "nme/display/BitmapData.h"
+#include "nme/text/Font.h"
+#include "nme/text/TextField.h"
+#include "nme/text/TextFormat.h"
+#include "nme/text/TextFormatAlign.h"
+
+using nme::display::BitmapData;
+using nme::text::Font;
+using nme::text::TextField;
+using nme::text::TextFormat;
+using nme::text::TextFormatAlign;
+
+namespace {
+
+const char* const FONT_PATH = "/usr/share/fonts/truetype/dotgothic16/DotGothic16-Regular.ttf";
+
+struct Ink {
+    int count = 0, x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+};
+
+// Where the field leaves non-transparent pixels when drawn alone.
+Ink ink(const rt::Ref<TextField>& field, int w = 400, int h = 300) {
+    auto b = rt::make<BitmapData>(w, h, true, 0);
+    b->draw(field);
+    Ink r;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (std::uint32_t(b->getPixel32(x, y)) >> 24) {
+                ++r.count;
+                r.x0 = std::min(r.x0, x), r.y0 = std::min(r.y0, y), r.x1 = std::max(r.x1, x), r.y1 = std::max(r.y1, y);
+            }
+    return r;
+}
+
+rt::Ref<TextField> field(const std::string& text, int size, const std::string& align = TextFormatAlign::LEFT) {
+    auto font = rt::make<Font>(FONT_PATH);
+    auto f = rt::make<TextField>();
+    f->set_defaultTextFormat(rt::make<TextFormat>(font->get_fontName(), size, 0x000000, align));
+    f->set_text(text);
+    return f;
+}
+
+// Sizes the field to its text, as the engine does.
+void fit(const rt::Ref<TextField>& f) {
+    f->set_width(std::ceil(f->get_textWidth() + 4));
+    f->set_height(std::ceil(f->get_textHeight() + 4));
+}
+
+}  // namespace
+
+TEST(Font, LoadsAFileAndRegistersItsName) {
+    auto font = rt::make<Font>(FONT_PATH);
+    EXPECT_FALSE(font->get_fontName().empty());
+    EXPECT_EQ(rt::make<Font>(FONT_PATH)->get_fontName(), font->get_fontName());
+    EXPECT_NE(Font::faceFor(font->get_fontName()), nullptr);
+    EXPECT_EQ(Font::scaledFont(Font::faceFor(font->get_fontName()), 0), nullptr);
+}
+
+TEST(Font, MissingOrCorruptFilesGiveNoName) {
+    auto dir = std::filesystem::temp_directory_path();
+    auto garbage = dir / ("nme_font_garbage_" + std::to_string(::getpid()) + ".ttf");
+    auto truncated = dir / ("nme_font_truncated_" + std::to_string(::getpid()) + ".ttf");
+    std::ofstream(garbage) << "this is not a font at all";
+    {
+        std::ifstream in(FONT_PATH, std::ios::binary);
+        std::string head(200, '\0');
+        in.read(head.data(), 200);
+        std::ofstream(truncated, std::ios::binary) << head;
+    }
+    for (const auto& path : {garbage.string(), truncated.string(), (dir / "no_such_font.ttf").string(), dir.string(),
+                             std::string()}) {
+        auto font = rt::make<Font>(path);
+        EXPECT_EQ(font->get_fontName(), "") << path;
+        // Text naming no known font still draws, in the default face.
+        auto f = rt::make<TextField>();
+        f->set_defaultTextFormat(rt::make<TextFormat>(font->get_fontName(), 16));
+        f->set_text("Hi");
+        EXPECT_GT(f->get_textWidth(), 0);
+    }
+    std::filesystem::remove(garbage);
+    std::filesystem::remove(truncated);
+}
+
+TEST(TextField, GlyphsLieInsideTheMeasuredBox) {
+    auto f = field("Quorvex 42", 32);
+    fit(f);
+    Ink i = ink(f);
+    ASSERT_GT(i.count, 20);
+    EXPECT_GE(i.x0, 1);
+    EXPECT_GE(i.y0, 1);
+    EXPECT_LT(i.x1, int(f->get_textWidth()) + 4);
+    EXPECT_LT(i.y1, int(f->get_textHeight()) + 4);
+    // The ink spans most of the measured width.
+    EXPECT_GT(i.x1 - i.x0, f->get_textWidth() * 0.8);
+}
+
+TEST(TextField, MeasurementsGrowWithSize) {
+    double lastW = 0, lastH = 0;
+    for (int size : {8, 16, 32, 64, 128, 255}) {
+        auto f = field("Game over", size);
+        EXPECT_GT(f->get_textWidth(), lastW) << size;
+        EXPECT_GT(f->get_textHeight(), lastH) << size;
+        EXPECT_GE(f->get_textHeight(), size * 0.9) << size;
+        lastW = f->get_textWidth();
+        lastH = f->get_textHeight();
+    }
+}
+
+TEST(TextField, SizeZeroDrawsNothingAndDoesNotFail) {
+    auto f = field("Taunt", 0);
+    EXPECT_EQ(f->get_textWidth(), 0);
+    EXPECT_EQ(f->get_textHeight(), 0);
+    EXPECT_EQ(ink(f).count, 0);
+    // A new size every step reuses cached faces.
+    for (int size = 0; size < 256; ++size) {
+        auto fmt = rt::make<TextFormat>();
+        fmt->size = size;
+        f->setTextFormat(fmt);
+        ASSERT_GE(f->get_textWidth(), 0);
+    }
+}
+
+TEST(TextField, LineBreaksWrappingAndLeading) {
+    auto one = field("Update: 1ms", 16), two = field("Update: 1ms\nRender: 2ms", 16);
+    EXPECT_NEAR(two->get_textHeight(), 2 * one->get_textHeight(), 1);
+    EXPECT_NEAR(two->get_textWidth(), one->get_textWidth(), one->get_textWidth() * 0.2);
+
+    auto wrapped = field("one two three four five six", 16);
+    double unwrapped = wrapped->get_textWidth();
+    wrapped->set_width(unwrapped / 2);
+    EXPECT_EQ(wrapped->get_textWidth(), unwrapped);  // no wrapping until asked
+    wrapped->set_wordWrap(true);
+    EXPECT_LE(wrapped->get_textWidth(), unwrapped / 2 - 4);
+    EXPECT_GE(wrapped->get_textHeight(), 2 * one->get_textHeight());
+
+    auto lead = field("a\nb\nc", 16);
+    double plain = lead->get_textHeight();
+    auto fmt = rt::make<TextFormat>();
+    fmt->leading = 10;
+    lead->setTextFormat(fmt);
+    EXPECT_NEAR(lead->get_textHeight(), plain + 20, 0.01);
+}
+
+TEST(TextField, AlignmentMovesTheInk) {
+    struct Case {
+        std::string align;
+        double expectedLeft;  // where the ink starts, as a share of the free space
+    } cases[] = {{TextFormatAlign::LEFT, 0}, {TextFormatAlign::CENTER, 0.5}, {TextFormatAlign::RIGHT, 1},
+                 {"sideways", 0}};
+    for (const Case& c : cases) {
+        auto f = field("abc", 16, c.align);
+        double free = 200 - 4 - f->get_textWidth();
+        f->set_width(200);
+        f->set_height(40);
+        Ink i = ink(f);
+        EXPECT_NEAR(i.x0, 2 + c.expectedLeft * free, 3) << c.align;
+    }
+    // Justified lines reach the right margin, except the last of a paragraph.
+    auto j = field("aa bb cc dd ee ff gg hh", 16, TextFormatAlign::JUSTIFY);
+    j->set_wordWrap(true);
+    j->set_width(j->get_textWidth() * 0.7);
+    j->set_height(200);
+    Ink i = ink(j);
+    EXPECT_GT(i.x1, j->get_width() - 2 - 4);
+}
+
+TEST(TextField, FormatsAreCopiedAndUnsetAttributesKeepTheirValues) {
+    auto font = rt::make<Font>(FONT_PATH);
+    auto shared = rt::make<TextFormat>(font->get_fontName(), 16, 0xFF0000);
+    auto f = rt::make<TextField>();
+    f->set_defaultTextFormat(shared);
+    shared->size = 64;  // later changes to the shared format do not reach the field
+    f->set_text("x");
+    EXPECT_EQ(f->get_defaultTextFormat()->size.asInt(), 16);
+    double small = f->get_textHeight();
+
+    auto sizeOnly = rt::make<TextFormat>();
+    sizeOnly->size = 32;
+    f->setTextFormat(sizeOnly);
+    EXPECT_GT(f->get_textHeight(), small * 1.5);
+    EXPECT_EQ(f->getTextFormat()->color.asInt(), 0xFF0000);
+
+    // New text takes the default format again.
+    f->set_text("y");
+    EXPECT_NEAR(f->get_textHeight(), small, 0.01);
+
+    // Colour reaches the pixels; unset colour is black.
+    f->set_width(60);
+    f->set_height(40);
+    auto b = rt::make<BitmapData>(60, 40, true, 0);
+    b->draw(f);
+    bool red = false;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) {
+            std::uint32_t p = std::uint32_t(b->getPixel32(x, y));
+            red = red || ((p >> 24) > 0x80 && (p >> 16 & 0xFF) > 0xF0 && (p & 0xFFFF) < 0x0808);
+        }
+    EXPECT_TRUE(red);
+}
+
+TEST(TextField, TextIsClippedToTheField) {
+    auto f = field("A long line of text", 32);
+    f->set_width(30);
+    f->set_height(20);
+    Ink i = ink(f);
+    EXPECT_GT(i.count, 0);
+    EXPECT_LT(i.x1, 30);
+    EXPECT_LT(i.y1, 20);
+}
