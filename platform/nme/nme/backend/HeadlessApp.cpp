@@ -16,8 +16,7 @@ HeadlessApp::HeadlessApp(int width, int height, double frameRate, int color, std
     _platform->seedRandom(seed);
     _platform->stage()->set_color(color);
     _platform->stage()->set_frameRate(frameRate);
-    // The first frame is one period after the start.
-    _platform->runDue(0);
+    _platform->restartFrames();
 }
 
 HeadlessApp::~HeadlessApp() { Platform::shutdown(); }

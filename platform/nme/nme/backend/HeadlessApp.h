@@ -6,10 +6,7 @@
 
 #include "nme/backend/HeadlessBackend.h"
 #include "nme/backend/Platform.h"
-
-namespace nme::display {
-class BitmapData;
-}
+#include "nme/display/BitmapData.h"
 
 namespace nme::backend {
 

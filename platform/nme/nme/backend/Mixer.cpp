@@ -92,6 +92,7 @@ void Mixer::mix(std::int16_t* out, int frames) {
 void Mixer::advanceToMs(double ms) {
     std::lock_guard<std::mutex> g(_lock);
     std::int64_t target = std::int64_t(std::floor(ms * _rate / 1000.0));
+    if (_voices.empty() && !_recording && target > _mixedFrames) _mixedFrames = target;  // silence
     while (_mixedFrames < target) {
         int n = int(std::min<std::int64_t>(target - _mixedFrames, 4096));
         mixLocked(nullptr, n);

@@ -48,7 +48,7 @@ Platform::Platform(std::unique_ptr<Backend> backend)
     _requestedHeight = h;
     _stage->setStageSize(w, h);
     _stage->addChild(_current);
-    _nextFrame = nowMs() + 1000.0 / _stage->get_frameRate();
+    restartFrames();
 }
 
 Platform::~Platform() {
@@ -89,7 +89,7 @@ void Platform::create(const std::function<void()>& onCreated, int width, int hei
     _stage->set_color(color);
     updateStageSize();
     _queue.clear();  // the resize of opening is not news to the application
-    _nextFrame = nowMs() + 1000.0 / _stage->get_frameRate();
+    restartFrames();
     if (onCreated) onCreated();
     if (!_exit) _backend->run(*this);
 }

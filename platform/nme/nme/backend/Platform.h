@@ -73,6 +73,8 @@ public:
     void runDue(double now);
     // The earliest time something is due: `now` while input waits, +inf when nothing is scheduled.
     double nextDue(double now);
+    // The next frame comes one frame period from now.
+    void restartFrames() { _nextFrame = nowMs() + 1000.0 / _stage->get_frameRate(); }
     // Whether a frame was shown by the last runDue.
     bool framePresented() const { return _presented; }
 

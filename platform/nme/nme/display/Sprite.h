@@ -1,10 +1,9 @@
 #pragma once
 
 #include "nme/display/DisplayObjectContainer.h"
+#include "nme/display/Graphics.h"
 
 namespace nme::display {
-
-class Graphics;
 
 // A container with its own vector drawing, drawn beneath its children.
 class Sprite : public DisplayObjectContainer {

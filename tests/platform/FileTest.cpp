@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "nme/io/File.h"
+#include "nme/utils/ByteArray.h"
+
+using namespace nme;
+
+namespace {
+class FileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("nme-file-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+    std::filesystem::path dir;
+};
+
+int entries(const std::filesystem::path& dir) {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++n;
+    return n;
+}
+}  // namespace
+
+TEST_F(FileTest, WriteReadExists) {
+    auto p = path("highscore.txt");
+    EXPECT_FALSE(io::File::exists(p));
+    io::File::saveContent(p, "1234");
+    EXPECT_TRUE(io::File::exists(p));
+    EXPECT_EQ(io::File::getContent(p), "1234");
+    io::File::saveContent(p, "7");  // replaces the whole content
+    EXPECT_EQ(io::File::getContent(p), "7");
+    std::string binary("a\0b\xff", 4);
+    io::File::saveContent(p, binary);
+    EXPECT_EQ(io::File::getContent(p), binary);
+    EXPECT_EQ(entries(dir), 1);  // no temporary file left behind
+    EXPECT_FALSE(io::File::exists(""));
+}
+
+TEST_F(FileTest, ReadErrorsNameTheFile) {
+    try {
+        io::File::getContent(path("missing.txt"));
+        FAIL();
+    } catch (const rt::Error& e) {
+        EXPECT_NE(e.text().find("missing.txt"), std::string::npos);
+    }
+    EXPECT_THROW(io::File::getContent(dir.string()), rt::Error);  // a folder
+}
+
+TEST_F(FileTest, OldFileSurvivesAFailedWrite) {
+    auto p = path("highscore.txt");
+    io::File::saveContent(p, "4242");
+    // A disk that fills up during the write: writes past 16 bytes fail.
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool threw = false;
+    try {
+        io::File::saveContent(p, std::string(1000, '9'));
+    } catch (const rt::Error&) {
+        threw = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(io::File::getContent(p), "4242");
+    EXPECT_EQ(entries(dir), 1);  // the partial temporary file is gone
+}
+
+TEST_F(FileTest, WriteIntoAMissingFolderFailsCleanly) {
+    EXPECT_THROW(io::File::saveContent(path("no/such/dir/file.txt"), "1"), rt::Error);
+}
+
+TEST_F(FileTest, SymlinkIsReplacedNotWrittenThrough) {
+    auto target = path("elsewhere.txt");
+    io::File::saveContent(target, "keep");
+    auto link = path("highscore.txt");
+    std::filesystem::create_symlink(target, link);
+    io::File::saveContent(link, "99");
+    EXPECT_EQ(io::File::getContent(target), "keep");
+    EXPECT_EQ(io::File::getContent(link), "99");
+    EXPECT_FALSE(std::filesystem::is_symlink(link));
+}
+
+TEST_F(FileTest, ByteArrayReadsAFile) {
+    auto p = path("text.txt");
+    io::File::saveContent(p, "Hi \xC3\xA9!");
+    auto bytes = utils::ByteArray::readFile(p);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->get_length(), 6);
+    EXPECT_EQ(bytes->readUTFBytes(bytes->get_length()), "Hi \xC3\xA9!");
+    EXPECT_EQ(bytes->get_bytesAvailable(), 0);
+    EXPECT_FALSE(utils::ByteArray::readFile(path("absent")));
+}
+
+TEST(ByteArray, InvalidUtf8BecomesReplacementCharacters) {
+    const std::string R = "\xEF\xBF\xBD";
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"plain", "plain"},
+        {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},  // 2, 3 and 4 bytes
+        {"a\xFF" "b", "a" + R + "b"},
+        {"\x80", R},                                // a lone continuation byte
+        {"\xC3", R},                                // cut at the end
+        {"\xE2\x82" "A", R + "A"},                  // cut before an ASCII byte, which is kept
+        {"\xC0\xAF", R + R},                        // overlong
+        {"\xED\xA0\x80", R + R + R},                // a surrogate
+        {"\xF4\x90\x80\x80", R + R + R + R},        // beyond U+10FFFF
+        {std::string("a\0b", 3), std::string("a\0b", 3)},
+    };
+    for (const auto& c : cases) {
+        auto b = rt::make<utils::ByteArray>(std::vector<std::uint8_t>(c.in.begin(), c.in.end()));
+        EXPECT_EQ(b->readUTFBytes(b->get_length()), c.out) << c.in;
+    }
+}
+
+TEST(ByteArray, ReadsStopAtTheEnd) {
+    auto b = rt::make<utils::ByteArray>(std::vector<std::uint8_t>{'a', 'b', 'c'});
+    EXPECT_EQ(b->readUTFBytes(2), "ab");
+    EXPECT_EQ(b->readUTFBytes(10), "c");
+    EXPECT_EQ(b->readUTFBytes(1), "");
+    EXPECT_EQ(b->readUnsignedByte(), 0);
+    b->set_position(0);
+    EXPECT_EQ(b->readUnsignedByte(), 'a');
+    EXPECT_EQ(b->readUTFBytes(-5), "");
+}
