@@ -1,0 +1,107 @@
+// One engine step and one render of a scene of 10,000 entities (half of them active) whose graphic
+// does almost nothing: the cost the engine itself adds per entity. Also counts heap allocations
+// made during the timed steps, which must stay at zero.
+
+// The counting operator new below pairs malloc with free; GCC cannot see that through inlining.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "com/brimlet/Brim.h"
+#include "com/brimlet/Engine.h"
+#include "com/brimlet/Entity.h"
+#include "com/brimlet/Graphic.h"
+#include "com/brimlet/Scene.h"
+#include "com/brimlet/Screen.h"
+#include "nme/Lib.h"
+#include "nme/backend/HeadlessBackend.h"
+#include "nme/backend/Platform.h"
+#include "nme/geom/Point.h"
+#include "rt/ClassInfo.h"
+
+namespace {
+std::atomic<long long> g_allocations{0};
+}
+
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace benchstep {
+
+using namespace com::brimlet;
+
+double g_sink = 0;
+
+class Dot : public Graphic {
+    BRIM_CLASS(Dot, Graphic)
+public:
+    void render(const rt::Ref<nme::display::BitmapData>&, const rt::Ref<nme::geom::Point>& point,
+                const rt::Ref<nme::geom::Point>& camera) override {
+        g_sink += point->x - camera->x;
+    }
+};
+BRIM_REFLECT(Dot, "bench.Dot") {}
+
+class Mover : public Entity {
+    BRIM_CLASS(Mover, Entity)
+public:
+    void update() override { x += 1; }
+};
+BRIM_REFLECT(Mover, "bench.Mover") {}
+
+}  // namespace benchstep
+
+static void BM_EngineStepAndRender(benchmark::State& state) {
+    using namespace com::brimlet;
+    const int count = int(state.range(0));
+    rt::initStatics();
+    nme::backend::Platform::reset(std::make_unique<nme::backend::HeadlessBackend>(640, 480)).setPinned(true);
+
+    rt::Ref<Engine> engine;
+    nme::Lib::create([&] { engine = rt::make<Engine>(640, 480, 60.0, true); }, 640, 480, 60, 0, 0, "bench");
+    auto scene = rt::make<Scene>();
+    for (int i = 0; i < count; ++i) {
+        auto e = rt::make<benchstep::Mover>();
+        e->set_graphic(rt::make<benchstep::Dot>());
+        e->active = i % 2 == 0;
+        e->set_layer(i % 4);
+        scene->add(e);
+    }
+    Brim::set_scene(scene);
+    engine->update();  // the switch and the first list maintenance
+    engine->render();  // the first layer sort
+
+    long long before = g_allocations.load();
+    for (auto _ : state) {
+        engine->update();
+        engine->render();
+    }
+    long long allocations = g_allocations.load() - before;
+    benchmark::DoNotOptimize(benchstep::g_sink);
+
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["per_entity_ns"] =
+        benchmark::Counter(double(state.iterations()) * count, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_step"] = double(allocations) / double(state.iterations());
+    if (allocations != 0) state.SkipWithError("the step allocated on the heap");
+
+    Brim::_scene = rt::make<Scene>();
+    Brim::engine = nullptr;
+    Brim::stage = nullptr;
+    Brim::screen = nullptr;
+    engine = nullptr;
+    nme::backend::Platform::shutdown();
+}
+BENCHMARK(BM_EngineStepAndRender)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

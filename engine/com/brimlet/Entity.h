@@ -1,0 +1,108 @@
+#pragma once
+// A positioned object of a scene: hitbox, graphic, mask, collision type, render layer and name.
+
+#include <string>
+
+#include "com/brimlet/Graphic.h"
+#include "com/brimlet/Mask.h"
+#include "com/brimlet/Tweener.h"
+#include "nme/display/BitmapData.h"
+#include "nme/geom/Point.h"
+
+namespace com::brimlet {
+
+class Scene;
+
+class Entity : public Tweener {
+    BRIM_CLASS(Entity, Tweener)
+public:
+    Entity() = default;
+    ~Entity() override;
+    void construct(double x = 0, double y = 0, const rt::Ref<Graphic>& graphic = nullptr,
+                   const rt::Ref<Mask>& mask = nullptr);
+
+    // Scratch points shared with every entity (Brim.point2 and Brim.point).
+    rt::Ref<nme::geom::Point> _camera;
+    rt::Ref<nme::geom::Point> _point;
+    rt::Ref<Graphic> _graphic;
+    double _moveY = 0;
+    double _moveX = 0;
+    double _y = 0;
+    double _x = 0;
+    rt::Ref<Mask> _mask;
+    rt::Ref<Mask> HITBOX;
+
+    // Links kept by the scene. The update list and the recycling pools own their entities; the other
+    // links and `_scene` do not.
+    rt::Ref<Entity> _recycleNext;
+    Entity* _typeNext = nullptr;
+    Entity* _typePrev = nullptr;
+    Entity* _renderNext = nullptr;
+    Entity* _renderPrev = nullptr;
+    rt::Ref<Entity> _updateNext;
+    Entity* _updatePrev = nullptr;
+    // In a recycling pool; keeps an entity from being pooled twice.
+    bool _pooled = false;
+
+    std::string _name;
+    int _layer = 10;
+    std::string _type;
+    Scene* _scene = nullptr;
+    std::string _class;
+    rt::Ref<nme::display::BitmapData> renderTarget;
+    int originY = 0;
+    int originX = 0;
+    int height = 0;
+    int width = 0;
+    double y = 0;
+    double x = 0;
+    bool collidable = true;
+    bool visible = true;
+
+    // Hooks.
+    void update() override {}
+    virtual void added() {}
+    virtual void removed() {}
+    virtual void render();
+
+    virtual std::string set_name(const std::string& value);
+    virtual std::string get_name() const { return _name; }
+    virtual std::string set_type(const std::string& value);
+    virtual std::string get_type() const { return _type; }
+    virtual int set_layer(int value);
+    virtual int get_layer() const { return _layer; }
+    virtual rt::Ref<Graphic> set_graphic(const rt::Ref<Graphic>& value);
+    virtual rt::Ref<Graphic> get_graphic() const { return _graphic; }
+    virtual rt::Ref<Mask> set_mask(const rt::Ref<Mask>& value);
+    virtual rt::Ref<Mask> get_mask() const { return _mask; }
+
+    virtual double get_left() const { return x - originX; }
+    virtual double get_right() const { return x - originX + width; }
+    virtual double get_top() const { return y - originY; }
+    virtual double get_bottom() const { return y - originY + height; }
+    virtual double get_centerX() const { return x - originX + width * 0.5; }
+    virtual double get_centerY() const { return y - originY + height * 0.5; }
+    virtual double get_halfWidth() const { return width * 0.5; }
+    virtual double get_halfHeight() const { return height * 0.5; }
+    virtual rt::Ref<Scene> get_scene() const;
+    virtual rt::Ref<Scene> get_world() const;
+
+    virtual void setHitbox(int width = 0, int height = 0, int originX = 0, int originY = 0);
+    virtual void setHitboxTo(const rt::Dynamic& o);
+    virtual void setOrigin(int x = 0, int y = 0);
+    virtual void centerOrigin();
+    virtual void centerGraphicInRect();
+    virtual bool moveCollideX(const rt::Ref<Entity>&) { return true; }
+    virtual bool moveCollideY(const rt::Ref<Entity>&) { return true; }
+
+    std::string toString() const override { return _class; }
+
+    rt::Ref<Scene> get__scene() const;
+    rt::Ref<Entity> get__typeNext() const { return rt::Ref<Entity>(_typeNext); }
+    rt::Ref<Entity> get__typePrev() const { return rt::Ref<Entity>(_typePrev); }
+    rt::Ref<Entity> get__renderNext() const { return rt::Ref<Entity>(_renderNext); }
+    rt::Ref<Entity> get__renderPrev() const { return rt::Ref<Entity>(_renderPrev); }
+    rt::Ref<Entity> get__updatePrev() const { return rt::Ref<Entity>(_updatePrev); }
+};
+
+}  // namespace com::brimlet

@@ -1,0 +1,105 @@
+#include "com/brimlet/Tween.h"
+
+#include <cmath>
+
+#include "com/brimlet/Brim.h"
+#include "com/brimlet/Tweener.h"
+#include "com/brimlet/tweens/TweenEvent.h"
+
+namespace com::brimlet {
+
+using tweens::TweenEvent;
+
+BRIM_REFLECT(Tween, "com.brimlet.Tween") {
+    r.field("_next", &Tween::_next)
+        .property("_prev", &Tween::get__prev)
+        .property("_parent", &Tween::get__parent)
+        .field("_finish", &Tween::_finish)
+        .field("_target", &Tween::_target)
+        .field("_time", &Tween::_time)
+        .field("_t", &Tween::_t)
+        .field("_ease", &Tween::_ease)
+        .field("_type", &Tween::_type)
+        .property("scale", &Tween::get_scale)
+        .property("percent", &Tween::get_percent, &Tween::set_percent)
+        .field("active", &Tween::active)
+        .method("get_scale", &Tween::get_scale)
+        .method("set_percent", &Tween::set_percent)
+        .method("get_percent", &Tween::get_percent)
+        .method("cancel", &Tween::cancel)
+        .method("finish", &Tween::finish)
+        .method("start", &Tween::start)
+        .method("update", &Tween::update)
+        .constructor<double, rt::Ref<TweenType>, rt::Function, rt::Function>({rt::Dynamic(), rt::Dynamic(), rt::Dynamic()});
+}
+
+void Tween::construct(double duration, const rt::Ref<TweenType>& type, const rt::Function& complete,
+                      const rt::Function& ease) {
+    _target = duration;
+    _type = type ? type : TweenType::Persist();
+    _ease = ease;
+    _t = 0;
+    if (complete) addEventListener(TweenEvent::FINISH, complete);
+}
+
+rt::Ref<Tweener> Tween::get__parent() const { return rt::Ref<Tweener>(_parent); }
+
+double Tween::set_percent(double value) {
+    _time = _target * value;
+    return _time / _target;
+}
+
+void Tween::cancel() {
+    active = false;
+    if (_parent) _parent->removeTween(rt::Ref<Tween>(this));
+}
+
+void Tween::start() {
+    _time = 0;
+    if (_target == 0) {
+        active = false;
+        dispatchTweenEvent(TweenEvent::FINISH);
+    } else {
+        active = true;
+        dispatchTweenEvent(TweenEvent::START);
+    }
+}
+
+double Tween::eased(double t) const {
+    if (_ease && t > 0 && t < 1) return _ease(t).asFloat();
+    return t;
+}
+
+void Tween::update() {
+    _time += Brim::fixed ? 1 : Brim::elapsed;
+    _t = eased(_time / _target);
+    if (_time >= _target) {
+        _t = 1;
+        _finish = true;
+    }
+    dispatchTweenEvent(TweenEvent::UPDATE);
+}
+
+void Tween::finish() {
+    rt::Ref<Tween> self(this);  // a one-shot tween may lose its last owner below
+    if (_type == TweenType::Looping()) {
+        _time = std::fmod(_time, _target);
+        _t = eased(_time / _target);
+        start();
+    } else {
+        _time = _target;
+        active = false;
+        // A one-shot tween outside any tweener has nothing to leave.
+        if (_type == TweenType::OneShot() && _parent) _parent->removeTween(self);
+    }
+    _finish = false;
+    dispatchTweenEvent(TweenEvent::FINISH);
+}
+
+void Tween::dispatchTweenEvent(const std::string& type) {
+    // No listener, nothing to see: skip making the event (a tween updates every step).
+    if (!hasEventListener(type)) return;
+    dispatchEvent(rt::make<TweenEvent>(type));
+}
+
+}  // namespace com::brimlet

@@ -1,0 +1,47 @@
+#pragma once
+// A timed process: counts steps (fixed step) or seconds toward its duration, eases its progress and
+// reports start, update and finish as events.
+
+#include "com/brimlet/TweenType.h"
+#include "nme/events/EventDispatcher.h"
+
+namespace com::brimlet {
+
+class Tweener;
+
+class Tween : public nme::events::EventDispatcher {
+    BRIM_CLASS(Tween, nme::events::EventDispatcher)
+public:
+    Tween() = default;
+    void construct(double duration, const rt::Ref<TweenType>& type = nullptr, const rt::Function& complete = nullptr,
+                   const rt::Function& ease = nullptr);
+
+    // Links of the owning tweener's list; `_prev` and `_parent` point back and do not own.
+    rt::Ref<Tween> _next;
+    Tween* _prev = nullptr;
+    Tweener* _parent = nullptr;
+    bool _finish = false;
+    double _target = 0;
+    double _time = 0;
+    double _t = 0;
+    rt::Function _ease;
+    rt::Ref<TweenType> _type;
+    bool active = false;
+
+    rt::Ref<Tween> get__prev() const { return rt::Ref<Tween>(_prev); }
+    rt::Ref<Tweener> get__parent() const;
+
+    virtual double get_scale() const { return _t; }
+    virtual double set_percent(double value);
+    virtual double get_percent() const { return _time / _target; }
+    virtual void cancel();
+    virtual void finish();
+    virtual void start();
+    virtual void update();
+
+protected:
+    void dispatchTweenEvent(const std::string& type);
+    double eased(double t) const;
+};
+
+}  // namespace com::brimlet

@@ -1,0 +1,67 @@
+#pragma once
+// Shared set-up for engine tests: start-up statics, a clean Brim, and a headless platform whose
+// millisecond clock the test moves by hand.
+
+#include <functional>
+#include <memory>
+
+#include "com/brimlet/Brim.h"
+#include "com/brimlet/Engine.h"
+#include "com/brimlet/Scene.h"
+#include "com/brimlet/Screen.h"
+#include "com/brimlet/Tweener.h"
+#include "com/brimlet/debug/Console.h"
+#include "nme/display/BitmapData.h"
+#include "nme/display/Stage.h"
+#include "nme/geom/Rectangle.h"
+#include "nme/Lib.h"
+#include "nme/backend/HeadlessBackend.h"
+#include "nme/backend/Platform.h"
+#include "nme/geom/Point.h"
+#include "rt/ClassInfo.h"
+
+namespace enginetest {
+
+using com::brimlet::Brim;
+
+// Puts Brim back to its start-up state (the engine and the stage included).
+inline void resetBrim() {
+    rt::initStatics();
+    Brim::engine = nullptr;
+    Brim::stage = nullptr;
+    Brim::screen = nullptr;
+    Brim::buffer = nullptr;
+    Brim::bounds = nullptr;
+    Brim::entity = nullptr;
+    Brim::_console = nullptr;
+    Brim::_scene = rt::make<com::brimlet::Scene>();
+    Brim::_goto = nullptr;
+    Brim::camera = rt::make<nme::geom::Point>(0, 0);
+    Brim::tweener = rt::make<com::brimlet::Tweener>();
+    Brim::width = Brim::height = Brim::windowWidth = Brim::windowHeight = 0;
+    Brim::halfWidth = Brim::halfHeight = 0;
+    Brim::renderMode = 0;
+    Brim::fixed = false;
+    Brim::assignedFrameRate = Brim::frameRate = Brim::elapsed = 0;
+    Brim::rate = 1;
+    Brim::_seed = Brim::randomSeed = 0;
+    Brim::_volume = 1;
+    Brim::_pan = 0;
+    Brim::focused = false;
+}
+
+// A fresh headless platform of the given window size; the clock starts at `startMs`.
+inline nme::backend::HeadlessBackend& freshPlatform(int width = 640, int height = 480, double startMs = 1000) {
+    auto backend = std::make_unique<nme::backend::HeadlessBackend>(width, height);
+    auto* raw = backend.get();
+    raw->setNow(startMs);
+    nme::backend::Platform::reset(std::move(backend)).setPinned(true);
+    return *raw;
+}
+
+// Opens the headless window and runs `onCreated` inside the creation callback, as the game does.
+inline void createWindow(int width, int height, const std::function<void()>& onCreated) {
+    nme::Lib::create(onCreated, width, height, 60, 0, 0, "test");
+}
+
+}  // namespace enginetest

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include "EngineTestSupport.h"
+#include "com/brimlet/Entity.h"
+#include "com/brimlet/Graphic.h"
+#include "com/brimlet/Mask.h"
+#include "com/brimlet/Scene.h"
+
+using com::brimlet::Brim;
+using com::brimlet::Entity;
+using com::brimlet::Graphic;
+using com::brimlet::Mask;
+using com::brimlet::Scene;
+
+namespace entitytest {
+
+// Records where it was asked to draw, and into what.
+class Spy : public Graphic {
+    BRIM_CLASS(Spy, Graphic)
+public:
+    int draws = 0;
+    double px = 0, py = 0, cx = 0, cy = 0;
+    nme::display::BitmapData* target = nullptr;
+    std::vector<int> layers;
+    int set_layer(int value) override {
+        layers.push_back(value);
+        return Graphic::set_layer(value);
+    }
+    void render(const rt::Ref<nme::display::BitmapData>& t, const rt::Ref<nme::geom::Point>& point,
+                const rt::Ref<nme::geom::Point>& camera) override {
+        ++draws;
+        target = t.get();
+        px = point->x, py = point->y, cx = camera->x, cy = camera->y;
+    }
+};
+BRIM_REFLECT(Spy, "enginetest.Spy") {}
+
+class Bar : public Entity {
+    BRIM_CLASS(Bar, Entity)
+};
+BRIM_REFLECT(Bar, "enginetest.Bar") {}
+
+}  // namespace entitytest
+
+namespace {
+
+using entitytest::Spy;
+
+class EntityTest : public testing::Test {
+protected:
+    void SetUp() override { enginetest::resetBrim(); }
+    rt::Ref<Scene> scene = rt::make<Scene>();
+    rt::Ref<Entity> inScene(double x = 0, double y = 0) {
+        auto e = rt::make<Entity>(x, y);
+        scene->add(e);
+        scene->updateLists();
+        return e;
+    }
+};
+
+TEST_F(EntityTest, FreshEntity) {
+    auto g = rt::make<Spy>();
+    auto e = rt::make<Entity>(1.5, 2.0, g);
+    EXPECT_EQ(e->_layer, 10);
+    EXPECT_EQ(g->layers.back(), 10);  // the entity's layer reaches the graphic
+    EXPECT_TRUE(e->collidable && e->visible && e->active);
+    EXPECT_EQ(e->HITBOX->parent, e.get());
+    EXPECT_EQ(e->_point, Brim::point);
+    EXPECT_EQ(e->_camera, Brim::point2);
+    EXPECT_EQ(e->toString(), "com.brimlet.Entity");
+    EXPECT_EQ(rt::make<entitytest::Bar>()->toString(), "enginetest.Bar");
+    auto byName = rt::createInstance(Entity::staticClass(), {3.0});
+    EXPECT_EQ(rt::getProperty(byName, "x"), rt::Dynamic(3.0));
+}
+
+TEST_F(EntityTest, TypeAndNameSettersRefileAtOnce) {
+    auto a = inScene(), b = inScene();
+    rt::setProperty(a, "type", "enemy");
+    EXPECT_EQ(scene->_types["enemy"].first, a.get());
+    b->set_type("enemy");
+    EXPECT_EQ(scene->_types["enemy"].first, b.get());  // front of the list
+    EXPECT_EQ(scene->_types["enemy"].count, 2);
+    a->set_type("ally");
+    EXPECT_EQ(scene->_types["enemy"].count, 1);
+    EXPECT_EQ(scene->_types["ally"].first, a.get());
+    a->set_type("");
+    EXPECT_EQ(scene->_types["ally"].count, 0);
+
+    a->set_name("boss");
+    EXPECT_EQ(scene->_entityNames.at("boss"), a.get());
+    a->set_name("");
+    EXPECT_EQ(scene->_entityNames.count("boss"), 0u);
+    EXPECT_EQ(scene->_entityNames.count(""), 0u);  // the empty name is never registered
+
+    // Same value: the scene hears nothing (the map entry someone else made stays).
+    b->set_name("x");
+    scene->_entityNames["x"] = a.get();
+    b->set_name("x");
+    EXPECT_EQ(scene->_entityNames["x"], a.get());
+}
+
+TEST_F(EntityTest, LayerSetterMovesToTheFrontOfTheNewLayer) {
+    auto g = rt::make<Spy>();
+    auto a = inScene(), b = inScene();
+    b->set_graphic(g);
+    scene->render();
+    b->set_layer(3);
+    a->set_layer(3);
+    EXPECT_EQ(scene->_layers[3].first, a.get());
+    EXPECT_EQ(scene->_layers[3].last, b.get());
+    EXPECT_EQ(scene->_layers[10].count, 0);
+    EXPECT_EQ(g->layer, 3);
+    EXPECT_EQ(scene->_layerList, (std::vector<int>{3}));
+
+    auto loose = rt::make<Entity>();
+    auto lg = rt::make<Spy>();
+    loose->set_graphic(lg);
+    rt::setProperty(loose, "layer", 7);  // no scene: the graphic still follows
+    EXPECT_EQ(lg->layer, 7);
+    EXPECT_EQ(loose->_layer, 7);
+    std::size_t calls = lg->layers.size();
+    loose->set_layer(7);
+    EXPECT_EQ(lg->layers.size(), calls);  // unchanged: nothing happens
+}
+
+TEST_F(EntityTest, GraphicAndMaskSetters) {
+    auto g = rt::make<Spy>();
+    auto e = rt::make<Entity>(0.0, 0.0, g);
+    e->set_graphic(nullptr);
+    EXPECT_EQ(e->_graphic, nullptr);
+    e->render();
+    EXPECT_EQ(g->draws, 0);
+
+    auto m1 = rt::make<Mask>(), m2 = rt::make<Mask>();
+    e->set_mask(m1);
+    EXPECT_EQ(m1->parent, e.get());
+    e->set_mask(m2);
+    EXPECT_EQ(m1->parent, nullptr);
+    EXPECT_EQ(m2->parent, e.get());
+    rt::setProperty(e, "mask", rt::Dynamic());
+    EXPECT_EQ(m2->parent, nullptr);
+    EXPECT_EQ(rt::getProperty(m1, "parent"), rt::Dynamic());
+}
+
+TEST_F(EntityTest, HitboxHelpersAndBounds) {
+    auto e = rt::make<Entity>(100.0, 50.0);
+    e->setHitbox(5, 7);
+    e->centerOrigin();
+    EXPECT_EQ(e->originX, 2);
+    EXPECT_EQ(e->originY, 3);
+    EXPECT_EQ(e->get_left(), 98);
+    EXPECT_EQ(e->get_right(), 103);
+    EXPECT_EQ(e->get_bottom(), 54);
+    EXPECT_EQ(rt::getProperty(e, "centerX"), rt::Dynamic(100.5));
+    auto g = rt::make<Spy>();
+    e->set_graphic(g);
+    e->centerGraphicInRect();
+    EXPECT_EQ(g->x, 2.5);
+    EXPECT_EQ(g->y, 3.5);
+    rt::callMethod(e, "setOrigin", {});
+    EXPECT_EQ(e->originX, 0);
+}
+
+TEST_F(EntityTest, RenderPassesPositionAndCamera) {
+    auto g = rt::make<Spy>();
+    auto e = inScene(30, 40);
+    e->set_graphic(g);
+    scene->camera->x = 5;
+    scene->camera->y = 6;
+    Brim::camera->x = 99;
+    e->render();
+    EXPECT_EQ(g->px, 30);
+    EXPECT_EQ(g->py, 40);
+    EXPECT_EQ(g->cx, 5);
+    EXPECT_EQ(g->cy, 6);
+
+    g->relative = false;  // drawn at its own position whatever the entity's
+    e->render();
+    EXPECT_EQ(g->px, 0);
+    EXPECT_EQ(g->py, 0);
+
+    auto loose = rt::make<Entity>(1.0, 1.0, g);  // no scene: the global camera
+    loose->render();
+    EXPECT_EQ(g->cx, 99);
+
+    g->visible = false;
+    int before = g->draws;
+    loose->render();
+    EXPECT_EQ(g->draws, before);
+
+    auto target = rt::make<nme::display::BitmapData>(2, 2);
+    g->visible = true;
+    loose->renderTarget = target;
+    loose->render();
+    EXPECT_EQ(g->target, target.get());
+}
+
+TEST_F(EntityTest, GraphicDefaults) {
+    auto g = rt::make<Graphic>();
+    EXPECT_EQ(g->x, 0);
+    EXPECT_EQ(g->scrollX, 1);
+    EXPECT_EQ(g->scrollY, 1);
+    EXPECT_EQ(g->layer, 10);
+    EXPECT_TRUE(g->relative && g->visible && !g->active);
+    EXPECT_EQ(g->set_layer(10), 10);
+    // The most-derived set_layer runs from the base construction.
+    auto spy = rt::make<Spy>();
+    EXPECT_EQ(spy->layers, (std::vector<int>{10}));
+    EXPECT_TRUE(rt::getProperty(g, "render").isFunction());
+}
+
+}  // namespace

@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "EngineTestSupport.h"
+#include "com/brimlet/Entity.h"
+#include "com/brimlet/Graphic.h"
+#include "com/brimlet/Mask.h"
+#include "com/brimlet/Scene.h"
+#include "com/brimlet/Tween.h"
+
+using com::brimlet::Entity;
+using com::brimlet::Graphic;
+using com::brimlet::Scene;
+
+namespace scenetest {
+
+std::vector<std::string> journal;
+
+class Probe : public Entity {
+    BRIM_CLASS(Probe, Entity)
+public:
+    std::string tag;
+    void construct(const std::string& t, int layer = 10) {
+        tag = t;
+        Entity::construct();
+        set_layer(layer);
+    }
+    void added() override { journal.push_back("added " + tag); }
+    rt::Ref<Entity> alsoRemove;
+    void removed() override {
+        journal.push_back("removed " + tag);
+        if (alsoRemove) _scene->remove(alsoRemove);
+    }
+    void update() override { journal.push_back("update " + tag); }
+};
+
+class Pen : public Graphic {
+    BRIM_CLASS(Pen, Graphic)
+public:
+    std::string tag;
+    void construct(const std::string& t) {
+        tag = t;
+        Graphic::construct();
+    }
+    void render(const rt::Ref<nme::display::BitmapData>&, const rt::Ref<nme::geom::Point>&,
+                const rt::Ref<nme::geom::Point>&) override {
+        journal.push_back("draw " + tag);
+    }
+    void update() override { journal.push_back("graphic " + tag); }
+    void destroy() override { journal.push_back("destroy " + tag); }
+};
+
+BRIM_REFLECT(Probe, "enginetest.Probe") {}
+BRIM_REFLECT(Pen, "enginetest.Pen") {}
+
+}  // namespace scenetest
+
+namespace {
+
+using scenetest::journal;
+using scenetest::Pen;
+using scenetest::Probe;
+using Lines = std::vector<std::string>;
+
+class SceneTest : public testing::Test {
+protected:
+    void SetUp() override {
+        enginetest::resetBrim();
+        journal.clear();
+    }
+    rt::Ref<Probe> probe(const std::string& tag, int layer = 10) {
+        auto p = rt::make<Probe>(tag, layer);
+        p->set_graphic(rt::make<Pen>(tag));
+        return p;
+    }
+    // The update list, newest first.
+    std::vector<std::string> updateOrder() {
+        std::vector<std::string> out;
+        for (Entity* e = scene->_updateFirst.get(); e; e = e->_updateNext.get()) out.push_back(static_cast<Probe*>(e)->tag);
+        return out;
+    }
+    Lines step() {
+        journal.clear();
+        scene->update();
+        return journal;
+    }
+    Lines draw() {
+        journal.clear();
+        scene->render();
+        return journal;
+    }
+    rt::Ref<Scene> scene = rt::make<Scene>();
+};
+
+TEST_F(SceneTest, AddThenRemoveBeforeMaintenanceNeverEnters) {
+    auto a = probe("a");
+    scene->add(a);
+    scene->remove(a);
+    scene->updateLists();
+    EXPECT_TRUE(journal.empty());
+    EXPECT_EQ(a->_scene, nullptr);
+    EXPECT_EQ(scene->_count, 0);
+    EXPECT_TRUE(scene->_add.empty());
+}
+
+TEST_F(SceneTest, RemoveThenAddReentersInFront) {
+    auto a = probe("a"), b = probe("b");
+    scene->add(a);
+    scene->add(b);
+    scene->updateLists();
+    a->autoClear = true;
+    auto t = rt::make<com::brimlet::Tween>(5.0);
+    a->addTween(t, true);
+    journal.clear();
+
+    scene->remove(a);
+    scene->add(a);
+    scene->updateLists();
+    EXPECT_EQ(journal, (Lines{"removed a", "destroy a", "added a"}));
+    EXPECT_FALSE(a->get_hasTween());
+    EXPECT_EQ(updateOrder(), (Lines{"a", "b"}));
+    EXPECT_EQ(scene->_layers[10].first, a.get());
+    EXPECT_EQ(draw(), (Lines{"draw b", "draw a"}));  // in front: drawn last
+}
+
+TEST_F(SceneTest, AddingTwiceOrFromAnotherSceneAddsOnce) {
+    auto a = probe("a");
+    scene->add(a);
+    scene->add(a);
+    scene->updateLists();
+    EXPECT_EQ(journal, (Lines{"added a"}));
+    EXPECT_EQ(scene->_count, 1);
+
+    auto other = rt::make<Scene>();
+    other->add(a);
+    other->updateLists();
+    scene->add(a);
+    scene->updateLists();
+    EXPECT_EQ(a->_scene, scene.get());
+    EXPECT_EQ(other->_count, 0);
+    EXPECT_EQ(scene->_count, 1);
+
+    other->remove(a);  // not its entity: skipped
+    other->updateLists();
+    EXPECT_EQ(a->_scene, scene.get());
+}
+
+TEST_F(SceneTest, AdditionsWaitForAnUpdateWithAdditions) {
+    auto a = probe("a"), b = probe("b");
+    scene->add(a);
+    scene->updateLists();
+    scene->remove(a);
+    scene->add(b);
+    scene->updateLists(false);
+    EXPECT_EQ(a->_scene, nullptr);
+    EXPECT_EQ(b->_scene, nullptr);
+    ASSERT_EQ(scene->_add.size(), 1u);
+    scene->updateLists();
+    EXPECT_EQ(b->_scene, scene.get());
+}
+
+TEST_F(SceneTest, NewestUpdatesFirstAndDrawsOnTop) {
+    auto a = probe("a"), b = probe("b");
+    scene->add(a);
+    scene->add(b);
+    scene->updateLists();
+    EXPECT_EQ(step(), (Lines{"update b", "update a"}));
+    EXPECT_EQ(draw(), (Lines{"draw a", "draw b"}));
+}
+
+TEST_F(SceneTest, LayersDrawFromHighestToLowest) {
+    for (auto [tag, layer] : {std::pair{"mid", 5}, {"back", 20}, {"front", -3}, {"base", 10}}) scene->add(probe(tag, layer));
+    scene->updateLists();
+    EXPECT_EQ(draw(), (Lines{"draw back", "draw base", "draw mid", "draw front"}));
+    EXPECT_EQ(scene->_layerList, (std::vector<int>{-3, 5, 10, 20}));
+}
+
+TEST_F(SceneTest, EmptiedLayerLeavesTheLayerList) {
+    auto a = probe("a", 1), b = probe("b", 2), c = probe("c", 3);
+    scene->addList(rt::make<rt::Array>(std::vector<rt::Dynamic>{a, b, c}));
+    scene->updateLists();
+    scene->render();
+    ASSERT_EQ(scene->_layerList, (std::vector<int>{1, 2, 3}));
+
+    scene->remove(a);
+    scene->updateLists();
+    EXPECT_EQ(scene->_layerList, (std::vector<int>{3, 2}));  // the last number moved into the hole
+    EXPECT_TRUE(scene->_layerSort);
+    EXPECT_EQ(draw(), (Lines{"draw c", "draw b"}));
+    EXPECT_EQ(scene->_layerList, (std::vector<int>{2, 3}));
+
+    scene->removeList(rt::make<rt::Array>(std::vector<rt::Dynamic>{b, c}));
+    scene->updateLists();
+    EXPECT_TRUE(scene->_layerList.empty());
+    EXPECT_EQ(scene->_layers[3].count, 0);  // the key stays
+}
+
+TEST_F(SceneTest, ActiveAndVisibleFlagsAreSeparate) {
+    auto idle = probe("idle"), hidden = probe("hidden");
+    idle->active = false;
+    idle->_graphic->active = true;
+    hidden->visible = false;
+    scene->add(idle);
+    scene->add(hidden);
+    scene->updateLists();
+    EXPECT_EQ(step(), (Lines{"update hidden", "graphic idle"}));
+    EXPECT_EQ(draw(), (Lines{"draw idle"}));
+}
+
+TEST_F(SceneTest, RemoveAllIgnoresQueuedAdditions) {
+    scene->add(probe("a"));
+    scene->removeAll();
+    EXPECT_TRUE(scene->_remove.empty());
+    scene->updateLists();
+    EXPECT_EQ(scene->_count, 1);
+    scene->removeAll();
+    scene->updateLists();
+    EXPECT_EQ(scene->_count, 0);
+}
+
+TEST_F(SceneTest, HooksThatQueueAreServedInTheSamePass) {
+    auto a = probe("a"), b = probe("b");
+    scene->add(a);
+    scene->add(b);
+    scene->updateLists();
+    a->alsoRemove = b;
+    scene->remove(a);
+    journal.clear();
+    scene->updateLists();
+    EXPECT_EQ(journal, (Lines{"removed a", "destroy a", "removed b", "destroy b"}));
+    EXPECT_EQ(scene->_count, 0);
+}
+
+TEST_F(SceneTest, AddGraphicAndAddMaskMakeQuietEntities) {
+    auto g = rt::make<Pen>("g");
+    auto e = scene->addGraphic(g);
+    EXPECT_EQ(e->_layer, 10);
+    EXPECT_FALSE(e->active);
+    EXPECT_EQ(e->_graphic, g);
+    auto low = scene->addGraphic(rt::make<Pen>("low"), -200, 3, 4);
+    EXPECT_EQ(low->_layer, -200);
+    EXPECT_EQ(low->x, 3);
+
+    auto m = scene->addMask(rt::make<com::brimlet::Mask>(), "", 1, 2);
+    EXPECT_FALSE(m->active);
+    EXPECT_FALSE(m->visible);
+    scene->updateLists();
+    EXPECT_TRUE(scene->_types.empty());
+    auto typed = scene->addMask(rt::make<com::brimlet::Mask>(), "wall");
+    scene->updateLists();
+    EXPECT_EQ(scene->_types["wall"].first, typed.get());
+}
+
+TEST_F(SceneTest, RecyclingTwiceInOneStepPoolsOnce) {
+    auto a = probe("a");
+    scene->add(a);
+    scene->updateLists();
+    scene->recycle(a);
+    scene->recycle(a);
+    scene->updateLists();
+    EXPECT_EQ(a->_scene, nullptr);
+    EXPECT_EQ(scene->_recycled["enginetest.Probe"], a);
+    EXPECT_EQ(a->_recycleNext, nullptr);  // no loop through itself
+
+    auto b = probe("b");
+    scene->add(b);
+    scene->updateLists();
+    scene->recycle(b);
+    scene->updateLists();
+    EXPECT_EQ(scene->_recycled["enginetest.Probe"], b);  // last in, first out
+    EXPECT_EQ(b->_recycleNext, a);
+}
+
+TEST_F(SceneTest, CountsFollowTheLists) {
+    auto a = probe("a"), b = probe("b", 4);
+    a->set_type("enemy");
+    a->set_name("boss");
+    scene->add(a);
+    scene->add(b);
+    scene->updateLists();
+    EXPECT_EQ(scene->_count, 2);
+    EXPECT_EQ(scene->_classCount["enginetest.Probe"], 2);
+    EXPECT_EQ(scene->_types["enemy"].count, 1);
+    EXPECT_EQ(scene->_entityNames["boss"], a.get());
+    EXPECT_EQ(rt::getProperty(scene, "_count"), rt::Dynamic(2));
+    scene->remove(a);
+    scene->updateLists();
+    EXPECT_EQ(scene->_classCount["enginetest.Probe"], 1);
+    EXPECT_EQ(scene->_types["enemy"].count, 0);
+    EXPECT_EQ(scene->_entityNames.count("boss"), 0u);
+}
+
+TEST_F(SceneTest, ManyEntitiesTearDownWithoutRecursion) {
+    auto big = rt::make<Scene>();
+    for (int i = 0; i < 200000; ++i) big->add(rt::make<Entity>());
+    big->updateLists();
+    big = nullptr;  // would overflow the stack if the update list unwound recursively
+    SUCCEED();
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "EngineTestSupport.h"
+#include "com/brimlet/Tween.h"
+#include "com/brimlet/TweenType.h"
+#include "com/brimlet/Tweener.h"
+#include "com/brimlet/tweens/TweenEvent.h"
+#include "rt/Enum.h"
+
+using com::brimlet::Brim;
+using com::brimlet::Tween;
+using com::brimlet::Tweener;
+using com::brimlet::TweenType;
+using com::brimlet::tweens::TweenEvent;
+
+namespace {
+
+// Records the events each tween dispatches, as "name:type".
+struct Log {
+    std::vector<std::string> lines;
+    void watch(const rt::Ref<Tween>& t, const std::string& name) {
+        for (const std::string& type : {TweenEvent::START, TweenEvent::UPDATE, TweenEvent::FINISH})
+            t->addEventListener(type, rt::Function::of([this, name](const rt::Args& a) -> rt::Dynamic {
+                lines.push_back(name + ":" + a[0].as<TweenEvent>()->type);
+                return {};
+            }));
+    }
+};
+
+class TweenerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        enginetest::resetBrim();
+        Brim::fixed = true;
+    }
+    rt::Ref<Tweener> owner = rt::make<Tweener>();
+    Log log;
+};
+
+rt::Ref<Tween> tween(double duration, const rt::Ref<TweenType>& type = nullptr, const rt::Function& ease = nullptr) {
+    return rt::make<Tween>(duration, type, nullptr, ease);
+}
+
+TEST_F(TweenerTest, NewestTweenUpdatesFirst) {
+    auto a = tween(5), b = tween(5), c = tween(5);
+    for (auto [t, n] : {std::pair{a, "A"}, {b, "B"}, {c, "C"}}) {
+        owner->addTween(t, true);
+        log.watch(t, n);
+    }
+    owner->updateTweens();
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"C:update", "B:update", "A:update"}));
+}
+
+TEST_F(TweenerTest, OneShotEndingMidWalkLeavesAndTheWalkGoesOn) {
+    auto a = tween(5), mid = tween(1, TweenType::OneShot()), c = tween(5);
+    owner->addTween(a, true);
+    owner->addTween(mid, true);
+    owner->addTween(c, true);
+    log.watch(a, "A");
+    log.watch(c, "C");
+    Tween* m = mid.get();
+    mid->addEventListener(TweenEvent::FINISH, rt::Function::of([this, m](const rt::Args&) -> rt::Dynamic {
+        log.lines.push_back(std::string("mid:finish parent=") + (m->_parent ? "set" : "null"));
+        return {};
+    }));
+    rt::WeakRef<Tween> weak(mid.get());
+    mid = nullptr;  // the tweener's list is its only owner now
+
+    owner->updateTweens();
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"C:update", "mid:finish parent=null", "A:update"}));
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(owner->_tween, c);
+    EXPECT_EQ(c->_next, a);
+    EXPECT_EQ(a->_prev, c.get());
+}
+
+TEST_F(TweenerTest, FixedStepProgressAndEase) {
+    auto t = tween(3, TweenType::Persist(), rt::Function::of([](const rt::Args& a) -> rt::Dynamic {
+                       return a[0].asFloat() * 0.5 + 5;  // any value: the end is still exactly 1
+                   }));
+    owner->addTween(t, true);
+    owner->updateTweens();
+    EXPECT_DOUBLE_EQ(t->_t, 1.0 / 3 * 0.5 + 5);
+    EXPECT_FALSE(t->_finish);
+    owner->updateTweens();
+    owner->updateTweens();
+    EXPECT_EQ(t->_t, 1);
+    // Persist: at rest, still in its tweener, ready to start again.
+    EXPECT_FALSE(t->active);
+    EXPECT_EQ(t->_time, 3);
+    EXPECT_EQ(t->_parent, owner.get());
+    t->start();
+    EXPECT_TRUE(t->active);
+    EXPECT_EQ(t->_time, 0);
+}
+
+TEST_F(TweenerTest, SecondsWhenNotFixed) {
+    Brim::fixed = false;
+    Brim::elapsed = 0.25;
+    auto t = tween(1);
+    owner->addTween(t, true);
+    owner->updateTweens();
+    EXPECT_DOUBLE_EQ(t->_t, 0.25);
+}
+
+TEST_F(TweenerTest, LoopingEndCarriesTheRemainder) {
+    auto t = tween(5, TweenType::Looping(), rt::Function::of([](const rt::Args& a) -> rt::Dynamic {
+                       return a[0].asFloat() * 2;
+                   }));
+    owner->addTween(t, true);
+    log.watch(t, "L");
+    t->_time = 4.5;  // the next step takes it to 5.5
+    owner->updateTweens();
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"L:update", "L:start", "L:finish"}));
+    EXPECT_EQ(t->_time, 0);
+    EXPECT_DOUBLE_EQ(t->_t, 0.2);
+    EXPECT_TRUE(t->active);
+    EXPECT_FALSE(t->_finish);
+}
+
+TEST_F(TweenerTest, ZeroDurationFinishesAtStart) {
+    auto t = tween(0);
+    log.watch(t, "Z");
+    owner->addTween(t, true);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"Z:finish"}));
+    EXPECT_FALSE(t->active);
+}
+
+TEST_F(TweenerTest, ErrorsKeepTheirTexts) {
+    auto t = tween(1);
+    owner->addTween(t);
+    auto other = rt::make<Tweener>();
+    for (auto& target : {owner, other}) {
+        try {
+            target->addTween(t);
+            FAIL() << "added twice";
+        } catch (const rt::Error& e) {
+            EXPECT_STREQ(e.what(), "Cannot add a Tween object more than once.");
+        }
+    }
+    try {
+        other->removeTween(t);
+        FAIL() << "removed from a stranger";
+    } catch (const rt::Error& e) {
+        EXPECT_STREQ(e.what(), "Core object does not contain Tween.");
+    }
+}
+
+TEST_F(TweenerTest, CancelClearAndUnattachedOneShot) {
+    auto loose = tween(1);
+    loose->active = true;
+    loose->cancel();  // in no tweener: only stops
+    EXPECT_FALSE(loose->active);
+
+    auto oneShot = tween(1, TweenType::OneShot());
+    oneShot->start();
+    oneShot->update();
+    oneShot->finish();  // nothing to leave: no error
+    EXPECT_FALSE(oneShot->active);
+
+    auto a = tween(2), b = tween(2);
+    owner->addTween(a, true);
+    owner->addTween(b, true);
+    owner->clearTweens();
+    EXPECT_FALSE(owner->get_hasTween());
+    EXPECT_FALSE(a->active);
+    EXPECT_EQ(b->_parent, nullptr);
+    EXPECT_EQ(b->_next, nullptr);
+    owner->addTween(a);  // free again: may be added anew
+    EXPECT_TRUE(owner->get_hasTween());
+}
+
+TEST_F(TweenerTest, PercentAndScale) {
+    auto t = tween(10);
+    owner->addTween(t, true);
+    owner->updateTweens();
+    rt::setProperty(t, "percent", 0.5);
+    EXPECT_EQ(t->_time, 5);
+    EXPECT_DOUBLE_EQ(rt::getProperty(t, "scale").asFloat(), 0.1);  // until the next update
+    EXPECT_DOUBLE_EQ(t->get_percent(), 0.5);
+}
+
+TEST_F(TweenerTest, TweenTypeByName) {
+    EXPECT_EQ(TweenType::OneShot()->toString(), "TweenType.OneShot");
+    EXPECT_EQ(rt::createEnum(TweenType::staticClass(), "Looping"), TweenType::Looping());
+    EXPECT_THROW(
+        try { rt::createEnum(TweenType::staticClass(), "Twice"); } catch (const rt::Error& e) {
+            EXPECT_STREQ(e.what(), "Invalid constructor");
+            throw;
+        },
+        rt::Error);
+    EXPECT_THROW(
+        try { rt::createEnum(TweenType::staticClass(), "Persist", {1}); } catch (const rt::Error& e) {
+            EXPECT_STREQ(e.what(), "Invalid Arg Count");
+            throw;
+        },
+        rt::Error);
+    EXPECT_EQ(rt::getStatic(TweenEvent::staticClass(), "FINISH"), rt::Dynamic("finish"));
+}
+
+}  // namespace

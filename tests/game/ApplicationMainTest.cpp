@@ -1,0 +1,31 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "ApplicationMain.h"
+#include "nme/Lib.h"
+#include "nme/backend/HeadlessBackend.h"
+#include "nme/backend/Platform.h"
+#include "nme/display/Stage.h"
+#include "rt/ClassInfo.h"
+#include "rt/Reflect.h"
+
+TEST(ApplicationMain, OpensTheWindowAndConfiguresTheStage) {
+    rt::initStatics();
+    auto backend = std::make_unique<nme::backend::HeadlessBackend>(1280, 800);
+    auto* headless = backend.get();
+    nme::backend::Platform::reset(std::move(backend)).setPinned(true);
+    auto stage = nme::Lib::stage();
+    stage->set_align(nme::display::StageAlign::BOTTOM);
+    stage->set_scaleMode(nme::display::StageScaleMode::SHOW_ALL);
+
+    rt::callStatic(*rt::findClass("ApplicationMain"), "main");  // reachable by name
+
+    EXPECT_EQ(headless->title(), "Quorvex");
+    EXPECT_EQ(stage->get_frameRate(), 60);
+    EXPECT_EQ(stage->get_color(), 0);
+    EXPECT_EQ(stage->get_stageWidth(), 1280);
+    EXPECT_EQ(stage->get_stageHeight(), 800);
+    EXPECT_EQ(stage->get_align(), nme::display::StageAlign::TOP_LEFT);
+    EXPECT_EQ(stage->get_scaleMode(), nme::display::StageScaleMode::NO_SCALE);
+}
