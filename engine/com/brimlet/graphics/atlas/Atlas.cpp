@@ -1,0 +1,47 @@
+#include "com/brimlet/graphics/atlas/Atlas.h"
+
+namespace com::brimlet::graphics::atlas {
+
+int Atlas::drawCallThreshold = 25000;
+bool Atlas::smooth = false;
+
+BRIM_STATIC_INIT(Atlas, 100) {
+    Atlas::drawCallThreshold = 25000;
+    Atlas::smooth = false;
+}
+
+BRIM_REFLECT(Atlas, "com.brimlet.graphics.atlas.Atlas") {
+    r.field("_data", &Atlas::_data)
+        .property("height", &Atlas::get_height)
+        .property("width", &Atlas::get_width)
+        .method("prepareTile", &Atlas::prepareTile)
+        .method("destroy", &Atlas::destroy)
+        .method("get_height", &Atlas::get_height)
+        .method("get_width", &Atlas::get_width)
+        .staticField("drawCallThreshold", &Atlas::drawCallThreshold)
+        .staticField("smooth", &Atlas::smooth)
+        .staticMethod("loadImageAsRegion", &Atlas::loadImageAsRegion)
+        .staticMethod("toggleLayerVisibility", &Atlas::toggleLayerVisibility)
+        .constructor<rt::Dynamic>();
+}
+
+void Atlas::construct(const rt::Dynamic& source) { _data = AtlasData::create(source); }
+
+void Atlas::prepareTile(int tile, double x, double y, int layer, double scaleX, double scaleY, double angle,
+                        double red, double green, double blue, double alpha) {
+    _data->prepareTile(tile, x, y, layer, scaleX, scaleY, angle, red, green, blue, alpha);
+}
+
+void Atlas::destroy() { _data->destroy(); }
+
+int Atlas::get_height() const { return _data->height; }
+int Atlas::get_width() const { return _data->width; }
+
+rt::Ref<AtlasRegion> Atlas::loadImageAsRegion(const rt::Dynamic& source) {
+    auto data = AtlasData::create(source);
+    return data->createRegion(rt::make<nme::geom::Rectangle>(0, 0, data->width, data->height), nullptr);
+}
+
+bool Atlas::toggleLayerVisibility(int) { return false; }
+
+}  // namespace com::brimlet::graphics::atlas

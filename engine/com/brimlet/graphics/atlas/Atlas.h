@@ -1,0 +1,34 @@
+#pragma once
+// The public face of one tile sheet, and the tuning statics of the tile renderer.
+
+#include "com/brimlet/graphics/atlas/AtlasData.h"
+#include "com/brimlet/graphics/atlas/AtlasRegion.h"
+
+namespace com::brimlet::graphics::atlas {
+
+class Atlas : public rt::Object {
+    BRIM_CLASS(Atlas, rt::Object)
+public:
+    Atlas() = default;
+    // `source`: a BitmapData or an asset id.
+    void construct(const rt::Dynamic& source);
+
+    rt::Ref<AtlasData> _data;
+
+    // Values (not quads) a layer batch may hold before it is drawn at once.
+    static int drawCallThreshold;
+    static bool smooth;
+
+    virtual void prepareTile(int tile, double x, double y, int layer, double scaleX, double scaleY, double angle,
+                             double red, double green, double blue, double alpha);
+    virtual void destroy();
+    virtual int get_height() const;
+    virtual int get_width() const;
+
+    // A region covering the whole image; every call adds one more tile to the sheet.
+    static rt::Ref<AtlasRegion> loadImageAsRegion(const rt::Dynamic& source);
+    // Layers cannot be hidden by the tile renderer; answers false and changes nothing.
+    static bool toggleLayerVisibility(int layer);
+};
+
+}  // namespace com::brimlet::graphics::atlas

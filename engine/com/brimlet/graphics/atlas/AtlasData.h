@@ -1,0 +1,75 @@
+#pragma once
+// One tile sheet with its tile rectangles and, per render layer, the batch of quads waiting to be
+// drawn; also the process-wide registries of tile sheets and of the render-layer sprites.
+//
+// A quad is 11 values: x, y, tile, a, b, c, d, red, green, blue, alpha (flags 0x1C).
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "com/brimlet/graphics/atlas/Layer.h"
+#include "nme/display/BitmapData.h"
+#include "nme/display/Sprite.h"
+#include "nme/display/Tilesheet.h"
+#include "nme/geom/Point.h"
+#include "nme/geom/Rectangle.h"
+#include "rt/DynamicObject.h"
+
+namespace com::brimlet::graphics::atlas {
+
+class AtlasRegion;
+
+class AtlasData : public rt::Object {
+    BRIM_CLASS(AtlasData, rt::Object)
+public:
+    AtlasData() = default;
+    // A null bitmap gives a sheet with no texture: 0 × 0, its tiles draw nothing.
+    void construct(const rt::Ref<nme::display::BitmapData>& bitmap);
+
+    static constexpr int QUAD_SIZE = 11;
+
+    std::map<int, rt::Ref<Layer>> _layers;
+    rt::Ref<nme::display::Tilesheet> _tilesheet;
+    int _tileIndex = 0;
+    int _renderFlags = 0x1C;
+    rt::Ref<Layer> _layer;
+    int _layerIndex = -1;
+    int _refCount = 1;
+    rt::Dynamic _name;  // the asset id, null when made from a bitmap
+    int height = 0;
+    int width = 0;
+
+    static std::map<int, rt::Ref<nme::display::Sprite>> _sprites;
+    static std::map<std::string, rt::Ref<AtlasData>> _dataPool;
+    static std::vector<rt::Ref<AtlasData>> _atlases;
+
+    virtual void prepareTile(int tile, double x, double y, int layer, double scaleX, double scaleY, double angle,
+                             double red, double green, double blue, double alpha);
+    virtual void setLayer(int layer);
+    virtual void renderLayer(const rt::Ref<Layer>& layer, int layerNumber);
+    virtual rt::Ref<AtlasRegion> createRegion(const rt::Ref<nme::geom::Rectangle>& rect,
+                                              const rt::Ref<nme::geom::Point>& center = nullptr);
+    // Gives up one holder's use; the last release takes it out of the registries, so the frame
+    // flush no longer draws it and `create` with its id loads the image again.
+    virtual void destroy();
+    virtual void renderData();
+
+    // A BitmapData gives a new, uncached AtlasData; anything else is an asset id, shared.
+    static rt::Ref<AtlasData> create(const rt::Dynamic& source);
+    static rt::Ref<nme::display::Sprite> getSpriteByLayer(int layer);
+    static void clear();
+    static void render();
+    static void destroyAll();
+
+    // By-name views of the maps.
+    rt::Ref<rt::DynamicObject> get__layers() const;
+    static rt::Ref<rt::DynamicObject> get__sprites();
+    static rt::Ref<rt::DynamicObject> get__dataPool();
+    static rt::Ref<rt::Array> get__atlases();
+
+private:
+    void selectLayer(int layer);
+};
+
+}  // namespace com::brimlet::graphics::atlas

@@ -1,0 +1,140 @@
+#include "com/brimlet/graphics/atlas/TextureAtlas.h"
+
+#include <tinyxml2.h>
+
+#include <vector>
+
+#include "com/brimlet/Brim.h"
+#include "nme/utils/ByteArray.h"
+#include "rt/Numbers.h"
+#include "rt/Trace.h"
+
+namespace com::brimlet::graphics::atlas {
+
+using nme::geom::Rectangle;
+
+BRIM_REFLECT(TextureAtlas, "com.brimlet.graphics.atlas.TextureAtlas") {
+    r.property("_regions", &TextureAtlas::get__regions)
+        .method("defineRegion", &TextureAtlas::defineRegion, {rt::Dynamic()})
+        .method("getRegion", &TextureAtlas::getRegion)
+        .staticMethod("loadTexturePacker", &TextureAtlas::loadTexturePacker)
+        .constructor<rt::Dynamic>();
+}
+
+void TextureAtlas::construct(const rt::Dynamic& source) {
+    _regions.clear();
+    Atlas::construct(source);
+}
+
+rt::Ref<AtlasRegion> TextureAtlas::defineRegion(const std::string& name, const rt::Ref<Rectangle>& rect,
+                                                const rt::Ref<nme::geom::Point>& center) {
+    auto region = _data->createRegion(rect, center);
+    _regions[name] = region;
+    return region;
+}
+
+rt::Ref<AtlasRegion> TextureAtlas::getRegion(const std::string& name) {
+    auto it = _regions.find(name);
+    if (it == _regions.end()) throw rt::Error("Region has not be defined yet: " + name);
+    return it->second;
+}
+
+rt::Ref<rt::DynamicObject> TextureAtlas::get__regions() const {
+    auto o = rt::make<rt::DynamicObject>();
+    for (auto& [name, region] : _regions) o->set(name, region);
+    return o;
+}
+
+namespace {
+
+// The lenient integer of the description format; missing or no digits give 0, overflow saturates.
+int intAttribute(const tinyxml2::XMLElement& e, const char* name) {
+    const char* v = e.Attribute(name);
+    if (!v) return 0;
+    return rt::parseInt(v).value_or(0);
+}
+
+// Depth of the element tree below `root`, without recursion, stopping once past `limit`.
+bool deeperThan(const tinyxml2::XMLElement* root, int limit) {
+    std::vector<std::pair<const tinyxml2::XMLElement*, int>> stack{{root, 1}};
+    while (!stack.empty()) {
+        auto [e, depth] = stack.back();
+        stack.pop_back();
+        if (depth > limit) return true;
+        for (auto* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) stack.push_back({c, depth + 1});
+    }
+    return false;
+}
+
+bool declaresDocumentType(const tinyxml2::XMLDocument& doc) {
+    for (const tinyxml2::XMLNode* n = doc.FirstChild(); n; n = n->NextSibling()) {
+        if (n->ToUnknown()) return true;  // <!DOCTYPE ...> and other declarations tinyxml2 does not read
+    }
+    return false;
+}
+
+}  // namespace
+
+rt::Ref<TextureAtlas> TextureAtlas::loadTexturePacker(const std::string& file) {
+    rt::Ref<nme::utils::ByteArray> bytes;
+    if (auto* assets = rt::findClass("nme.installer.Assets"))
+        bytes = rt::callStatic(*assets, "getBytes", {file}).as<nme::utils::ByteArray>();
+    if (!bytes) {
+        BRIM_TRACE("Cannot read the atlas description \"" + file + "\"");
+        return nullptr;
+    }
+    if (std::size_t(bytes->get_length()) > MAX_DESCRIPTION_BYTES) {
+        BRIM_TRACE("The atlas description \"" + file + "\" is larger than " +
+                   std::to_string(MAX_DESCRIPTION_BYTES) + " bytes");
+        return nullptr;
+    }
+    bytes->set_position(0);
+    return parseTexturePacker(bytes->readUTFBytes(bytes->get_length()), file);
+}
+
+rt::Ref<TextureAtlas> TextureAtlas::parseTexturePacker(const std::string& text, const std::string& file) {
+    auto fail = [&](const std::string& why) -> rt::Ref<TextureAtlas> {
+        BRIM_TRACE("Bad atlas description \"" + file + "\": " + why);
+        return nullptr;
+    };
+    if (text.size() > MAX_DESCRIPTION_BYTES)
+        return fail("larger than " + std::to_string(MAX_DESCRIPTION_BYTES) + " bytes");
+
+    // Whitespace kept as written; entities other than the five predefined ones are never expanded.
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
+        if (doc.ErrorID() == tinyxml2::XML_ELEMENT_DEPTH_EXCEEDED)
+            return fail("nested deeper than " + std::to_string(MAX_DESCRIPTION_DEPTH) + " elements");
+        return fail(std::string("not well-formed XML (") + doc.ErrorName() + " at line " +
+                    std::to_string(doc.ErrorLineNum()) + ")");
+    }
+    if (declaresDocumentType(doc)) return fail("document type declarations are not allowed");
+    const tinyxml2::XMLElement* root = doc.FirstChildElement();
+    if (!root) return fail("no root element");
+    if (deeperThan(root, MAX_DESCRIPTION_DEPTH))
+        return fail("nested deeper than " + std::to_string(MAX_DESCRIPTION_DEPTH) + " elements");
+    const char* imagePath = root->Attribute("imagePath");
+    if (!imagePath) return fail("the root element has no \"imagePath\"");
+
+    auto atlas = rt::make<TextureAtlas>(rt::Dynamic(std::string(imagePath)));
+    Rectangle& rect = *Brim::rect;
+    for (const auto* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        const char* name = e->Attribute("n");
+        if (!name) {
+            BRIM_TRACE("Atlas region without \"n\" skipped in \"" + file + "\" at line " +
+                       std::to_string(e->GetLineNum()));
+            continue;
+        }
+        rect.x = intAttribute(*e, "x");
+        rect.y = intAttribute(*e, "y");
+        // A missing size keeps the previous region's.
+        if (e->Attribute("w")) rect.width = intAttribute(*e, "w");
+        if (e->Attribute("h")) rect.height = intAttribute(*e, "h");
+        auto region = atlas->defineRegion(name, Brim::rect, nullptr);
+        const char* r = e->Attribute("r");
+        if (r && std::string(r) == "y") region->rotated = true;
+    }
+    return atlas;
+}
+
+}  // namespace com::brimlet::graphics::atlas

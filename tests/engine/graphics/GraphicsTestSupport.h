@@ -1,0 +1,187 @@
+#pragma once
+// Shared set-up for the graphics tests: a headless stage with an engine on it in either render
+// path, an asset table for the engine's own tests, and pixel helpers.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "../EngineTestSupport.h"
+#include "com/brimlet/Entity.h"
+#include "com/brimlet/RenderMode.h"
+#include "com/brimlet/graphics/Image.h"
+#include "com/brimlet/graphics/atlas/Atlas.h"
+#include "com/brimlet/graphics/atlas/AtlasData.h"
+#include "nme/Lib.h"
+#include "nme/backend/HeadlessApp.h"
+#include "nme/display/BitmapData.h"
+#include "nme/text/Font.h"
+#include "nme/utils/ByteArray.h"
+#include "rt/Trace.h"
+
+namespace gfxtest {
+
+namespace fs = std::filesystem;
+using com::brimlet::Brim;
+using nme::display::BitmapData;
+
+inline fs::path assetsDir() {
+    const char* dir = std::getenv("QUORVEX_ASSETS");
+    return dir ? fs::path(dir) : fs::path();
+}
+
+// Files the stand-in asset table serves besides the game's images and font, by id.
+inline std::map<std::string, fs::path>& fixtureAssets() {
+    static std::map<std::string, fs::path> files;
+    return files;
+}
+
+// The asset table lives in the game layer, which the engine reaches by name and its tests do not
+// link. This stand-in answers the lookups the graphics classes make, for listed ids only.
+inline void installAssetTable() {
+    if (auto* existing = rt::findClass("nme.installer.Assets"); existing && existing->findStatic("getBitmapData"))
+        return;
+    auto& cls = rt::registerClass("nme.installer.Assets", &rt::Object::staticClass());
+    auto pathOf = [](const std::string& id) -> fs::path {
+        if (auto it = fixtureAssets().find(id); it != fixtureAssets().end()) return it->second;
+        static const char* listed[] = {"gfx/Background.png", "gfx/Cursor.png", "gfx/Doom.png", "font/04B_03__.ttf"};
+        for (const char* l : listed)
+            if (id == l) return assetsDir() / id;
+        return {};
+    };
+    auto addStatic = [&](const char* name, std::function<rt::Dynamic(const std::string&)> f) {
+        rt::Member m;
+        m.name = name;
+        m.isStatic = true;
+        m.isMethod = true;
+        m.call = [f](rt::Object*, const rt::Args& a) { return f(a.empty() ? std::string() : a[0].toString()); };
+        cls.addStatic(std::move(m));
+    };
+    addStatic("getBitmapData", [pathOf](const std::string& id) -> rt::Dynamic {
+        fs::path p = pathOf(id);
+        return p.empty() ? rt::Dynamic() : rt::Dynamic(BitmapData::load(p.string()));
+    });
+    addStatic("getFont", [pathOf](const std::string& id) -> rt::Dynamic {
+        fs::path p = pathOf(id);
+        return p.empty() ? rt::Dynamic() : rt::Dynamic(rt::make<nme::text::Font>(p.string()));
+    });
+    addStatic("getBytes", [pathOf](const std::string& id) -> rt::Dynamic {
+        fs::path p = pathOf(id);
+        return p.empty() ? rt::Dynamic() : rt::Dynamic(nme::utils::ByteArray::readFile(p.string()));
+    });
+}
+
+// Empties the registries and caches of the graphics classes.
+inline void resetGraphics() {
+    using namespace com::brimlet::graphics;
+    atlas::AtlasData::_sprites.clear();
+    atlas::AtlasData::_dataPool.clear();
+    atlas::AtlasData::_atlases.clear();
+    atlas::Atlas::drawCallThreshold = 25000;
+    atlas::Atlas::smooth = false;
+    Image::_flips.clear();
+    Brim::_bitmap.clear();
+}
+
+inline int bufferMode() { return 1 << com::brimlet::RenderMode::BUFFER()->index(); }
+inline int hardwareMode() { return 1 << com::brimlet::RenderMode::HARDWARE()->index(); }
+
+// A headless stage of width × height with an engine of the same logical size on it, rendering in
+// BUFFER mode (into Brim.buffer, shown by the screen's bitmap) or in HARDWARE mode (tiles into
+// the layer sprites). Nothing runs until the test calls render().
+class World {
+public:
+    World(int width, int height, bool buffer) : app(width, height, 60, 0x000000) {
+        enginetest::resetBrim();
+        resetGraphics();
+        installAssetTable();
+        nme::Lib::create([&] { engine = rt::make<com::brimlet::Engine>(width, height, 60.0, true); }, width, height,
+                         60, 0, 0, "test");
+        if (buffer) {
+            Brim::renderMode = bufferMode();
+            Brim::screen = rt::make<com::brimlet::Screen>();
+            engine->resize();
+        }
+    }
+    ~World() {
+        resetGraphics();
+        enginetest::resetBrim();
+        engine = nullptr;
+    }
+
+    rt::Ref<com::brimlet::Entity> add(const rt::Ref<com::brimlet::Graphic>& g, double x = 0, double y = 0,
+                                      int layer = 10) {
+        auto e = rt::make<com::brimlet::Entity>(x, y, g);
+        e->set_layer(layer);
+        Brim::_scene->add(e);
+        Brim::_scene->updateLists();
+        return e;
+    }
+    void render() { engine->render(); }
+    rt::Ref<BitmapData> frame() {
+        render();
+        return app.captureFrame();
+    }
+
+    nme::backend::HeadlessApp app;
+    rt::Ref<com::brimlet::Engine> engine;
+};
+
+// A PNG of `bitmap` under the test output folder, for looking at what was drawn.
+inline void savePNG(const rt::Ref<BitmapData>& bitmap, const std::string& name) {
+    fs::path dir = fs::temp_directory_path() / "quorvex-graphics";
+    fs::create_directories(dir);
+    bitmap->savePNG((dir / (name + ".png")).string());
+}
+
+// Largest difference of any channel between two equally sized bitmaps, over all pixels.
+inline int maxChannelDifference(const BitmapData& a, const BitmapData& b) {
+    if (a.get_width() != b.get_width() || a.get_height() != b.get_height()) return 256;
+    int worst = 0;
+    for (int y = 0; y < a.get_height(); ++y)
+        for (int x = 0; x < a.get_width(); ++x) {
+            unsigned pa = unsigned(a.getPixel32(x, y)), pb = unsigned(b.getPixel32(x, y));
+            for (int s = 0; s < 32; s += 8) {
+                int d = int((pa >> s) & 0xFF) - int((pb >> s) & 0xFF);
+                worst = std::max(worst, d < 0 ? -d : d);
+            }
+        }
+    return worst;
+}
+
+// Pixels not equal to `background` inside the bitmap, and their bounding box.
+struct Coverage {
+    int count = 0;
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;  // x1, y1 inclusive
+};
+inline Coverage coverage(const BitmapData& b, int background = int(0xFF000000)) {
+    Coverage c;
+    for (int y = 0; y < b.get_height(); ++y)
+        for (int x = 0; x < b.get_width(); ++x)
+            if (b.getPixel32(x, y) != background) {
+                ++c.count;
+                c.x0 = std::min(c.x0, x);
+                c.y0 = std::min(c.y0, y);
+                c.x1 = std::max(c.x1, x);
+                c.y1 = std::max(c.y1, y);
+            }
+    return c;
+}
+
+// Captures trace lines for the life of the object.
+class TraceCapture {
+public:
+    TraceCapture() {
+        _previous = rt::setTraceFunction([this](const rt::Dynamic& v, const rt::PosInfo&) { lines.push_back(v.toString()); });
+    }
+    ~TraceCapture() { rt::setTraceFunction(_previous); }
+    std::vector<std::string> lines;
+
+private:
+    rt::TraceFunction _previous;
+};
+
+}  // namespace gfxtest
