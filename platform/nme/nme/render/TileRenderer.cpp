@@ -6,7 +6,7 @@
 #include "nme/render/Pixels.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace nme::render {
@@ -40,10 +40,19 @@ inline __m128i over16(__m128i s, __m128i d, __m128i c255, __m128i c128) {
 
 }  // namespace
 
-void TileRenderer::blendSpan(std::uint32_t* dst, const std::uint32_t* src, int n, const std::uint16_t mult[4]) {
+namespace {
+
+void blendSpanScalar(std::uint32_t* dst, const std::uint32_t* src, int n, const std::uint16_t mult[4], bool plain) {
+    for (int i = 0; i < n; ++i) {
+        std::uint32_t s = plain ? src[i] : scalePixel(src[i], mult);
+        dst[i] = over(s, dst[i]);
+    }
+}
+
+#if defined(__SSE2__)
+void blendSpanSse2(std::uint32_t* dst, const std::uint32_t* src, int n, const std::uint16_t mult[4]) {
     bool plain = mult[0] == 256 && mult[1] == 256 && mult[2] == 256 && mult[3] == 256;
     int i = 0;
-#if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i c255 = _mm_set1_epi16(255), c128 = _mm_set1_epi16(128);
     const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
@@ -67,11 +76,84 @@ void TileRenderer::blendSpan(std::uint32_t* dst, const std::uint32_t* src, int n
         __m128i rhi = over16(shi, _mm_unpackhi_epi8(d, zero), c255, c128);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(rlo, rhi));
     }
-#endif
-    for (; i < n; ++i) {
-        std::uint32_t s = plain ? src[i] : scalePixel(src[i], mult);
-        dst[i] = over(s, dst[i]);
+    blendSpanScalar(dst + i, src + i, n - i, mult, plain);
+}
+
+// Eight premultiplied pixels: `s` scaled by `m16` (unless `plain`), then over `d`.
+__attribute__((target("avx2"))) inline __m256i blend8(__m256i s, __m256i d, __m256i m16, bool plain) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i c255 = _mm256_set1_epi16(255), c128 = _mm256_set1_epi16(128);
+    // Spreads each pixel's alpha over its four 16-bit channels.
+    const __m256i spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7, 6,
+                                            7, 14, 15, 14, 15, 14, 15, 14, 15);
+    __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+    if (!plain) {
+        slo = _mm256_srli_epi16(_mm256_mullo_epi16(slo, m16), 8);
+        shi = _mm256_srli_epi16(_mm256_mullo_epi16(shi, m16), 8);
     }
+    __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
+    __m256i ialo = _mm256_sub_epi16(c255, _mm256_shuffle_epi8(slo, spread));
+    __m256i iahi = _mm256_sub_epi16(c255, _mm256_shuffle_epi8(shi, spread));
+    __m256i tlo = _mm256_add_epi16(_mm256_mullo_epi16(dlo, ialo), c128);
+    __m256i thi = _mm256_add_epi16(_mm256_mullo_epi16(dhi, iahi), c128);
+    tlo = _mm256_srli_epi16(_mm256_add_epi16(tlo, _mm256_srli_epi16(tlo, 8)), 8);
+    thi = _mm256_srli_epi16(_mm256_add_epi16(thi, _mm256_srli_epi16(thi, 8)), 8);
+    return _mm256_packus_epi16(_mm256_add_epi16(slo, tlo), _mm256_add_epi16(shi, thi));
+}
+
+// The same with eight pixels a step, for processors that have AVX2 (checked at run time).
+__attribute__((target("avx2"))) void blendSpanAvx2(std::uint32_t* dst, const std::uint32_t* src, int n,
+                                                   const std::uint16_t mult[4]) {
+    bool plain = mult[0] == 256 && mult[1] == 256 && mult[2] == 256 && mult[3] == 256;
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i m16 = _mm256_set_epi16(short(mult[3]), short(mult[2]), short(mult[1]), short(mult[0]), short(mult[3]),
+                                         short(mult[2]), short(mult[1]), short(mult[0]), short(mult[3]), short(mult[2]),
+                                         short(mult[1]), short(mult[0]), short(mult[3]), short(mult[2]), short(mult[1]),
+                                         short(mult[0]));
+    for (; i + 8 <= n; i += 8) {
+        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        __m256i sa = _mm256_and_si256(s, alphaMask);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, zero)) == -1) continue;
+        if (plain && _mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, alphaMask)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
+            continue;
+        }
+        __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), blend8(s, d, m16, plain));
+    }
+    if (i < n) {
+        // The last one to seven pixels through a lane mask.
+        const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lanes);
+        __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), mask);
+        __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(dst + i), mask);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + i), mask, blend8(s, d, m16, plain));
+    }
+}
+#endif
+
+using SpanFn = void (*)(std::uint32_t*, const std::uint32_t*, int, const std::uint16_t*);
+
+SpanFn pickSpan() {
+#if defined(__SSE2__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return blendSpanAvx2;
+    return blendSpanSse2;
+#else
+    return [](std::uint32_t* dst, const std::uint32_t* src, int n, const std::uint16_t* mult) {
+        blendSpanScalar(dst, src, n, mult, mult[0] == 256 && mult[1] == 256 && mult[2] == 256 && mult[3] == 256);
+    };
+#endif
+}
+
+const SpanFn spanFn = pickSpan();
+
+}  // namespace
+
+void TileRenderer::blendSpan(std::uint32_t* dst, const std::uint32_t* src, int n, const std::uint16_t mult[4]) {
+    spanFn(dst, src, n, mult);
 }
 
 void TileRenderer::draw(const PixelTarget& target, const display::Tilesheet& sheet, const display::Graphics::Quad* quads,
@@ -104,7 +186,6 @@ void TileRenderer::draw(const PixelTarget& target, const display::Tilesheet& she
         const int u0 = tile->sx - ox, v0 = tile->sy - oy, u1 = u0 + tile->sw, v1 = v0 + tile->sh;
         // Tile pixel (u0, v0) is image pixel (sx, sy).
         const std::uint32_t* origin = img + std::size_t(tile->sy) * imgStride + tile->sx;
-        auto at = [&](int u, int v) { return origin[std::ptrdiff_t(v - v0) * imgStride + (u - u0)]; };
 
         if (f.a == 1 && f.b == 0 && f.c == 0 && f.d == 1 && !smooth) {
             // Unscaled: a pixel copy at the rounded position.
@@ -162,29 +243,34 @@ void TileRenderer::draw(const PixelTarget& target, const display::Tilesheet& she
             if (!(lo < hi)) continue;
             int xs = int(lo), xe = int(hi);
             std::uint32_t* drow = target.pixels + std::size_t(y) * target.stride;
+            // 16.16 fixed point from the tile rectangle's corner (u0, v0) along the span.
+            const std::int64_t du = std::llround(inv.a * 65536), dv = std::llround(inv.b * 65536);
+            const std::int64_t maxU = std::int64_t(u1 - u0 - 1) << 16, maxV = std::int64_t(v1 - v0 - 1) << 16;
             for (int x = xs; x < xe; x += CHUNK) {
                 int n = std::min(CHUNK, xe - x);
-                double u = uRow + x * inv.a, v = vRow + x * inv.b;
-                for (int k = 0; k < n; ++k, u += inv.a, v += inv.b) {
-                    if (!smooth) {
-                        int iu = int(std::clamp(std::floor(u), double(u0), double(u1 - 1)));
-                        int iv = int(std::clamp(std::floor(v), double(v0), double(v1 - 1)));
-                        row[k] = at(iu, iv);
-                    } else {
-                        double su = std::clamp(u - 0.5, double(u0), double(u1 - 1));
-                        double sv = std::clamp(v - 0.5, double(v0), double(v1 - 1));
-                        int iu = int(su), iv = int(sv);
-                        int iu2 = std::min(iu + 1, u1 - 1), iv2 = std::min(iv + 1, v1 - 1);
-                        std::uint32_t fu = std::uint32_t((su - iu) * 256), fv = std::uint32_t((sv - iv) * 256);
-                        std::uint32_t p00 = at(iu, iv);
-                        std::uint32_t p01 = at(iu2, iv);
-                        std::uint32_t p10 = at(iu, iv2);
-                        std::uint32_t p11 = at(iu2, iv2);
+                std::int64_t fu = std::llround((uRow + x * inv.a - u0) * 65536);
+                std::int64_t fv = std::llround((vRow + x * inv.b - v0) * 65536);
+                if (!smooth) {
+                    for (int k = 0; k < n; ++k, fu += du, fv += dv) {
+                        std::int64_t cu = std::clamp<std::int64_t>(fu, 0, maxU), cv = std::clamp<std::int64_t>(fv, 0, maxV);
+                        row[k] = origin[std::ptrdiff_t(cv >> 16) * imgStride + std::ptrdiff_t(cu >> 16)];
+                    }
+                } else {
+                    for (int k = 0; k < n; ++k, fu += du, fv += dv) {
+                        // Sample between the four pixels around (u − 0.5, v − 0.5).
+                        std::int64_t cu = std::clamp<std::int64_t>(fu - 32768, 0, maxU);
+                        std::int64_t cv = std::clamp<std::int64_t>(fv - 32768, 0, maxV);
+                        int iu = int(cu >> 16), iv = int(cv >> 16);
+                        std::uint32_t wu = std::uint32_t(cu >> 8) & 0xFF, wv = std::uint32_t(cv >> 8) & 0xFF;
+                        int iu2 = std::min(iu + 1, u1 - u0 - 1), iv2 = std::min(iv + 1, v1 - v0 - 1);
+                        const std::uint32_t* r0 = origin + std::ptrdiff_t(iv) * imgStride;
+                        const std::uint32_t* r1 = origin + std::ptrdiff_t(iv2) * imgStride;
+                        std::uint32_t p00 = r0[iu], p01 = r0[iu2], p10 = r1[iu], p11 = r1[iu2];
                         std::uint32_t out = 0;
                         for (int sh = 0; sh < 32; sh += 8) {
-                            std::uint32_t top = ((p00 >> sh) & 0xFF) * (256 - fu) + ((p01 >> sh) & 0xFF) * fu;
-                            std::uint32_t bottom = ((p10 >> sh) & 0xFF) * (256 - fu) + ((p11 >> sh) & 0xFF) * fu;
-                            out |= (((top * (256 - fv) + bottom * fv) >> 16) & 0xFF) << sh;
+                            std::uint32_t top = ((p00 >> sh) & 0xFF) * (256 - wu) + ((p01 >> sh) & 0xFF) * wu;
+                            std::uint32_t bottom = ((p10 >> sh) & 0xFF) * (256 - wu) + ((p11 >> sh) & 0xFF) * wu;
+                            out |= (((top * (256 - wv) + bottom * wv) >> 16) & 0xFF) << sh;
                         }
                         row[k] = out;
                     }
