@@ -1,0 +1,244 @@
+#include "com/brimlet/utils/Input.h"
+
+#include "com/brimlet/Brim.h"
+#include "com/brimlet/Screen.h"
+#include "nme/display/Stage.h"
+#include "nme/events/KeyboardEvent.h"
+#include "nme/events/MouseEvent.h"
+#include "rt/Numbers.h"
+
+namespace com::brimlet::utils {
+
+using nme::events::KeyboardEvent;
+using nme::events::MouseEvent;
+
+std::string Input::keyString;
+int Input::lastKey = 0;
+bool Input::mouseDown = false;
+bool Input::mouseUp = false;
+bool Input::mousePressed = false;
+bool Input::mouseReleased = false;
+bool Input::mouseWheel = false;
+bool Input::multiTouchSupported = false;
+bool Input::_enabled = false;
+std::array<bool, Input::kKeyCodes> Input::_key{};
+int Input::_keyNum = 0;
+std::vector<int> Input::_press;
+int Input::_pressNum = 0;
+std::vector<int> Input::_release;
+int Input::_releaseNum = 0;
+int Input::_mouseWheelDelta = 0;
+std::map<std::string, rt::Ref<rt::Array>> Input::_control;
+
+BRIM_STATIC_INIT(Input, 100) {
+    Input::keyString.clear();
+    Input::lastKey = 0;
+    Input::mouseDown = Input::mouseUp = Input::mousePressed = Input::mouseReleased = false;
+    Input::mouseWheel = false;
+    Input::multiTouchSupported = false;
+    Input::_enabled = false;
+    Input::_key.fill(false);
+    Input::_keyNum = 0;
+    Input::_press.clear();
+    Input::_pressNum = 0;
+    Input::_release.clear();
+    Input::_releaseNum = 0;
+    Input::_mouseWheelDelta = 0;
+    Input::_control.clear();
+}
+
+BRIM_REFLECT(Input, "com.brimlet.utils.Input") {
+    r.staticField("keyString", &Input::keyString)
+        .staticField("lastKey", &Input::lastKey)
+        .staticField("mouseDown", &Input::mouseDown)
+        .staticField("mouseUp", &Input::mouseUp)
+        .staticField("mousePressed", &Input::mousePressed)
+        .staticField("mouseReleased", &Input::mouseReleased)
+        .staticField("mouseWheel", &Input::mouseWheel)
+        .staticField("multiTouchSupported", &Input::multiTouchSupported)
+        .staticField("kKeyStringMax", &Input::kKeyStringMax)
+        .staticField("_enabled", &Input::_enabled)
+        .staticField("_keyNum", &Input::_keyNum)
+        .staticField("_pressNum", &Input::_pressNum)
+        .staticField("_releaseNum", &Input::_releaseNum)
+        .staticField("_mouseWheelDelta", &Input::_mouseWheelDelta)
+        .staticProperty("mouseX", &Input::get_mouseX)
+        .staticProperty("mouseY", &Input::get_mouseY)
+        .staticProperty("mouseFlashX", &Input::get_mouseFlashX)
+        .staticProperty("mouseFlashY", &Input::get_mouseFlashY)
+        .staticProperty("mouseWheelDelta", &Input::get_mouseWheelDelta)
+        .staticMethod("enable", &Input::enable)
+        .staticMethod("update", &Input::update)
+        .staticMethod("define", &Input::define)
+        .staticMethod("check", &Input::check)
+        .staticMethod("pressed", &Input::pressed)
+        .staticMethod("released", &Input::released)
+        .staticMethod("onKeyDown", &Input::onKeyDown)
+        .staticMethod("onKeyUp", &Input::onKeyUp)
+        .staticMethod("onMouseDown", &Input::onMouseDown)
+        .staticMethod("onMouseUp", &Input::onMouseUp)
+        .staticMethod("onMouseWheel", &Input::onMouseWheel);
+}
+
+int Input::get_mouseX() { return Brim::screen ? Brim::screen->get_mouseX() : 0; }
+int Input::get_mouseY() { return Brim::screen ? Brim::screen->get_mouseY() : 0; }
+int Input::get_mouseFlashX() { return Brim::stage ? rt::toInt(Brim::stage->get_mouseX()) : 0; }
+int Input::get_mouseFlashY() { return Brim::stage ? rt::toInt(Brim::stage->get_mouseY()) : 0; }
+
+int Input::get_mouseWheelDelta() {
+    if (!mouseWheel) return 0;
+    mouseWheel = false;
+    return _mouseWheelDelta;
+}
+
+namespace {
+
+// Stage listeners for static handlers: each gets the event as its one argument.
+template <class E>
+rt::Function listener(void (*handler)(const rt::Ref<E>&)) {
+    return rt::Function::of([handler](const rt::Args& a) -> rt::Dynamic {
+        if (!a.empty()) handler(a[0].as<E>());
+        return {};
+    });
+}
+
+}  // namespace
+
+void Input::enable() {
+    if (_enabled || !Brim::stage) return;
+    // One value per handler, so registering on the same stage again adds nothing.
+    static const rt::Function onKeyDownFn = listener(&Input::onKeyDown), onKeyUpFn = listener(&Input::onKeyUp),
+                              onMouseDownFn = listener(&Input::onMouseDown),
+                              onMouseUpFn = listener(&Input::onMouseUp),
+                              onMouseWheelFn = listener(&Input::onMouseWheel);
+    auto& stage = *Brim::stage;
+    stage.addEventListener(KeyboardEvent::KEY_DOWN, onKeyDownFn, false, 2);
+    stage.addEventListener(KeyboardEvent::KEY_UP, onKeyUpFn, false, 2);
+    stage.addEventListener(MouseEvent::MOUSE_DOWN, onMouseDownFn, false, 2);
+    stage.addEventListener(MouseEvent::MOUSE_UP, onMouseUpFn, false, 2);
+    stage.addEventListener(MouseEvent::MOUSE_WHEEL, onMouseWheelFn, false, 2);
+    _enabled = true;
+}
+
+void Input::clear(std::vector<int>& list, int& num) {
+    // Only the slots written since the last clear; the array keeps its size for reuse.
+    while (num > 0) list[--num] = -1;
+    num = 0;
+}
+
+void Input::update() {
+    clear(_press, _pressNum);
+    clear(_release, _releaseNum);
+    mousePressed = false;
+    mouseReleased = false;
+}
+
+void Input::define(const std::string& name, const rt::Ref<rt::Array>& keys) { _control[name] = keys; }
+
+bool Input::heldCode(int code) {
+    if (code < 0) return _keyNum > 0;
+    return code < kKeyCodes && _key[code];
+}
+
+int Input::indexOf(const std::vector<int>& a, int v) {
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] == v) return int(i);
+    return -1;
+}
+
+bool Input::inList(const std::vector<int>& list, int num, int code) {
+    if (code < 0) return num != 0;
+    return indexOf(list, code) >= 0;
+}
+
+namespace {
+
+// Examines a named control's codes from the last to the first; an unknown name answers false.
+template <class Test>
+bool anyOfControl(const std::map<std::string, rt::Ref<rt::Array>>& controls, const std::string& name, Test test) {
+    auto it = controls.find(name);
+    if (it == controls.end() || !it->second) return false;
+    const auto& codes = it->second->items;
+    for (auto i = codes.size(); i-- > 0;)
+        if (test(codes[i].asInt())) return true;
+    return false;
+}
+
+}  // namespace
+
+bool Input::check(const rt::Dynamic& input) {
+    if (input.isString()) return anyOfControl(_control, input.asString(), heldCode);
+    return heldCode(input.asInt());
+}
+
+bool Input::pressed(const rt::Dynamic& input) {
+    auto test = [](int code) { return inList(_press, _pressNum, code); };
+    if (input.isString()) return anyOfControl(_control, input.asString(), test);
+    return test(input.asInt());
+}
+
+bool Input::released(const rt::Dynamic& input) {
+    auto test = [](int code) { return inList(_release, _releaseNum, code); };
+    if (input.isString()) return anyOfControl(_control, input.asString(), test);
+    return test(input.asInt());
+}
+
+void Input::record(std::vector<int>& list, int& num, int code) {
+    if (num < int(list.size())) list[num] = code;
+    else list.push_back(code);
+    ++num;
+}
+
+void Input::keyDown(int code) {
+    lastKey = code;
+    if (code == 8) {
+        if (!keyString.empty()) keyString.pop_back();
+    } else if ((code >= 48 && code <= 57) || (code >= 65 && code <= 90) || code == 32) {
+        if (int(keyString.size()) > kKeyStringMax) keyString.erase(0, 1);
+        keyString.push_back(char(code));
+    }
+    if (code >= 0 && code < kKeyCodes) {
+        if (_key[code]) return;  // an auto-repeat of a held key
+        _key[code] = true;
+        ++_keyNum;
+    }
+    // Codes outside the table are never held, but each event still counts as a press.
+    record(_press, _pressNum, code);
+}
+
+void Input::keyUp(int code) {
+    if (code >= 0 && code < kKeyCodes) {
+        if (!_key[code]) return;
+        _key[code] = false;
+        --_keyNum;
+    }
+    record(_release, _releaseNum, code);
+}
+
+void Input::onKeyDown(const rt::Ref<KeyboardEvent>& e) {
+    if (e) keyDown(e->keyCode);
+}
+
+void Input::onKeyUp(const rt::Ref<KeyboardEvent>& e) {
+    if (e) keyUp(e->keyCode);
+}
+
+void Input::onMouseDown(const rt::Ref<MouseEvent>&) {
+    if (mouseDown) return;
+    mouseDown = true;
+    mouseUp = false;
+    mousePressed = true;
+}
+
+void Input::onMouseUp(const rt::Ref<MouseEvent>&) {
+    mouseUp = true;
+    mouseReleased = true;
+    mouseDown = false;
+}
+
+void Input::onMouseWheel(const rt::Ref<MouseEvent>& e) {
+    mouseWheel = true;
+    _mouseWheelDelta = e ? e->delta : 0;
+}
+
+}  // namespace com::brimlet::utils

@@ -1,0 +1,83 @@
+#pragma once
+// Keyboard and mouse state, recorded by stage listeners between steps and polled by game code.
+// All static: one keyboard and one mouse for the process.
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "rt/Array.h"
+#include "rt/Reflect.h"
+
+namespace nme::events {
+class KeyboardEvent;
+class MouseEvent;
+}  // namespace nme::events
+
+namespace com::brimlet::utils {
+
+class Input : public rt::Object {
+    BRIM_CLASS(Input, rt::Object)
+public:
+    static constexpr int kKeyStringMax = 100;
+    // Key codes at or above this are never held (see onKeyDown).
+    static constexpr int kKeyCodes = 256;
+
+    static std::string keyString;
+    static int lastKey;
+    static bool mouseDown;
+    static bool mouseUp;
+    static bool mousePressed;
+    static bool mouseReleased;
+    static bool mouseWheel;
+    static bool multiTouchSupported;
+
+    // Logical screen pixels (through Brim.screen); 0 without a screen.
+    static int get_mouseX();
+    static int get_mouseY();
+    // Stage (window) pixels, truncated toward zero; 0 without a stage.
+    static int get_mouseFlashX();
+    static int get_mouseFlashY();
+    // The delta of the latest wheel event, on the first read after it only; otherwise 0.
+    static int get_mouseWheelDelta();
+
+    // Registers the stage listeners once Brim.stage exists; later calls do nothing.
+    static void enable();
+    // End of step: forgets this step's presses and releases and the mouse's press and release.
+    static void update();
+
+    // Binds a name to the caller's own array of key codes (kept, not copied).
+    static void define(const std::string& name, const rt::Ref<rt::Array>& keys);
+    // `input` is a key code (negative: any key) or a name given to define (unknown names: false).
+    static bool check(const rt::Dynamic& input);
+    static bool pressed(const rt::Dynamic& input);
+    static bool released(const rt::Dynamic& input);
+    static int indexOf(const std::vector<int>& a, int v);
+
+    static void onKeyDown(const rt::Ref<nme::events::KeyboardEvent>& e);
+    static void onKeyUp(const rt::Ref<nme::events::KeyboardEvent>& e);
+    static void onMouseDown(const rt::Ref<nme::events::MouseEvent>& e);
+    static void onMouseUp(const rt::Ref<nme::events::MouseEvent>& e);
+    static void onMouseWheel(const rt::Ref<nme::events::MouseEvent>& e);
+
+    static bool _enabled;
+    static std::array<bool, kKeyCodes> _key;
+    static int _keyNum;
+    static std::vector<int> _press;
+    static int _pressNum;
+    static std::vector<int> _release;
+    static int _releaseNum;
+    static int _mouseWheelDelta;
+    static std::map<std::string, rt::Ref<rt::Array>> _control;
+
+private:
+    static void keyDown(int code);
+    static void keyUp(int code);
+    static void record(std::vector<int>& list, int& num, int code);
+    static void clear(std::vector<int>& list, int& num);
+    static bool heldCode(int code);
+    static bool inList(const std::vector<int>& list, int num, int code);
+};
+
+}  // namespace com::brimlet::utils
