@@ -91,7 +91,8 @@ void Platform::create(const std::function<void()>& onCreated, int width, int hei
     _queue.clear();  // the resize of opening is not news to the application
     restartFrames();
     if (onCreated) onCreated();
-    if (!_exit) _backend->run(*this);
+    // Also after an exit asked for in the callback: the loop closes the window on its way out.
+    _backend->run(*this);
 }
 
 void Platform::addTimer(const rt::Ref<utils::Timer>& t) {

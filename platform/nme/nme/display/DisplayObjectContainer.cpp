@@ -19,10 +19,6 @@ BRIM_REFLECT(DisplayObjectContainer, "nme.display.DisplayObjectContainer") {
         .property("mouseChildren", &DisplayObjectContainer::get_mouseChildren, &DisplayObjectContainer::set_mouseChildren);
 }
 
-BRIM_REFLECT(InteractiveObject, "nme.display.InteractiveObject") {
-    r.property("mouseEnabled", &InteractiveObject::get_mouseEnabled, &InteractiveObject::set_mouseEnabled);
-}
-
 namespace {
 // The object and its descendants, parents before children.
 void collect(const rt::Ref<DisplayObject>& o, std::vector<rt::Ref<DisplayObject>>& out) {
