@@ -3,10 +3,16 @@
 #include <algorithm>
 
 #include "nme/Lib.h"
+#include "nme/display/BitmapData.h"
 #include "nme/display/Stage.h"
+#include "nme/installer/Assets.h"
+#include "nme/media/Sound.h"
+#include "nme/text/Font.h"
 #include "rt/ClassInfo.h"
 
-BRIM_REFLECT(ApplicationMain, "ApplicationMain") { r.staticMethod("main", &ApplicationMain::main); }
+BRIM_REFLECT(ApplicationMain, "ApplicationMain") {
+    r.staticMethod("main", &ApplicationMain::main).staticMethod("getAsset", &ApplicationMain::getAsset);
+}
 
 void ApplicationMain::main() {
     nme::Lib::setPackage("", "Quorvex", "com.quorvex.game", "1.0.0");
@@ -23,4 +29,15 @@ void ApplicationMain::onCreated() {
     if (!game) return;
     auto names = game->staticFieldNames();
     if (std::find(names.begin(), names.end(), "main") != names.end()) rt::callStatic(*game, "main");
+}
+
+rt::Dynamic ApplicationMain::getAsset(const std::string& id) {
+    using nme::installer::Assets;
+    Assets::initialize();
+    auto it = Assets::resourceTypes.find(id);
+    if (it == Assets::resourceTypes.end()) return {};
+    if (it->second == "image") return Assets::getBitmapData(id, true);
+    if (it->second == "font") return Assets::getFont(id);
+    if (it->second == "sound") return Assets::getSound(id);
+    return {};
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "ApplicationMain.h"
+#include "com/brimlet/Brim.h"
 #include "nme/display/BitmapData.h"
 #include "nme/installer/Assets.h"
 #include "nme/media/Sound.h"
@@ -228,6 +230,57 @@ TEST_F(AssetsTest, ReachableByName) {
     EXPECT_TRUE(rt::callStatic(cls, "getSound", {"sfx/dead.wav"}).is<nme::media::Sound>());
     EXPECT_EQ(rt::callStatic(cls, "getResourceName", {"sfx/dead.wav"}), rt::Dynamic("sfx/dead.wav"));
     EXPECT_EQ(rt::getStatic(cls, "initialized"), rt::Dynamic(true));
+}
+
+TEST_F(AssetsTest, GetAssetByKind) {
+    Assets::initialize();
+    for (const auto& [id, kind] : Assets::resourceTypes) {
+        auto a = ApplicationMain::getAsset(id);
+        auto b = ApplicationMain::getAsset(id);
+        if (kind == "image") {
+            EXPECT_TRUE(a.is<nme::display::BitmapData>()) << id;
+            EXPECT_EQ(a, b) << id;  // through the bitmap cache
+        } else if (kind == "font") {
+            EXPECT_TRUE(a.is<nme::text::Font>()) << id;
+        } else {
+            EXPECT_TRUE(a.is<nme::media::Sound>()) << id;
+            EXPECT_TRUE(b.is<nme::media::Sound>()) << id;
+            EXPECT_NE(a, b) << id;  // a new Sound every call
+        }
+    }
+    auto preloader = ApplicationMain::getAsset("gfx/preloader/brimlet.png").as<nme::display::BitmapData>();
+    ASSERT_TRUE(preloader);
+    EXPECT_GT(preloader->get_width(), 0);
+    // Ids outside the table give null without a trace line.
+    for (const char* id : {"gfx/Nothing.png", "lib:sym", "", "../assets/gfx/Doom.png"})
+        EXPECT_TRUE(ApplicationMain::getAsset(id).isNull()) << id;
+    EXPECT_TRUE(rt::callStatic(*rt::findClass("ApplicationMain"), "getAsset", {"sfx/dead.wav"}).is<nme::media::Sound>());
+    EXPECT_TRUE(traced.empty());
+}
+
+// The engine's bitmap cache over the table: hits are kept, misses are looked up again each time.
+TEST_F(AssetsTest, BrimGetBitmap) {
+    using com::brimlet::Brim;
+    Brim::_bitmap.clear();
+    auto doom = Brim::getBitmap("gfx/Doom.png");
+    ASSERT_TRUE(doom);
+    EXPECT_EQ(Brim::getBitmap("gfx/Doom.png"), doom);
+    EXPECT_EQ(Assets::cachedBitmapData["gfx/Doom.png"], doom);
+    Assets::cachedBitmapData.clear();
+    EXPECT_EQ(Brim::getBitmap("gfx/Doom.png"), doom);  // from the engine's own cache
+
+    EXPECT_FALSE(Brim::getBitmap("gfx/Nothing.png"));
+    EXPECT_FALSE(Brim::getBitmap("gfx/Nothing.png"));
+    EXPECT_EQ(Brim::_bitmap.count("gfx/Nothing.png"), 0u);
+    EXPECT_EQ(traced.size(), 2u);
+
+    // Any value names an asset by its text form.
+    traced.clear();
+    EXPECT_FALSE(Brim::getBitmap(rt::Dynamic(5)));
+    ASSERT_EQ(traced.size(), 1u);
+    EXPECT_EQ(traced[0].message, "[nme.Assets] There is no BitmapData asset with an ID of \"5\"");
+    EXPECT_EQ(rt::callStatic(Brim::staticClass(), "getBitmap", {"gfx/Doom.png"}), rt::Dynamic(doom));
+    Brim::_bitmap.clear();
 }
 
 }  // namespace
