@@ -45,6 +45,9 @@ TEST_F(FileTest, WriteReadExists) {
     EXPECT_EQ(io::File::getContent(p), binary);
     EXPECT_EQ(entries(dir), 1);  // no temporary file left behind
     EXPECT_FALSE(io::File::exists(""));
+    io::File::saveContent(p, std::string(100000, '5'));
+    EXPECT_EQ(io::File::getContent(p, 65536).size(), 65536u);  // a bounded read
+    EXPECT_EQ(io::File::getContent(p, 3), "555");
 }
 
 TEST_F(FileTest, ReadErrorsNameTheFile) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -23,13 +24,14 @@ bool File::exists(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0;
 }
 
-std::string File::getContent(const std::string& path) {
+std::string File::getContent(const std::string& path, std::size_t maxBytes) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) fail("Cannot read", path, errno);
     std::string out;
     char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+    while (out.size() < maxBytes) {
+        std::size_t want = std::min(sizeof buf, maxBytes - out.size());
+        ssize_t n = ::read(fd, buf, want);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <string>
 
 namespace nme::io {
@@ -8,8 +10,10 @@ namespace nme::io {
 class File {
 public:
     static bool exists(const std::string& path);
-    // The file's bytes as they are.
-    static std::string getContent(const std::string& path);
+    // The file's bytes as they are; with `maxBytes`, at most its first `maxBytes` of them, so a
+    // huge file is never read whole.
+    static std::string getContent(const std::string& path,
+                                  std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
     // Replaces the file's content. The text goes to a new temporary file in the same folder
     // (created exclusively), which is flushed to disk and then renamed over `path`: the old
     // file stays whole until the new one is complete, and a symbolic link at `path` is
