@@ -47,6 +47,11 @@ cairo_font_face_t* loadFace(const std::string& path, std::string& family) {
     if (found != reg.byPath.end()) {
         for (auto& [name, face] : reg.byName)
             if (face == found->second) family = name;
+        // Another file of the same family (the default face) may have taken the name since.
+        if (family.empty()) {
+            auto* ft = static_cast<FT_Face>(cairo_font_face_get_user_data(found->second, &faceKey));
+            if (ft && ft->family_name) family = ft->family_name;
+        }
         return found->second;
     }
     if (!reg.library) return nullptr;
