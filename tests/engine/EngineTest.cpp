@@ -145,6 +145,14 @@ TEST_F(EngineTest, AStallRunsFiveStepsThenTheSixth) {
     EXPECT_EQ(engine->renders, 2);
 }
 
+TEST_F(EngineTest, ClockBeyondThirtyTwoBitsKeepsStepping) {
+    now = 3.0e9;  // about 35 days after start-up: past a 32-bit millisecond count
+    clock->setNow(now);
+    start(true);
+    tick(17);
+    EXPECT_EQ(engine->updates, 1);
+}
+
 TEST_F(EngineTest, VariableStepCapsElapsed) {
     Brim::rate = 0.5;
     start(false);

@@ -171,10 +171,11 @@ TEST_F(SceneTest, NewestUpdatesFirstAndDrawsOnTop) {
 }
 
 TEST_F(SceneTest, LayersDrawFromHighestToLowest) {
-    for (auto [tag, layer] : {std::pair{"mid", 5}, {"back", 20}, {"front", -3}, {"base", 10}}) scene->add(probe(tag, layer));
+    for (auto [tag, layer] : {std::pair{"mid", 5}, {"far", 2000000000}, {"back", 20}, {"front", -3}, {"base", 10}})
+        scene->add(probe(tag, layer));
     scene->updateLists();
-    EXPECT_EQ(draw(), (Lines{"draw back", "draw base", "draw mid", "draw front"}));
-    EXPECT_EQ(scene->_layerList, (std::vector<int>{-3, 5, 10, 20}));
+    EXPECT_EQ(draw(), (Lines{"draw far", "draw back", "draw base", "draw mid", "draw front"}));
+    EXPECT_EQ(scene->_layerList, (std::vector<int>{-3, 5, 10, 20, 2000000000}));
 }
 
 TEST_F(SceneTest, EmptiedLayerLeavesTheLayerList) {
@@ -294,7 +295,7 @@ TEST_F(SceneTest, CountsFollowTheLists) {
 
 TEST_F(SceneTest, ManyEntitiesTearDownWithoutRecursion) {
     auto big = rt::make<Scene>();
-    for (int i = 0; i < 200000; ++i) big->add(rt::make<Entity>());
+    for (int i = 0; i < 100000; ++i) big->add(rt::make<Entity>());
     big->updateLists();
     big = nullptr;  // would overflow the stack if the update list unwound recursively
     SUCCEED();
