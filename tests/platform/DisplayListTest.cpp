@@ -85,6 +85,27 @@ TEST(DisplayList, SizeFromContentBounds) {
     EXPECT_NEAR(panel->get_height(), 60, 1e-9);
 }
 
+TEST(DisplayList, MaskCutsTheSize) {
+    // A 250 × 400 list whose first child is its mask; labels reach past its right edge.
+    auto list = rt::make<Sprite>();
+    auto clip = box(0, 0, 250, 400);
+    list->addChild(clip);
+    list->set_mask(clip);
+    for (int i = 0; i < 30; ++i) {
+        auto label = box(0, 0, 250, 16);
+        label->set_x(6);
+        label->set_y(i * 16);
+        list->addChild(label);
+    }
+    EXPECT_DOUBLE_EQ(list->get_width(), 250);
+    EXPECT_DOUBLE_EQ(list->get_height(), 400);
+    list->set_x(100);
+    list->set_scaleX(2);
+    EXPECT_DOUBLE_EQ(list->get_width(), 500);
+    list->set_mask(nullptr);
+    EXPECT_DOUBLE_EQ(list->get_width(), 512);
+}
+
 TEST(DisplayList, TransformMatrixIsCopiedBothWays) {
     auto s = rt::make<Sprite>();
     auto m = rt::make<geom::Matrix>();

@@ -146,6 +146,19 @@ bool DisplayObject::hitTestContent(double lx, double ly) const {
 }
 
 bool DisplayObject::boundsIn(const Affine& t, double& x0, double& y0, double& x1, double& y1) const {
+    if (!unmaskedBoundsIn(t, x0, y0, x1, y1)) return false;
+    if (!_mask || _mask.get() == this) return true;
+    // The mask's own space → this object's → the target space.
+    Affine maskTo = _mask->concatenatedAffine().then(concatenatedAffine().inverse()).then(t);
+    double mx0, my0, mx1, my1;
+    if (!_mask->boundsIn(maskTo, mx0, my0, mx1, my1)) return false;
+    x0 = std::max(x0, mx0), y0 = std::max(y0, my0);
+    x1 = std::min(x1, mx1), y1 = std::min(y1, my1);
+    if (x1 < x0 || y1 < y0) return false;
+    return true;
+}
+
+bool DisplayObject::unmaskedBoundsIn(const Affine& t, double& x0, double& y0, double& x1, double& y1) const {
     double cx0, cy0, cx1, cy1;
     if (!contentBounds(cx0, cy0, cx1, cy1)) return false;
     const double xs[4] = {cx0, cx1, cx0, cx1}, ys[4] = {cy0, cy0, cy1, cy1};

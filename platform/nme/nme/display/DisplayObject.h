@@ -107,8 +107,8 @@ public:
     // Whether own content covers a local point (default: inside contentBounds).
     virtual bool hitTestContent(double localX, double localY) const;
     // Union of own content and (for containers) children's bounds, mapped by `toSpace`
-    // (local → target space). false when empty.
-    virtual bool boundsIn(const Affine& toSpace, double& x0, double& y0, double& x1, double& y1) const;
+    // (local → target space), cut to the mask's bounds when there is a mask. false when empty.
+    bool boundsIn(const Affine& toSpace, double& x0, double& y0, double& x1, double& y1) const;
     // The object that receives a mouse event at a stage point: this or a descendant, or null.
     virtual DisplayObject* hitTarget(double stageX, double stageY);
 
@@ -120,6 +120,8 @@ public:
     void setParentLink(DisplayObjectContainer* p) { _parent = p; }
 
 protected:
+    // boundsIn without the mask.
+    virtual bool unmaskedBoundsIn(const Affine& toSpace, double& x0, double& y0, double& x1, double& y1) const;
     // Whether a stage point lies inside this object's mask (true without a mask).
     bool insideMask(double stageX, double stageY) const;
 

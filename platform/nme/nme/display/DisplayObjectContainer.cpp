@@ -98,8 +98,8 @@ bool DisplayObjectContainer::contains(const rt::Ref<DisplayObject>& child) const
     return false;
 }
 
-bool DisplayObjectContainer::boundsIn(const Affine& t, double& x0, double& y0, double& x1, double& y1) const {
-    bool any = DisplayObject::boundsIn(t, x0, y0, x1, y1);
+bool DisplayObjectContainer::unmaskedBoundsIn(const Affine& t, double& x0, double& y0, double& x1, double& y1) const {
+    bool any = DisplayObject::unmaskedBoundsIn(t, x0, y0, x1, y1);
     for (const auto& c : _children) {
         double cx0, cy0, cx1, cy1;
         if (!c->boundsIn(c->localAffine().then(t), cx0, cy0, cx1, cy1)) continue;

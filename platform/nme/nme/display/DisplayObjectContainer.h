@@ -31,8 +31,10 @@ public:
     bool get_mouseChildren() const { return _mouseChildren; }
     void set_mouseChildren(bool v) { _mouseChildren = v; }
 
-    bool boundsIn(const Affine& toSpace, double& x0, double& y0, double& x1, double& y1) const override;
     DisplayObject* hitTarget(double stageX, double stageY) override;
+
+protected:
+    bool unmaskedBoundsIn(const Affine& toSpace, double& x0, double& y0, double& x1, double& y1) const override;
 
 private:
     std::vector<rt::Ref<DisplayObject>> _children;
