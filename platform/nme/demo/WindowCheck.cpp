@@ -1,10 +1,12 @@
-// Opens a real window, reports the mouse motions it receives in stage pixels, and closes once
-// the pointer reaches (40, 30) in the window (or the window is closed). Exits 0 then, 2 when
-// that does not happen within 10 s.
+// Opens a real 320 × 240 window, reports the mouse motions it receives in stage pixels, and
+// closes once the pointer reaches stage pixel (40, 30) (or the window is closed). Exits 0 then,
+// 2 when that does not happen within 10 s. With the argument "showall" the stage is shown
+// scaled to the window, so after a resize to 640 × 480 the window point (80, 60) is that pixel.
 //
 //   xvfb-run -a sh -c 'nme_windowcheck & sleep 1; xdotool search --name windowcheck mousemove --window %1 40 30; wait $!'
 
 #include <cstdio>
+#include <cstring>
 
 #include "nme/Lib.h"
 #include "nme/events/MouseEvent.h"
@@ -12,7 +14,8 @@
 #include "nme/utils/Timer.h"
 #include "rt/Error.h"
 
-int main() {
+int main(int argc, char** argv) {
+    bool showAll = argc > 1 && std::strcmp(argv[1], "showall") == 0;
     int status = 0;
     rt::Ref<nme::utils::Timer> timeout;
     int rc = rt::runTopLevel([&] {
@@ -20,6 +23,7 @@ int main() {
         nme::Lib::create(
             [&] {
                 auto stage = nme::Lib::stage();
+                if (showAll) stage->set_scaleMode(nme::display::StageScaleMode::SHOW_ALL);
                 auto box = rt::make<nme::display::Sprite>();
                 box->get_graphics()->beginFill(0xFF8800);
                 box->get_graphics()->drawRect(20, 20, 100, 60);
