@@ -5,6 +5,7 @@
 #include "EngineTestSupport.h"
 #include "com/brimlet/RenderMode.h"
 #include "com/brimlet/Screen.h"
+#include "com/brimlet/graphics/Image.h"
 #include "nme/display/Bitmap.h"
 #include "nme/display/BitmapData.h"
 #include "nme/geom/Matrix.h"
@@ -121,6 +122,19 @@ TEST_F(ScreenTest, BuffersSwapClearAndShow) {
     EXPECT_EQ(screen->_sprite->get_numChildren(), 2);
     EXPECT_EQ(b0->get_bitmapData()->get_width(), 0);  // released
     screen->disposeBitmap(nullptr);
+}
+
+TEST_F(ScreenTest, CaptureCopiesTheShownBitmap) {
+    screen->resize();
+    Brim::buffer->setPixel32(1, 2, int(0xFF00FF00));
+    auto image = screen->capture();
+    ASSERT_TRUE(image);
+    auto copy = image->_source;
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy, Brim::buffer);
+    EXPECT_EQ(uint32_t(copy->getPixel32(1, 2)), 0xFF00FF00u);
+    Brim::buffer->setPixel32(1, 2, 0);
+    EXPECT_EQ(uint32_t(copy->getPixel32(1, 2)), 0xFF00FF00u);  // a copy, not the live buffer
 }
 
 TEST_F(ScreenTest, BrimResizeUsesTheFullScale) {

@@ -3,6 +3,7 @@
 #include "com/brimlet/Brim.h"
 #include "com/brimlet/Engine.h"
 #include "com/brimlet/RenderMode.h"
+#include "com/brimlet/graphics/Image.h"
 #include "nme/display/Bitmap.h"
 #include "nme/display/BitmapData.h"
 #include "nme/display/PixelSnapping.h"
@@ -40,6 +41,7 @@ BRIM_REFLECT(Screen, "com.brimlet.Screen") {
         .property("color", &Screen::get_color, &Screen::set_color)
         .property("mouseX", &Screen::get_mouseX)
         .property("mouseY", &Screen::get_mouseY)
+        .method("capture", &Screen::capture)
         .method("get_mouseY", &Screen::get_mouseY)
         .method("get_mouseX", &Screen::get_mouseX)
         .method("set_smoothing", &Screen::set_smoothing)
@@ -209,6 +211,10 @@ bool Screen::set_smoothing(bool value) {
 }
 
 bool Screen::get_smoothing() const { return !_bitmap.empty() && _bitmap[0] && _bitmap[0]->get_smoothing(); }
+
+rt::Ref<graphics::Image> Screen::capture() {
+    return rt::make<graphics::Image>(rt::Dynamic(_bitmap[_current]->get_bitmapData()->clone()));
+}
 
 int Screen::get_mouseX() const { return rt::toInt(_sprite->get_mouseX()); }
 int Screen::get_mouseY() const { return rt::toInt(_sprite->get_mouseY()); }

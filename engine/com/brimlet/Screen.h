@@ -11,6 +11,10 @@
 
 namespace com::brimlet {
 
+namespace graphics {
+class Image;
+}
+
 class Screen : public rt::Object {
     BRIM_CLASS(Screen, rt::Object)
 public:
@@ -39,6 +43,7 @@ public:
     double get_scaleX() const { return scaleX; }
     double get_scaleY() const { return scaleY; }
 
+    virtual rt::Ref<graphics::Image> capture();
     virtual int get_mouseY() const;
     virtual int get_mouseX() const;
     virtual bool set_smoothing(bool value);
