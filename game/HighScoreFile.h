@@ -1,0 +1,20 @@
+#pragma once
+// "highscore.txt" in the working directory: the best survival time in whole seconds, as decimal
+// digits with no line end. The title screen shows its text as stored; a lost run rewrites it.
+
+#include <cstddef>
+#include <string>
+
+namespace highscore {
+
+inline const std::string FILE_NAME = "highscore.txt";
+// The file is outside input: only this much of it is ever read.
+constexpr std::size_t MAX_BYTES = 64 * 1024;
+
+bool exists();
+// The file's text, at most MAX_BYTES of it. Raises an rt::Error when it cannot be read.
+std::string read();
+// Replaces the whole file; the old one stays whole if the write fails. Raises an rt::Error then.
+void write(int score);
+
+}  // namespace highscore

@@ -1,0 +1,544 @@
+// The game from start to end, driven like a player would: the title screen, a run, the loss, the
+// high-score file, Escape, and a working directory where the score cannot be saved.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Cursor.h"
+#include "Doom.h"
+#include "GameHarness.h"
+#include "GameScene.h"
+#include "TitleScene.h"
+#include "com/brimlet/Brim.h"
+#include "com/brimlet/Screen.h"
+#include "nme/backend/Platform.h"
+#include "nme/display/BitmapData.h"
+#include "nme/geom/Point.h"
+#include "nme/media/SoundChannel.h"
+#include "rt/Numbers.h"
+
+using com::brimlet::Brim;
+using com::brimlet::Entity;
+using com::brimlet::Scene;
+using gametest::Game;
+using gametest::WorkDir;
+
+namespace {
+
+const std::vector<std::string> kTaunts = {"DEATH",    "YOU HAVE FAILED",         "THE END",        "YOU LOSE",
+                                          "YOU WIN",  "THANKS FOR PLAYING",      "WINNERS DON'T USE DRUGS",
+                                          "MISSION FAILED", "TRY AGAIN", "GAME OVER"};
+
+std::string textOf(const rt::Ref<com::brimlet::graphics::Text>& t) { return t ? t->text.toString() : "<none>"; }
+
+std::vector<rt::Ref<Entity>> entitiesOf(const rt::Ref<Scene>& scene) {
+    std::vector<rt::Ref<Entity>> out;
+    for (rt::Ref<Entity> e = scene->_updateFirst; e; e = e->_updateNext) out.push_back(e);
+    return out;
+}
+
+template <class T>
+std::vector<rt::Ref<T>> allOf(const rt::Ref<Scene>& scene) {
+    std::vector<rt::Ref<T>> out;
+    for (auto& e : entitiesOf(scene))
+        if (auto t = rt::dynamicCast<T>(e)) out.push_back(t);
+    return out;
+}
+
+rt::Ref<Cursor> cursorOf(const rt::Ref<Scene>& scene) {
+    auto all = allOf<Cursor>(scene);
+    return all.empty() ? nullptr : all.front();
+}
+
+int holdersOf(const rt::Ref<Scene>& scene, const rt::Ref<com::brimlet::Graphic>& g) {
+    int n = 0;
+    for (auto& e : entitiesOf(scene)) n += e->get_graphic() == g;
+    return n;
+}
+
+// Puts the pointer where no bar will overlap the cursor after the bars' next move: the player
+// who never loses.
+void dodge(Game& g, int& mouse) {
+    auto run = g.run();
+    std::vector<std::pair<double, double>> danger;
+    for (auto& bar : allOf<Doom>(run)) {
+        const double y = bar->y + bar->speed * Brim::elapsed;
+        if (y + 8 > 448 && y < 468) danger.emplace_back(bar->x, bar->x + 100);
+    }
+    // The cursor's hitbox for a pointer at m spans m - 6.5 to m + 8.5; keep 2 pixels clear.
+    auto safe = [&](int m) {
+        for (auto [a, b] : danger)
+            if (m + 10.5 > a && m - 8.5 < b) return false;
+        return true;
+    };
+    if (safe(mouse)) return;
+    for (int d = 1; d < 1280; ++d) {
+        for (int m : {mouse - d, mouse + d}) {
+            if (m >= 8 && m <= 1271 && safe(m)) {
+                mouse = m;
+                g.mouseTo(m + 0.5);
+                return;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+// ---- Title screen -----------------------------------------------------------------------------
+
+struct TitleCase {
+    const char* name;
+    enum { NoFile, Text, Folder } file;
+    std::string content;
+    std::string shown;  // after "High Score: "
+    bool readError;
+};
+
+class TitleScreen : public ::testing::TestWithParam<TitleCase> {};
+
+TEST_P(TitleScreen, ShowsTheStoredBestAsStored) {
+    QUORVEX_FRESH_PROCESS();
+    const TitleCase& c = GetParam();
+    WorkDir dir;
+    if (c.file == TitleCase::Text) dir.writeScore(c.content);
+    if (c.file == TitleCase::Folder) {
+        ASSERT_EQ(::mkdir(dir.file("highscore.txt").c_str(), 0755), 0);
+    }
+    gametest::TraceLog trace;
+    Game g;
+
+    // Main asked for the title scene; it becomes current at the first step.
+    auto title = rt::dynamicCast<TitleScene>(g.pending());
+    ASSERT_TRUE(title);
+    EXPECT_EQ(Brim::screen->width, 1280);
+    EXPECT_EQ(Brim::screen->height, 800);
+    EXPECT_EQ(title->titleText->x, 450);
+    EXPECT_EQ(title->startText->x, 531);
+    EXPECT_EQ(title->highScoreText->x, 520);
+    EXPECT_EQ(title->highScoreText->y, 500);
+
+    g.step();
+    ASSERT_EQ(g.title(), title);
+    EXPECT_EQ(textOf(title->titleText), "Quorvex");
+    EXPECT_EQ(textOf(title->startText), "Click to start");
+    EXPECT_EQ(textOf(title->highScoreText), "High Score: " + c.shown);
+    EXPECT_EQ(trace.count("could not be read"), c.readError ? 1 : 0);
+    EXPECT_FALSE(g.app.backend().cursorVisible()) << "the game draws its own pointer";
+    EXPECT_FALSE(g.app.exitRequested());
+    g.step(30);
+    EXPECT_TRUE(g.app.captureFrame());
+    if (std::string(c.name) == "NoFile") g.saveFrame("title");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TitleScreen,
+    ::testing::Values(TitleCase{"NoFile", TitleCase::NoFile, "", "0", false},
+                      TitleCase{"Number", TitleCase::Text, "37", "37", false},
+                      TitleCase{"NotANumber", TitleCase::Text, "abc", "abc", false},
+                      TitleCase{"Untrimmed", TitleCase::Text, " 12\n", " 12\n", false},
+                      TitleCase{"BinaryBytes", TitleCase::Text, std::string("4\0\xff\xfe", 4), std::string("4\0\xff\xfe", 4), false},
+                      TitleCase{"Huge", TitleCase::Text, std::string(100000, '9'), std::string(64 * 1024, '9'), false},
+                      TitleCase{"Unreadable", TitleCase::Folder, "", "0", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TitleScreen, DrawsSevenRandomNumbersPerStepInOrder) {
+    QUORVEX_FRESH_PROCESS();
+    WorkDir dir;
+    Game g;
+    g.step();
+    auto title = g.title();
+    ASSERT_TRUE(title);
+
+    Brim::_seed = 4242;
+    gametest::ParkMiller expected(4242);
+    for (int s = 0; s < 5; ++s) {
+        double tx = title->titleText->x, ty = title->titleText->y;
+        double sx = title->startText->x, sy = title->startText->y;
+        double hx = title->highScoreText->x, hy = title->highScoreText->y;
+        const int color = rt::toInt(std::floor(expected.next() * 0xFFFFFF + 0.5));
+        auto j = [&] { return rt::toInt(expected.next() * 10) - 4.5; };
+        tx += j(), ty += j(), sx += j(), sy += j(), hy += j(), hx += j();
+        g.step();
+        EXPECT_EQ(title->background->get_color(), color) << "step " << s;
+        EXPECT_EQ(title->titleText->x, tx);
+        EXPECT_EQ(title->titleText->y, ty);
+        EXPECT_EQ(title->startText->x, sx);
+        EXPECT_EQ(title->startText->y, sy);
+        EXPECT_EQ(title->highScoreText->x, hx);
+        EXPECT_EQ(title->highScoreText->y, hy);
+        EXPECT_EQ(Brim::_seed, expected.seed()) << "exactly seven draws in step " << s;
+    }
+}
+
+TEST(TitleScreen, ARunStartsAtTheStepAfterTheRelease) {
+    QUORVEX_FRESH_PROCESS();
+    WorkDir dir;
+    Game g;
+    g.step();
+    g.mouseTo(300, 300);
+    g.mouseDown();
+    g.step(5);
+    EXPECT_TRUE(g.title()) << "a press alone starts nothing";
+    EXPECT_FALSE(g.pending());
+
+    g.mouseUp();
+    g.step();
+    EXPECT_TRUE(g.title());
+    EXPECT_TRUE(rt::dynamicCast<GameScene>(g.pending())) << "the release asks for a run";
+    g.step();
+    auto run = g.run();
+    ASSERT_TRUE(run);
+    EXPECT_TRUE(cursorOf(run)) << "begin added the cursor";
+    EXPECT_EQ(textOf(run->scoreText), "0") << "the first update replaced \"Hi\"";
+    EXPECT_TRUE(run->music->get_playing());
+    EXPECT_EQ(run->deathTextArray->get_length(), 10);
+}
+
+TEST(TitleScreen, EscapeQuitsAlsoInTheStepOfARelease) {
+    QUORVEX_FRESH_PROCESS();
+    WorkDir dir;
+    Game g;
+    g.step(3);
+    EXPECT_FALSE(g.app.exitRequested());
+    g.mouseDown();
+    g.mouseUp();
+    g.keyDown(27);
+    g.step();
+    EXPECT_TRUE(rt::dynamicCast<GameScene>(g.pending()));
+    EXPECT_TRUE(g.app.exitRequested());
+}
+
+// ---- A run ------------------------------------------------------------------------------------
+
+TEST(Run, TimelineOfAPlayerWhoNeverLoses) {
+    QUORVEX_FRESH_PROCESS();
+    WorkDir dir;
+    Game g;
+    Brim::_seed = 777;
+    int mouse = 640;
+    g.mouseTo(mouse + 0.5);
+    g.startRun();  // the run's first step has run
+    auto run = g.run();
+    ASSERT_TRUE(run);
+
+    int firstBar = 0, speedFull = 0, addTimeFloor = 0, spawns = 0;
+    std::vector<int> colorChanges, musicRestarts;
+    int color = run->background->get_color();
+    auto channel = run->music->_channel;
+    double lastAddTimer = run->addTimer;
+    for (int k = 2; k <= 1000; ++k) {
+        dodge(g, mouse);
+        g.step();
+        ASSERT_EQ(g.run(), run) << "the run ended at step " << k;
+        ASSERT_TRUE(run->playing) << "a bar hit the dodging player at step " << k;
+        if (!firstBar && run->dooms->get_length() > 0) firstBar = k;
+        if (!speedFull && run->speed == 1000) speedFull = k;
+        if (!addTimeFloor && run->addTime == 0.07) addTimeFloor = k;
+        if (run->background->get_color() != color) colorChanges.push_back(k);
+        color = run->background->get_color();
+        if (run->music->_channel != channel) musicRestarts.push_back(k);
+        channel = run->music->_channel;
+        if (run->addTimer < lastAddTimer) ++spawns;
+        lastAddTimer = run->addTimer;
+        EXPECT_EQ(textOf(run->scoreText), rt::intToString(rt::toInt(std::floor(run->scoreTime)))) << "step " << k;
+        EXPECT_EQ(run->speed, std::min(120.0 + k, 1000.0));
+        if (k == 600) g.saveFrame("run");
+    }
+    EXPECT_EQ(firstBar, 18);
+    EXPECT_EQ(speedFull, 880);
+    EXPECT_EQ(addTimeFloor, 767);
+    EXPECT_NEAR(run->scoreTime, 1000 / 60.0, 1e-9);
+    EXPECT_EQ(textOf(run->scoreText), "16");
+    EXPECT_EQ(colorChanges, (std::vector<int>{60, 120, 180, 240, 300, 360, 420, 480, 540, 600, 660, 720, 780, 840,
+                                              900, 960}));
+    EXPECT_EQ(musicRestarts, std::vector<int>{960});
+    EXPECT_TRUE(run->music->get_playing());
+
+    // Bars come back from the pool and are listed once per spawn.
+    EXPECT_EQ(run->dooms->get_length(), spawns);
+    std::set<const rt::Object*> distinct;
+    for (auto& d : run->dooms->items) distinct.insert(d.asObject().get());
+    EXPECT_LT(distinct.size(), std::size_t(spawns)) << "no bar was reused from the pool";
+    for (auto& d : run->dooms->items) EXPECT_EQ(d.as<Doom>()->speed, 1000);
+}
+
+TEST(Run, CursorAndBarPlacement) {
+    QUORVEX_FRESH_PROCESS();
+    WorkDir dir;
+    Game g;
+    g.startRun();
+    auto run = g.run();
+    auto cursor = cursorOf(run);
+    ASSERT_TRUE(cursor);
+
+    // The pointer is at the cursor's horizontal centre; the cursor stays on the screen.
+    struct { double mouse, x; } moves[] = {{3.5, 0}, {100.5, 92.5}, {1279.5, 1264}};
+    for (auto m : moves) {
+        g.mouseTo(m.mouse);
+        g.step();
+        EXPECT_EQ(cursor->x, m.x) << "pointer at " << m.mouse;
+        EXPECT_EQ(cursor->y, 450);
+        EXPECT_EQ(run->cursorX, m.x);
+    }
+
+    // A bar is placed at the given x or, one time in four, aimed 8 pixels right of the cursor,
+    // and always kept on the screen.
+    auto seedFor = [](bool aimed) {
+        for (int s = 1;; ++s) {
+            gametest::ParkMiller p(s);
+            if ((p.next() <= 0.25) == aimed) return s;
+        }
+    };
+    auto bar = rt::dynamicCast<Doom>(run->create(Doom::staticClass(), false));
+    struct { bool aimed; double cursorX, x, placed; } places[] = {
+        {false, 500, -20, 0}, {false, 500, 5000, 1180}, {false, 500, 300, 300}, {true, 0, 300, 0},
+        {true, 500, 300, 458}, {true, 1264, 300, 1180}};
+    for (auto p : places) {
+        run->cursorX = p.cursorX;
+        Brim::_seed = seedFor(p.aimed);
+        auto placed = rt::callMethod(rt::Dynamic(bar), "init", {p.x});
+        EXPECT_EQ(placed.asObject(), bar);
+        EXPECT_EQ(bar->x, p.placed) << "aimed " << p.aimed << " x " << p.x;
+        EXPECT_EQ(bar->y, -8);
+    }
+}
+
+TEST(Run, ABarThatOnlyTouchesTheCursorDoesNotEndTheRun) {
+    QUORVEX_FRESH_PROCESS();
+    WorkDir dir;
+    Game g;
+    g.mouseTo(640.5);
+    g.startRun();
+    auto run = g.run();
+    auto cursor = cursorOf(run);
+    g.step();
+    ASSERT_EQ(cursor->x, 632.5);
+
+    // The scene gives every listed bar its speed; this one is not listed, so it stands still.
+    auto bar = rt::dynamicCast<Doom>(run->add(rt::make<Doom>()));
+    bar->speed = 0;
+    bar->x = cursor->x + 1 - 100 + 0.5;  // its right end just inside the cursor's hitbox
+    bar->y = 450 - 8;                    // its bottom edge on the cursor's top edge
+    g.step(3);
+    EXPECT_TRUE(run->playing);
+    bar->y = 450 - 8 + 0.5;
+    g.step();
+    EXPECT_FALSE(run->playing);
+}
+
+TEST(Run, EscapeReturnsToTheTitleAndEscapeStillHeldThereQuits) {
+    QUORVEX_FRESH_PROCESS();
+    WorkDir dir;
+    Game g;
+    g.startRun();
+    g.step(10);
+    g.keyDown(27);
+    g.step();
+    auto run = g.run();
+    ASSERT_TRUE(run);
+    EXPECT_TRUE(rt::dynamicCast<TitleScene>(g.pending()));
+    EXPECT_TRUE(run->playing);
+    g.keyUp(27);
+    g.step();
+    EXPECT_TRUE(g.title()) << "the title is back at the next step";
+    EXPECT_FALSE(g.app.exitRequested()) << "Escape was let go in time";
+    EXPECT_FALSE(dir.readScore()) << "leaving a run is no loss: nothing is saved";
+    g.step(5);
+    EXPECT_FALSE(g.app.exitRequested());
+
+    g.startRun();
+    g.step(10);
+    g.keyDown(27);
+    g.step();
+    EXPECT_FALSE(g.app.exitRequested());
+    g.step();
+    EXPECT_TRUE(g.title());
+    EXPECT_TRUE(g.app.exitRequested()) << "Escape still held on the title's first update";
+}
+
+// ---- The loss and the high-score file ---------------------------------------------------------
+
+// Holds the pointer still until a bar hits the cursor; scoreTime is pinned to `score` so the loss
+// happens at that time. Returns false when no bar hit within the limit.
+bool loseAt(Game& g, double score, int limit = 4000) {
+    g.mouseTo(640.5);
+    g.startRun();
+    auto run = g.run();
+    for (int k = 0; k < limit && run->playing; ++k) {
+        run->scoreTime = score;
+        g.step();
+    }
+    return !run->playing;
+}
+
+struct LossCase {
+    const char* name;
+    double scoreTime;
+    std::optional<std::string> stored;
+    std::string after;  // the file's text after the loss
+};
+
+class Loss : public ::testing::TestWithParam<LossCase> {};
+
+TEST_P(Loss, SavesABetterScoreThenTauntsAndReturnsToTheTitle) {
+    QUORVEX_FRESH_PROCESS();
+    const LossCase& c = GetParam();
+    WorkDir dir;
+    if (c.stored) dir.writeScore(*c.stored);
+    Game g;
+    ASSERT_TRUE(loseAt(g, c.scoreTime));
+    auto run = g.run();
+    ASSERT_TRUE(run);
+    EXPECT_EQ(dir.readScore(), c.after);
+    if (c.scoreTime == 12.5) {
+        EXPECT_EQ(textOf(run->scoreText), "12") << "the display truncates";
+    }
+
+    // The loss step: the bars stop, the music stops and the loss sound plays.
+    ASSERT_TRUE(run->deathText);
+    auto taunt = textOf(run->deathText);
+    EXPECT_NE(std::find(kTaunts.begin(), kTaunts.end(), taunt), kTaunts.end()) << taunt;
+    for (auto& d : run->dooms->items) EXPECT_EQ(d.as<Doom>()->speed, 0);
+    EXPECT_FALSE(run->music->get_playing());
+    auto& mixer = g.app.platform().mixer();
+    EXPECT_EQ(mixer.activeVoices(), 1) << "the loss sound, and nothing else";
+
+    // The cursor still touches the stopped bar: every step loses again, with the same taunt, one
+    // more sound and no new save.
+    std::vector<double> cameraX;
+    for (int k = 2; k <= 59; ++k) {
+        g.step();
+        cameraX.push_back(Brim::camera->x);
+        ASSERT_EQ(g.run(), run);
+        EXPECT_FALSE(g.pending()) << "step " << k << " after the loss";
+        if (k == 20) g.saveFrame("taunt");
+    }
+    EXPECT_EQ(textOf(run->deathText), taunt);
+    // Each loss queues one more entity for the text; the last one joins at the next step.
+    EXPECT_EQ(holdersOf(run, run->deathText), 58);
+    EXPECT_GT(mixer.activeVoices(), 1);
+    EXPECT_EQ(dir.readScore(), c.after);
+    EXPECT_GT(std::set<double>(cameraX.begin(), cameraX.end()).size(), 10u) << "the camera shakes";
+
+    g.step();  // the 60th step asks for the title
+    EXPECT_TRUE(rt::dynamicCast<TitleScene>(g.pending()));
+    g.step();
+    auto title = g.title();
+    ASSERT_TRUE(title);
+    EXPECT_EQ(textOf(title->highScoreText), "High Score: " + c.after);
+    EXPECT_EQ(Brim::camera->x, 0) << "the title has a camera of its own";
+    g.step(5);
+    EXPECT_TRUE(g.app.captureFrame());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scores, Loss,
+    ::testing::Values(LossCase{"NoFileHalfGoesUp", 12.5, std::nullopt, "13"},
+                      LossCase{"BeatsTheStoredScore", 20.2, "13", "20"},
+                      LossCase{"LowerThanStored", 14.4, "15", "15"},
+                      LossCase{"EqualToStored", 14.4, "14", "14"},
+                      LossCase{"StoredIsNotANumber", 12.5, "abc", "abc"},
+                      LossCase{"StoredIsHexadecimal", 9.6, "0x5", "10"},
+                      LossCase{"StoredHasTrailingText", 3, " 7 seconds", " 7 seconds"},
+                      LossCase{"StoredIsHuge", 30, "99999999999999999999", "99999999999999999999"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- When the score cannot be saved -----------------------------------------------------------
+
+struct SaveFailure {
+    const char* name;
+    enum { FileSizeLimit, ReadOnlyFolder, FolderInTheWay } kind;
+};
+
+class Unsaved : public ::testing::TestWithParam<SaveFailure> {};
+
+TEST_P(Unsaved, TheLossGoesOnAndOneLineSaysSo) {
+    QUORVEX_FRESH_PROCESS();
+    const SaveFailure& c = GetParam();
+    WorkDir dir;
+    if (c.kind == SaveFailure::ReadOnlyFolder) {
+        if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+    }
+    if (c.kind == SaveFailure::FolderInTheWay) {
+        ASSERT_EQ(::mkdir(dir.file("highscore.txt").c_str(), 0755), 0);
+    }
+    gametest::TraceLog trace;
+    Game g;
+    if (c.kind == SaveFailure::FileSizeLimit) {
+        // Writes fail with an error instead of the signal.
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim {};
+        ::getrlimit(RLIMIT_FSIZE, &lim);
+        lim.rlim_cur = 0;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lim), 0);
+    }
+    ASSERT_TRUE(loseAt(g, 12.5));
+    auto run = g.run();
+    EXPECT_EQ(trace.count("The score was not saved"), 1);
+    EXPECT_TRUE(run->deathText);
+    EXPECT_FALSE(run->music->get_playing());
+    g.step(60);
+    EXPECT_EQ(trace.count("The score was not saved"), 1) << "the repeated loss does not repeat it";
+    auto title = g.title();
+    ASSERT_TRUE(title) << "the loss ran to its end";
+    EXPECT_EQ(textOf(title->highScoreText), "High Score: 0");
+    if (c.kind != SaveFailure::FolderInTheWay) {
+        EXPECT_FALSE(dir.readScore());
+    }
+    // Nothing half-written is left next to it either.
+    int others = 0;
+    for (auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        auto name = entry.path().filename().string();
+        others += name != "gfx" && name != "sfx" && name != "font" && name != "highscore.txt";
+    }
+    EXPECT_EQ(others, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, Unsaved,
+                         ::testing::Values(SaveFailure{"FileSizeLimit", SaveFailure::FileSizeLimit},
+                                           SaveFailure{"ReadOnlyFolder", SaveFailure::ReadOnlyFolder},
+                                           SaveFailure{"FolderInTheWay", SaveFailure::FolderInTheWay}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Unsaved, ACrashDuringTheWriteLeavesTheOldFileWhole) {
+    QUORVEX_FRESH_PROCESS();
+    WorkDir dir;
+    dir.writeScore("5");
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        // The first byte of "13" is written, the second kills the process.
+        Game g;
+        struct rlimit lim {};
+        ::getrlimit(RLIMIT_FSIZE, &lim);
+        lim.rlim_cur = 1;
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        ::signal(SIGXFSZ, SIG_DFL);
+        loseAt(g, 12.5);
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    EXPECT_EQ(dir.readScore(), "5");
+
+    // The next game reads it and saves over it as usual.
+    Game g;
+    g.step();
+    EXPECT_EQ(textOf(g.title()->highScoreText), "High Score: 5");
+    ASSERT_TRUE(loseAt(g, 12.5));
+    EXPECT_EQ(dir.readScore(), "13");
+}

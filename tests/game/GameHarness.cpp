@@ -1,0 +1,181 @@
+#include "GameHarness.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ApplicationMain.h"
+#include "com/brimlet/Brim.h"
+#include "nme/backend/Platform.h"
+#include "rt/Numbers.h"
+#include "rt/Trace.h"
+
+namespace fs = std::filesystem;
+
+namespace gametest {
+
+namespace {
+const char* const kAloneVar = "QUORVEX_GAME_TEST_ALONE";
+}
+
+bool runInFreshProcess() {
+    if (std::getenv(kAloneVar)) return false;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return true;
+    }
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(fds[1], 1);
+        ::dup2(fds[1], 2);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        ::setenv(kAloneVar, "1", 1);
+        ::execl("/proc/self/exe", "game_tests", filter.c_str(), "--gtest_color=no", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buf[4096];
+    for (;;) {
+        ssize_t n = ::read(fds[0], buf, sizeof buf);
+        if (n > 0) {
+            out.append(buf, std::size_t(n));
+        } else if (n == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const bool passed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!passed || out.find("[  SKIPPED ]") != std::string::npos) std::cout << out;
+    EXPECT_TRUE(passed) << "the test failed in its own process (output above)";
+    return true;
+}
+
+WorkDir::WorkDir() {
+    _previous = fs::current_path().string();
+    std::string tmpl = (fs::temp_directory_path() / "quorvex-game-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    _path = tmpl;
+    const char* assets = std::getenv("QUORVEX_ASSETS");
+    if (!assets) throw std::runtime_error("QUORVEX_ASSETS is not set");
+    // The asset folders only: a high-score file left there by a game must not leak in.
+    for (const char* folder : {"gfx", "sfx", "font"}) {
+        fs::create_directory_symlink(fs::path(assets) / folder, fs::path(_path) / folder);
+    }
+    fs::current_path(_path);
+}
+
+WorkDir::~WorkDir() {
+    std::error_code ec;
+    fs::current_path(_previous, ec);
+    fs::permissions(_path, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(_path, ec);
+}
+
+void WorkDir::writeScore(const std::string& text) const {
+    std::ofstream(file("highscore.txt"), std::ios::binary) << text;
+}
+
+std::optional<std::string> WorkDir::readScore() const {
+    std::ifstream in(file("highscore.txt"), std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TraceLog::TraceLog() {
+    rt::setTraceFunction([this](const rt::Dynamic& value, const rt::PosInfo& pos) {
+        lines.push_back(value.toString());
+        rt::defaultTrace(value, pos);
+    });
+}
+
+TraceLog::~TraceLog() { rt::setTraceFunction({}); }
+
+int TraceLog::count(const std::string& part) const {
+    int n = 0;
+    for (const auto& line : lines) n += line.find(part) != std::string::npos;
+    return n;
+}
+
+Game::Game() {
+    // The program's own entry, as quorvex_main runs it.
+    ApplicationMain::main();
+}
+
+Game::~Game() = default;
+
+Main& Game::engine() const { return *rt::dynamicCast<Main>(com::brimlet::Brim::engine); }
+
+void Game::step(int n) {
+    for (int i = 0; i < n; ++i) {
+        const double before = engine()._updateTime;
+        // One millisecond at a time: the 4 ms timer runs at most one 16.7 ms step per firing.
+        for (int ms = 0; ms < 100 && engine()._updateTime == before; ++ms) app.advance(1);
+        if (engine()._updateTime == before) throw std::runtime_error("the engine ran no step");
+    }
+}
+
+int Game::stepUntil(const std::function<bool()>& done, int limit) {
+    for (int i = 1; i <= limit; ++i) {
+        step();
+        if (done()) return i;
+    }
+    return -1;
+}
+
+void Game::mouseTo(double stageX, double stageY) {
+    _mouseX = stageX;
+    _mouseY = stageY;
+    double scale = 1, ox = 0, oy = 0;
+    app.platform().viewport(scale, ox, oy);
+    app.mouseMove(ox + stageX * scale, oy + stageY * scale);
+}
+
+void Game::mouseDown() {
+    double scale = 1, ox = 0, oy = 0;
+    app.platform().viewport(scale, ox, oy);
+    app.mouseDown(ox + _mouseX * scale, oy + _mouseY * scale);
+}
+
+void Game::mouseUp() {
+    double scale = 1, ox = 0, oy = 0;
+    app.platform().viewport(scale, ox, oy);
+    app.mouseUp(ox + _mouseX * scale, oy + _mouseY * scale);
+}
+
+void Game::startRun() {
+    if (!title()) step();  // the first step makes the title screen current
+    mouseDown();
+    mouseUp();
+    step(2);  // the release is seen, then the run begins
+    if (!run()) throw std::runtime_error("no run began after a click");
+}
+
+void Game::saveFrame(const std::string& name) {
+    const char* dir = std::getenv("QUORVEX_FRAMES_DIR");
+    if (!dir) return;
+    fs::create_directories(dir);
+    app.writeFramePNG((fs::path(dir) / (name + ".png")).string());
+}
+
+double ParkMiller::next() {
+    _seed = rt::toInt(std::fmod(_seed * 16807.0, 2147483646.0));
+    return _seed / 2147483646.0;
+}
+
+}  // namespace gametest

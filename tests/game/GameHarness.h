@@ -1,0 +1,105 @@
+#pragma once
+// End-to-end harness: the real program (ApplicationMain → Main → scenes) on the headless backend,
+// in a fresh temporary working directory that holds the assets, with scripted mouse and keys and
+// the manual clock moved one engine step at a time.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "GameScene.h"
+#include "Main.h"
+#include "TitleScene.h"
+#include "com/brimlet/Brim.h"
+#include "nme/backend/HeadlessApp.h"
+
+namespace gametest {
+
+// Every game test runs in a process of its own, as the program does: the engine, the input and
+// the render layers keep process-wide state. In the test process this re-runs the current test
+// alone in a new process and returns true (the result is reported here); in that new process it
+// returns false and the test body runs.
+bool runInFreshProcess();
+#define QUORVEX_FRESH_PROCESS()                      \
+    do {                                             \
+        if (::gametest::runInFreshProcess()) return; \
+    } while (0)
+
+// A new empty directory with links to the asset folders of QUORVEX_ASSETS, made the working
+// directory for its lifetime.
+class WorkDir {
+public:
+    WorkDir();
+    ~WorkDir();
+    WorkDir(const WorkDir&) = delete;
+    WorkDir& operator=(const WorkDir&) = delete;
+    const std::string& path() const { return _path; }
+    std::string file(const std::string& name) const { return _path + "/" + name; }
+    // The high-score file: write it, read it (nullopt when absent).
+    void writeScore(const std::string& text) const;
+    std::optional<std::string> readScore() const;
+
+private:
+    std::string _path;
+    std::string _previous;
+};
+
+// Trace lines the program printed (they still reach standard output).
+class TraceLog {
+public:
+    TraceLog();
+    ~TraceLog();
+    std::vector<std::string> lines;
+    int count(const std::string& part) const;
+};
+
+// The running program: a 1280 x 800 headless window, started through ApplicationMain::main.
+class Game {
+public:
+    Game();
+    ~Game();
+
+    nme::backend::HeadlessApp app{1280, 800, 60, 0};
+
+    Main& engine() const;
+    rt::Ref<com::brimlet::Scene> scene() const { return com::brimlet::Brim::_scene; }
+    rt::Ref<com::brimlet::Scene> pending() const { return com::brimlet::Brim::_goto; }
+    rt::Ref<TitleScene> title() const { return rt::dynamicCast<TitleScene>(scene()); }
+    rt::Ref<GameScene> run() const { return rt::dynamicCast<GameScene>(scene()); }
+
+    // Moves the clock until the engine has run `n` more steps (each followed by its render).
+    void step(int n = 1);
+    // Steps until `done` holds after a step, at most `limit` steps; the number of steps taken,
+    // or -1 when it never held.
+    int stepUntil(const std::function<bool()>& done, int limit);
+
+    // Mouse and keys, in stage pixels; delivered before the next step.
+    void mouseTo(double stageX, double stageY = 300);
+    void mouseDown();
+    void mouseUp();
+    void keyDown(int code) { app.keyDown(code); }
+    void keyUp(int code) { app.keyUp(code); }
+
+    // From the title screen: a click, and the steps until the run has begun.
+    void startRun();
+
+    // Writes the stage as a window shows it to $QUORVEX_FRAMES_DIR/<name>.png when that is set.
+    void saveFrame(const std::string& name);
+
+private:
+    double _mouseX = 640, _mouseY = 300;
+};
+
+// The engine's generator, replayed: the values it gives after `seed`.
+class ParkMiller {
+public:
+    explicit ParkMiller(int seed) : _seed(seed) {}
+    double next();
+    int seed() const { return _seed; }
+
+private:
+    int _seed;
+};
+
+}  // namespace gametest
