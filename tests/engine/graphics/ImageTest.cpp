@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "GraphicsTestSupport.h"
+#include "com/brimlet/graphics/Backdrop.h"
 #include "com/brimlet/graphics/Image.h"
 #include "com/brimlet/graphics/atlas/Layer.h"
 #include "com/brimlet/graphics/atlas/TextureAtlas.h"
@@ -139,6 +140,24 @@ TEST(ImagePixels, ScaledAndRotatedLooksCoverTheExpectedArea) {
             EXPECT_NEAR(box.x1, want.x1, 1) << c.look.name << path;
             EXPECT_NEAR(box.y1, want.y1, 1) << c.look.name << path;
         }
+    }
+}
+
+// Lower layer numbers lie in front, through the order of the layer sprites on the stage.
+TEST(ImagePixels, LowerLayersLieInFrontOfTheBackdrop) {
+    auto doom = BitmapData::load((gfxtest::assetsDir() / "gfx/Doom.png").string());
+    auto tile = BitmapData::load((gfxtest::assetsDir() / "gfx/Background.png").string());
+    struct Case {
+        int layer;
+        bool inFront;
+    } cases[] = {{0, true}, {9, true}, {11, false}, {-5, true}};
+    for (const auto& c : cases) {
+        gfxtest::World world(160, 100, false);
+        world.add(rt::make<Image>(rt::Dynamic("gfx/Doom.png")), 20, 20, c.layer);
+        world.add(rt::make<com::brimlet::graphics::Backdrop>(rt::Dynamic("gfx/Background.png")), 0, 0, 10);
+        auto frame = world.frame();
+        int want = c.inFront ? doom->getPixel32(5, 4) : tile->getPixel32(25, 24);
+        EXPECT_EQ(frame->getPixel32(25, 24), want) << "layer " << c.layer;
     }
 }
 
