@@ -10,6 +10,7 @@
 #include "nme/render/Compositor.h"
 #include "nme/render/PngCodec.h"
 #include "nme/render/Pixels.h"
+#include "nme/render/TileRenderer.h"
 
 namespace nme::display {
 
@@ -203,6 +204,20 @@ void BitmapData::copyPixels(const rt::Ref<BitmapData>& source, const rt::Ref<geo
         ay = (long long)std::floor(apy + 0.5) + (y0 - dy) + (s.y0 - (long long)std::floor(sourceRect->y + 0.5));
     }
     bool opaqueTarget = !_transparent;
+    if (!alpha && (mergeAlpha || !opaqueTarget)) {
+        // The common cases a row at a time: a blend through the tile renderer's span loop, or a copy.
+        static const std::uint16_t unit[4] = {256, 256, 256, 256};
+        for (int y = 0; y < h; ++y) {
+            const std::uint32_t* sr = src + std::size_t(sy + y) * srcStride + sx;
+            std::uint32_t* dr = _pixels + std::size_t(y0 + y) * _stride + x0;
+            if (mergeAlpha)
+                render::TileRenderer::blendSpan(dr, sr, w, unit);
+            else
+                std::memmove(dr, sr, std::size_t(w) * 4);
+        }
+        markDirty();
+        return;
+    }
     for (int y = 0; y < h; ++y) {
         const std::uint32_t* sr = src + std::size_t(sy + y) * srcStride + sx;
         std::uint32_t* dr = _pixels + std::size_t(y0 + y) * _stride + x0;

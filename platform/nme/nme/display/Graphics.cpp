@@ -15,6 +15,9 @@ BRIM_REFLECT(Graphics, "nme.display.Graphics") {
         .method("curveTo", &Graphics::curveTo)
         .method("drawRect", &Graphics::drawRect)
         .method("drawCircle", &Graphics::drawCircle)
+        .method("drawRoundRect", &Graphics::drawRoundRect, {std::numeric_limits<double>::quiet_NaN()})
+        .method("lineStyle", &Graphics::lineStyle,
+                {std::numeric_limits<double>::quiet_NaN(), 0, 1.0, false, LineScaleMode::NORMAL})
         .constructor<>();
 }
 
