@@ -29,6 +29,12 @@ const void* Function::identityObject() const noexcept {
     return _impl->object ? _impl->object : _impl.get();
 }
 
+Dynamic::Dynamic(const Dynamic& o) = default;
+Dynamic::Dynamic(Dynamic&& o) noexcept = default;
+Dynamic& Dynamic::operator=(const Dynamic& o) = default;
+Dynamic& Dynamic::operator=(Dynamic&& o) noexcept = default;
+Dynamic::~Dynamic() = default;
+
 bool Dynamic::asBool() const noexcept {
     switch (type()) {
         case Type::Bool: return std::get<bool>(_v);

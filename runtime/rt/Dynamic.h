@@ -59,6 +59,13 @@ public:
 
     Dynamic() noexcept = default;
     Dynamic(std::nullptr_t) noexcept {}
+    // Out of line: inlined into callers, the variant's copy and move draw false
+    // -Wmaybe-uninitialized warnings from GCC 12 under the sanitizers.
+    Dynamic(const Dynamic& o);
+    Dynamic(Dynamic&& o) noexcept;
+    Dynamic& operator=(const Dynamic& o);
+    Dynamic& operator=(Dynamic&& o) noexcept;
+    ~Dynamic();
     Dynamic(bool b) : _v(b) {}
     Dynamic(int i) : _v(int32_t(i)) {}
     Dynamic(double d) : _v(d) {}

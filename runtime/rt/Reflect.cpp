@@ -55,8 +55,13 @@ bool hasField(const Dynamic& obj, const std::string& name) {
 
 std::vector<std::string> fieldNames(const Dynamic& obj) {
     if (auto d = obj.as<DynamicObject>()) return d->names();
-    if (auto o = obj.asObject()) return o->classInfo().instanceMemberNames();
-    return {};
+    std::vector<std::string> out;
+    if (Object* o = obj.asObject().get()) {
+        const ClassInfo& cls = o->classInfo();
+        for (const std::string& n : cls.instanceMemberNames())
+            if (const Member* m = cls.findMember(n); m && m->getField && !m->isMethod) out.push_back(n);
+    }
+    return out;
 }
 
 Dynamic callMethod(const Dynamic& obj, const std::string& name, const Args& args) {

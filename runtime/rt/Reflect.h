@@ -25,7 +25,8 @@ void setProperty(const Dynamic& obj, const std::string& name, const Dynamic& val
 Dynamic getField(const Dynamic& obj, const std::string& name);
 void setField(const Dynamic& obj, const std::string& name, const Dynamic& value);
 bool hasField(const Dynamic& obj, const std::string& name);
-// Field names of an anonymous object in its order; of a registered object, its member names.
+// Field names of an anonymous object in its order; of a registered object, the names of members
+// with storage of their own (fields and same-named property storage), parents' first.
 std::vector<std::string> fieldNames(const Dynamic& obj);
 // Calls a method by name; missing or null arguments take the defaults. Absent → null, nothing happens.
 Dynamic callMethod(const Dynamic& obj, const std::string& name, const Args& args = {});

@@ -234,10 +234,8 @@ TEST_F(Reflect, MembersAreFoundThroughTheParentAndRedefinedByTheChild) {
     rt::setProperty(l, "layer", 1);                       // the child's version is read-only
     EXPECT_EQ(label->_layer, 10);
     EXPECT_EQ(rt::callMethod(l, "setHitbox", {1, 1, 1, 1}), Dynamic("1,1,1,1"));
-    auto names = rt::fieldNames(l);
-    EXPECT_EQ(names.front(), "x");
-    EXPECT_EQ(std::count(names.begin(), names.end(), "layer"), 1);
-    EXPECT_NE(std::find(names.begin(), names.end(), "text"), names.end());
+    // Fields are the members with storage: not methods, not properties stored elsewhere.
+    EXPECT_EQ(rt::fieldNames(l), (std::vector<std::string>{"x", "_layer", "size", "id", "color", "next", "name", "text"}));
 }
 
 TEST(ReflectStatics, StaticsByName) {
