@@ -43,7 +43,6 @@ public:
         frame = rt::make<nme::display::BitmapData>(1280, 800, false, int(0xFF000000));
     }
     ~Stage() {
-        app.reset();
         std::error_code ec;
         fs::remove_all(_dir, ec);
     }
@@ -77,29 +76,53 @@ void report(benchmark::State& state) {
 
 }  // namespace
 
-static void BM_GameSceneFrame40Bars(benchmark::State& state) {
-    Stage s;
-    s.step();
-    s.app->mouseUp(0, 0);
-    s.step(2);
-    auto run = rt::dynamicCast<GameScene>(Brim::_scene);
-    if (!run) {
-        state.SkipWithError("no run began");
+// The program keeps process-wide state (engine, input, render layers), as a real one does: one
+// game for the whole process. The title is measured first, then a run is started once.
+Stage& game() {
+    static Stage s;
+    return s;
+}
+
+static void BM_TitleSceneFrame(benchmark::State& state) {
+    Stage& s = game();
+    if (!rt::dynamicCast<TitleScene>(Brim::_scene)) s.step();
+    if (!rt::dynamicCast<TitleScene>(Brim::_scene)) {
+        state.SkipWithError("no title screen");
         return;
     }
-    // 40 bars spread over the screen and out of the cursor's way (it sits at the left edge); no
-    // new spawns, a steady speed, and a bar near the bottom goes back to the top, so every frame
-    // draws the same load.
-    run->addTimer = -1e12;
-    std::vector<rt::Ref<Doom>> bars;
-    for (int i = 0; i < 40; ++i) {
-        auto bar = rt::dynamicCast<Doom>(run->create(Doom::staticClass()));
-        bar->x = 100 + (i * 137) % 1080;
-        bar->y = (i * 20) % 780;
-        run->dooms->push(rt::Dynamic(bar));
-        bars.push_back(bar);
+    for (auto _ : state) s.frameOnce();
+    report(state);
+}
+BENCHMARK(BM_TitleSceneFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+static void BM_GameSceneFrame40Bars(benchmark::State& state) {
+    Stage& s = game();
+    static std::vector<rt::Ref<Doom>> bars;
+    auto run = rt::dynamicCast<GameScene>(Brim::_scene);
+    if (!run) {
+        // A click in the middle of the window, then the pointer to the stage's left edge.
+        s.app->mouseDown(960, 540);
+        s.app->mouseUp(960, 540);
+        s.app->mouseMove(100, 540);
+        s.step(2);
+        run = rt::dynamicCast<GameScene>(Brim::_scene);
+        if (!run) {
+            state.SkipWithError("no run began");
+            return;
+        }
+        // 40 bars spread over the screen and out of the cursor's way (it sits at the left edge);
+        // no new spawns, a steady speed, and a bar near the bottom goes back to the top, so every
+        // frame draws the same load.
+        run->addTimer = -1e12;
+        for (int i = 0; i < 40; ++i) {
+            auto bar = rt::dynamicCast<Doom>(run->create(Doom::staticClass()));
+            bar->x = 100 + (i * 137) % 1080;
+            bar->y = (i * 20) % 780;
+            run->dooms->push(rt::Dynamic(bar));
+            bars.push_back(bar);
+        }
+        s.step();
     }
-    s.step();
     for (auto _ : state) {
         run->speed = 300;
         s.frameOnce();
@@ -110,17 +133,5 @@ static void BM_GameSceneFrame40Bars(benchmark::State& state) {
     report(state);
 }
 BENCHMARK(BM_GameSceneFrame40Bars)->Unit(benchmark::kMillisecond)->MinTime(2);
-
-static void BM_TitleSceneFrame(benchmark::State& state) {
-    Stage s;
-    s.step();
-    if (!rt::dynamicCast<TitleScene>(Brim::_scene)) {
-        state.SkipWithError("no title screen");
-        return;
-    }
-    for (auto _ : state) s.frameOnce();
-    report(state);
-}
-BENCHMARK(BM_TitleSceneFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 BENCHMARK_MAIN();

@@ -27,5 +27,6 @@ TEST(ApplicationMain, OpensTheWindowAndConfiguresTheStage) {
     EXPECT_EQ(stage->get_stageWidth(), 1280);
     EXPECT_EQ(stage->get_stageHeight(), 800);
     EXPECT_EQ(stage->get_align(), nme::display::StageAlign::TOP_LEFT);
-    EXPECT_EQ(stage->get_scaleMode(), nme::display::StageScaleMode::NO_SCALE);
+    // The callback sets NO_SCALE, then the game's Main, started by it, switches to SHOW_ALL.
+    EXPECT_EQ(stage->get_scaleMode(), nme::display::StageScaleMode::SHOW_ALL);
 }
