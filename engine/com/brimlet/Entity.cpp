@@ -6,6 +6,9 @@
 #include "com/brimlet/Scene.h"
 #include "nme/display/BitmapData.h"
 #include "nme/geom/Point.h"
+#include "rt/Numbers.h"
+
+#include <cmath>
 
 namespace com::brimlet {
 
@@ -86,6 +89,22 @@ BRIM_REFLECT(Entity, "com.brimlet.Entity") {
         .method("get_halfHeight", &Entity::get_halfHeight)
         .method("get_scene", &Entity::get_scene)
         .method("get_world", &Entity::get_world)
+        .method("collide", &Entity::collide)
+        .method("collideTypes", &Entity::collideTypes)
+        .method("collideInto", &Entity::collideInto)
+        .method("collideTypesInto", &Entity::collideTypesInto)
+        .method("collideWith", &Entity::collideWith)
+        .method("collideRect", &Entity::collideRect)
+        .method("collidePoint", &Entity::collidePoint)
+        .method("distanceFrom", &Entity::distanceFrom, {false})
+        .method("distanceToPoint", &Entity::distanceToPoint, {false})
+        .method("distanceToRect", &Entity::distanceToRect)
+        .method("moveBy", &Entity::moveBy, {rt::Dynamic(), false})
+        .method("moveTo", &Entity::moveTo, {rt::Dynamic(), false})
+        .method("moveTowards", &Entity::moveTowards, {rt::Dynamic(), false})
+        .method("moveAtAngle", &Entity::moveAtAngle, {rt::Dynamic(), false})
+        .method("clampHorizontal", &Entity::clampHorizontal, {0.0})
+        .method("clampVertical", &Entity::clampVertical, {0.0})
         .method("toString", &Entity::toString)
         .constructor<double, double, rt::Ref<Graphic>, rt::Ref<Mask>>({0.0, 0.0, rt::Dynamic(), rt::Dynamic()});
 }
@@ -204,6 +223,227 @@ void Entity::render() {
     _camera->x = cam.x;
     _camera->y = cam.y;
     g->render(renderTarget ? renderTarget : Brim::buffer, _point, _camera);
+}
+
+// ---- Collision and movement ---------------------------------------------------------------------------
+
+namespace {
+
+// Places an entity at a trial position for the masks to read, and puts it back on every exit.
+class Probe {
+public:
+    Probe(Entity& e, double x, double y) : _e(e), _x(e.x), _y(e.y) {
+        e._x = e.x;
+        e._y = e.y;
+        e.x = x;
+        e.y = y;
+    }
+    ~Probe() {
+        _e.x = _x;
+        _e.y = _y;
+    }
+    Probe(const Probe&) = delete;
+    Probe& operator=(const Probe&) = delete;
+
+private:
+    Entity& _e;
+    double _x, _y;
+};
+
+// The strict box test of `a` at its current position against `b`, then the masks.
+bool overlaps(Entity& a, Entity& b) {
+    if (!(a.x - a.originX + a.width > b.x - b.originX && a.y - a.originY + a.height > b.y - b.originY &&
+          a.x - a.originX < b.x - b.originX + b.width && a.y - a.originY < b.y - b.originY + b.height))
+        return false;
+    if (!a._mask) return !b._mask || rt::Ref<Mask>(b._mask)->collide(a.HITBOX);
+    return rt::Ref<Mask>(a._mask)->collide(b._mask ? b._mask : b.HITBOX);
+}
+
+Entity* typeFirst(Scene& scene, const std::string& type) {
+    auto it = scene._types.find(type);
+    return it == scene._types.end() ? nullptr : it->second.first;
+}
+
+// The shared probe entity for point and rectangle tests; made here if the engine has not.
+Entity& probeEntity() {
+    if (!Brim::entity) Brim::entity = rt::make<Entity>();
+    return *Brim::entity;
+}
+
+}  // namespace
+
+rt::Ref<Entity> Entity::collide(const std::string& type, double px, double py) {
+    if (!_scene) return nullptr;
+    Entity* e = typeFirst(*_scene, type);
+    if (!collidable || !e) return nullptr;
+    rt::Ref<Entity> keep(this);
+    Probe probe(*this, px, py);
+    for (; e; e = e->_typeNext) {
+        if (!e->collidable || e == this) continue;
+        if (overlaps(*this, *e)) return rt::Ref<Entity>(e);
+    }
+    return nullptr;
+}
+
+rt::Ref<Entity> Entity::collideTypes(const rt::Dynamic& typeList, double px, double py) {
+    if (!_scene) return nullptr;
+    if (typeList.isString()) return collide(typeList.asString(), px, py);
+    if (auto types = typeList.as<rt::Array>()) {
+        std::vector<rt::Dynamic> items = types->items;
+        for (const rt::Dynamic& t : items)
+            if (t.isString())
+                if (auto e = collide(t.asString(), px, py)) return e;
+    }
+    return nullptr;
+}
+
+void Entity::collideInto(const std::string& type, double px, double py, const rt::Ref<rt::Array>& into) {
+    if (!_scene || !into) return;
+    Entity* e = typeFirst(*_scene, type);
+    if (!collidable || !e) return;
+    rt::Ref<Entity> keep(this);
+    Probe probe(*this, px, py);
+    for (; e; e = e->_typeNext) {
+        if (!e->collidable || e == this) continue;
+        if (overlaps(*this, *e)) into->push(rt::Dynamic(rt::Ref<Entity>(e)));
+    }
+}
+
+void Entity::collideTypesInto(const rt::Dynamic& typeList, double px, double py, const rt::Ref<rt::Array>& into) {
+    if (!_scene) return;
+    if (typeList.isString()) return collideInto(typeList.asString(), px, py, into);
+    if (auto types = typeList.as<rt::Array>()) {
+        std::vector<rt::Dynamic> items = types->items;
+        for (const rt::Dynamic& t : items)
+            if (t.isString()) collideInto(t.asString(), px, py, into);
+    }
+}
+
+rt::Ref<Entity> Entity::collideWith(const rt::Ref<Entity>& other, double px, double py) {
+    if (!other) return nullptr;
+    rt::Ref<Entity> keep(this);
+    Probe probe(*this, px, py);
+    if (collidable && other->collidable && overlaps(*this, *other)) return other;
+    return nullptr;
+}
+
+bool Entity::collidePoint(double px, double py, double pointX, double pointY) {
+    if (!(pointX >= px - originX && pointY >= py - originY && pointX < px - originX + width &&
+          pointY < py - originY + height))
+        return false;
+    if (!_mask) return true;
+    rt::Ref<Entity> keep(this);
+    Probe probe(*this, px, py);
+    Entity& p = probeEntity();
+    p.x = pointX;
+    p.y = pointY;
+    p.width = 1;
+    p.height = 1;
+    return rt::Ref<Mask>(_mask)->collide(p.HITBOX);
+}
+
+bool Entity::collideRect(double px, double py, double rectX, double rectY, double rectWidth, double rectHeight) {
+    if (!(rectX <= px - originX + width && rectY <= py - originY + height && px - originX <= rectX + rectWidth &&
+          py - originY <= rectY + rectHeight))
+        return false;
+    if (!_mask) return true;
+    rt::Ref<Entity> keep(this);
+    Probe probe(*this, px, py);
+    Entity& p = probeEntity();
+    p.x = rectX;
+    p.y = rectY;
+    p.width = rt::toInt(rectWidth);
+    p.height = rt::toInt(rectHeight);
+    return rt::Ref<Mask>(_mask)->collide(p.HITBOX);
+}
+
+double Entity::distanceFrom(const rt::Ref<Entity>& other, bool byHitboxes) {
+    if (!other) return 0;
+    const Entity& e = *other;
+    if (!byHitboxes) return std::sqrt((x - e.x) * (x - e.x) + (y - e.y) * (y - e.y));
+    return Brim::distanceRects(x - originX, y - originY, width, height, e.x - e.originX, e.y - e.originY, e.width,
+                               e.height);
+}
+
+double Entity::distanceToPoint(double pointX, double pointY, bool byHitbox) {
+    if (!byHitbox) return std::sqrt((x - pointX) * (x - pointX) + (y - pointY) * (y - pointY));
+    return Brim::distanceRectPoint(pointX, pointY, x - originX, y - originY, width, height);
+}
+
+double Entity::distanceToRect(double rectX, double rectY, double rectWidth, double rectHeight) {
+    return Brim::distanceRects(rectX, rectY, rectWidth, rectHeight, x - originX, y - originY, width, height);
+}
+
+void Entity::moveBy(double dx, double dy, const rt::Dynamic& solid, bool stepwise) {
+    _moveX += dx;
+    _moveY += dy;
+    int mx = rt::toInt(std::floor(_moveX + 0.5));
+    int my = rt::toInt(std::floor(_moveY + 0.5));
+    _moveX -= mx;
+    _moveY -= my;
+    if (solid.isNull()) {
+        x += mx;
+        y += my;
+        return;
+    }
+    rt::Ref<Entity> keep(this);
+    if (mx != 0) {
+        if (!collidable) {
+            x += mx;
+        } else if (!stepwise && !collideTypes(solid, x + mx, y)) {
+            x += mx;
+        } else {
+            int s = mx > 0 ? 1 : -1;
+            for (long long left = std::llabs(mx); left > 0; --left) {
+                rt::Ref<Entity> e = collideTypes(solid, x + s, y);
+                if (e && moveCollideX(e)) break;
+                x += s;
+            }
+        }
+    }
+    if (my != 0) {
+        if (!collidable) {
+            y += my;
+        } else if (!stepwise && !collideTypes(solid, x, y + my)) {
+            y += my;
+        } else {
+            int s = my > 0 ? 1 : -1;
+            for (long long left = std::llabs(my); left > 0; --left) {
+                rt::Ref<Entity> e = collideTypes(solid, x, y + s);
+                if (e && moveCollideY(e)) break;
+                y += s;
+            }
+        }
+    }
+}
+
+void Entity::moveTo(double targetX, double targetY, const rt::Dynamic& solid, bool stepwise) {
+    moveBy(targetX - x, targetY - y, solid, stepwise);
+}
+
+void Entity::moveTowards(double targetX, double targetY, double maxDistance, const rt::Dynamic& solid,
+                         bool stepwise) {
+    nme::geom::Point spare;
+    nme::geom::Point& p = _point ? *_point : spare;
+    p.x = targetX - x;
+    p.y = targetY - y;
+    if (maxDistance * maxDistance < p.x * p.x + p.y * p.y) p.normalize(maxDistance);
+    moveBy(p.x, p.y, solid, stepwise);
+}
+
+void Entity::moveAtAngle(double degrees, double distance, const rt::Dynamic& solid, bool stepwise) {
+    double a = degrees * M_PI / 180;
+    moveBy(std::cos(a) * distance, std::sin(a) * distance, solid, stepwise);
+}
+
+void Entity::clampHorizontal(double minX, double maxX, double margin) {
+    if (x - originX < minX + margin) x = minX + originX + margin;
+    if (x - originX + width > maxX - margin) x = maxX - width + originX - margin;
+}
+
+void Entity::clampVertical(double minY, double maxY, double margin) {
+    if (y - originY < minY + margin) y = minY + originY + margin;
+    if (y - originY + height > maxY - margin) y = maxY - height + originY - margin;
 }
 
 }  // namespace com::brimlet

@@ -8,6 +8,7 @@
 #include "com/brimlet/Tweener.h"
 #include "nme/display/BitmapData.h"
 #include "nme/geom/Point.h"
+#include "rt/Array.h"
 
 namespace com::brimlet {
 
@@ -94,6 +95,29 @@ public:
     virtual void centerGraphicInRect();
     virtual bool moveCollideX(const rt::Ref<Entity>&) { return true; }
     virtual bool moveCollideY(const rt::Ref<Entity>&) { return true; }
+
+    // ---- Collision and movement -------------------------------------------------------------------
+    // Tests place this entity at a trial position (x, y); its real position is back on return,
+    // also when a mask raises. Boxes that only touch do not collide, except in collideRect.
+    virtual rt::Ref<Entity> collide(const std::string& type, double x, double y);
+    // `typeList` is a type name or an array of them, tried in order.
+    virtual rt::Ref<Entity> collideTypes(const rt::Dynamic& typeList, double x, double y);
+    virtual void collideInto(const std::string& type, double x, double y, const rt::Ref<rt::Array>& into);
+    virtual void collideTypesInto(const rt::Dynamic& typeList, double x, double y, const rt::Ref<rt::Array>& into);
+    virtual rt::Ref<Entity> collideWith(const rt::Ref<Entity>& other, double x, double y);
+    virtual bool collideRect(double x, double y, double rectX, double rectY, double rectWidth, double rectHeight);
+    virtual bool collidePoint(double x, double y, double pointX, double pointY);
+    virtual double distanceFrom(const rt::Ref<Entity>& other, bool byHitboxes = false);
+    virtual double distanceToPoint(double pointX, double pointY, bool byHitbox = false);
+    virtual double distanceToRect(double rectX, double rectY, double rectWidth, double rectHeight);
+    // `solid` is null, a type name or an array of them; fractions are carried in _moveX, _moveY.
+    virtual void moveBy(double dx, double dy, const rt::Dynamic& solid = {}, bool stepwise = false);
+    virtual void moveTo(double targetX, double targetY, const rt::Dynamic& solid = {}, bool stepwise = false);
+    virtual void moveTowards(double targetX, double targetY, double maxDistance, const rt::Dynamic& solid = {},
+                             bool stepwise = false);
+    virtual void moveAtAngle(double degrees, double distance, const rt::Dynamic& solid = {}, bool stepwise = false);
+    virtual void clampHorizontal(double minX, double maxX, double margin = 0);
+    virtual void clampVertical(double minY, double maxY, double margin = 0);
 
     std::string toString() const override { return _class; }
 

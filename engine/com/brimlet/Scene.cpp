@@ -2,7 +2,13 @@
 
 #include <algorithm>
 
+#include "com/brimlet/Brim.h"
 #include "com/brimlet/Entity.h"
+#include "com/brimlet/Screen.h"
+#include "rt/Numbers.h"
+
+#include <cmath>
+#include <limits>
 #include "com/brimlet/Graphic.h"
 #include "com/brimlet/Mask.h"
 #include "nme/geom/Point.h"
@@ -50,6 +56,50 @@ BRIM_REFLECT(Scene, "com.brimlet.Scene") {
         .method("removeType", &Scene::removeType)
         .method("registerName", &Scene::registerName)
         .method("unregisterName", &Scene::unregisterName)
+        .property("count", &Scene::get_count)
+        .property("first", &Scene::get_first)
+        .property("layers", &Scene::get_layers)
+        .property("layerNearest", &Scene::get_layerNearest)
+        .property("layerFarthest", &Scene::get_layerFarthest)
+        .property("nearest", &Scene::get_nearest)
+        .property("farthest", &Scene::get_farthest)
+        .property("uniqueTypes", &Scene::get_uniqueTypes)
+        .property("mouseX", &Scene::get_mouseX)
+        .property("mouseY", &Scene::get_mouseY)
+        .method("create", &Scene::createNamed, {true})
+        .method("clearRecycled", &Scene::clearRecycled)
+        .method("clearRecycledAll", &Scene::clearRecycledAll)
+        .method("bringToFront", &Scene::bringToFront)
+        .method("sendToBack", &Scene::sendToBack)
+        .method("bringForward", &Scene::bringForward)
+        .method("sendBackward", &Scene::sendBackward)
+        .method("isAtFront", &Scene::isAtFront)
+        .method("isAtBack", &Scene::isAtBack)
+        .method("getAll", &Scene::getAll)
+        .method("getType", &Scene::getType)
+        .method("getClass", &Scene::getClassNamed)
+        .method("getLayer", &Scene::getLayer)
+        .method("getInstance", &Scene::getInstance)
+        .method("typeFirst", &Scene::typeFirst)
+        .method("classFirst", &Scene::classFirstNamed)
+        .method("layerFirst", &Scene::layerFirst)
+        .method("layerLast", &Scene::layerLast)
+        .method("layerCount", &Scene::layerCount)
+        .method("typeCount", &Scene::typeCount)
+        .method("classCount", &Scene::classCount)
+        .method("collideRect", &Scene::collideRect)
+        .method("collidePoint", &Scene::collidePoint)
+        .method("collideLine", &Scene::collideLine, {1, rt::Dynamic()})
+        .method("collideRectInto", &Scene::collideRectInto)
+        .method("collidePointInto", &Scene::collidePointInto)
+        .method("collideCircleInto", &Scene::collideCircleInto)
+        .method("nearestToRect", &Scene::nearestToRect)
+        .method("nearestToEntity", &Scene::nearestToEntity, {false})
+        .method("nearestToClass", &Scene::nearestToClassNamed, {false})
+        .method("nearestToPoint", &Scene::nearestToPoint, {false})
+        .staticMethod("squareRects", &Scene::squareRects)
+        .staticMethod("squarePointRect", &Scene::squarePointRect)
+        .staticMethod("squarePoints", &Scene::squarePoints)
         .constructor<>();
 }
 
@@ -289,6 +339,401 @@ void Scene::removeType(const rt::Ref<Entity>& e) {
 void Scene::registerName(const rt::Ref<Entity>& e) { _entityNames[e->_name] = e.get(); }
 
 void Scene::unregisterName(const rt::Ref<Entity>& e) { _entityNames.erase(e->_name); }
+
+// ---- Creation and recycling pools ---------------------------------------------------------------------
+
+rt::Ref<Entity> Scene::create(const rt::ClassInfo& classObject, bool addNow) {
+    rt::Ref<Entity> e;
+    auto pool = _recycled.find(classObject.name());
+    if (pool != _recycled.end() && pool->second) {
+        e = pool->second;
+        pool->second = std::move(e->_recycleNext);
+        e->_recycleNext = nullptr;
+        e->_pooled = false;
+    } else {
+        rt::Ref<rt::Object> made = rt::createInstance(classObject, {});
+        if (!made) return nullptr;
+        e = rt::cast<Entity>(made);
+    }
+    return addNow ? add(e) : e;
+}
+
+void Scene::clearRecycled(const std::string& className) {
+    auto pool = _recycled.find(className);
+    if (pool == _recycled.end()) return;
+    // Unlinked one by one (no recursive release); an entity seen twice would end the walk.
+    rt::Ref<Entity> e = std::move(pool->second);
+    while (e && e->_pooled) {
+        e->_pooled = false;
+        rt::Ref<Entity> next = std::move(e->_recycleNext);
+        e = std::move(next);
+    }
+}
+
+void Scene::clearRecycledAll() {
+    std::vector<std::string> names;
+    for (const auto& [name, first] : _recycled)
+        if (first) names.push_back(first->_class);
+    for (const std::string& name : names) clearRecycled(name);
+}
+
+rt::Ref<Entity> Scene::createNamed(const std::string& className, bool addNow) {
+    const rt::ClassInfo* cls = rt::findClass(className);
+    return cls ? create(*cls, addNow) : nullptr;
+}
+
+// ---- Layer order -----------------------------------------------------------------------------------
+
+bool Scene::bringToFront(const rt::Ref<Entity>& e) {
+    if (!e || e->_scene != this || !e->_renderPrev) return false;
+    RenderLayer& l = _layers[e->_layer];
+    e->_renderPrev->_renderNext = e->_renderNext;
+    if (e->_renderNext) e->_renderNext->_renderPrev = e->_renderPrev;
+    else l.last = e->_renderPrev;
+    e->_renderNext = l.first;
+    l.first->_renderPrev = e.get();
+    l.first = e.get();
+    e->_renderPrev = nullptr;
+    return true;
+}
+
+bool Scene::sendToBack(const rt::Ref<Entity>& e) {
+    if (!e || e->_scene != this || !e->_renderNext) return false;
+    RenderLayer& l = _layers[e->_layer];
+    e->_renderNext->_renderPrev = e->_renderPrev;
+    if (e->_renderPrev) e->_renderPrev->_renderNext = e->_renderNext;
+    else l.first = e->_renderNext;
+    e->_renderPrev = l.last;
+    l.last->_renderNext = e.get();
+    l.last = e.get();
+    e->_renderNext = nullptr;
+    return true;
+}
+
+bool Scene::bringForward(const rt::Ref<Entity>& e) {
+    if (!e || e->_scene != this || !e->_renderPrev) return false;
+    RenderLayer& l = _layers[e->_layer];
+    Entity* p = e->_renderPrev;
+    Entity* before = p->_renderPrev;
+    Entity* after = e->_renderNext;
+    p->_renderNext = after;
+    if (after) after->_renderPrev = p;
+    else l.last = p;
+    e->_renderPrev = before;
+    if (before) before->_renderNext = e.get();
+    else l.first = e.get();
+    e->_renderNext = p;
+    p->_renderPrev = e.get();
+    return true;
+}
+
+bool Scene::sendBackward(const rt::Ref<Entity>& e) {
+    if (!e || e->_scene != this || !e->_renderNext) return false;
+    RenderLayer& l = _layers[e->_layer];
+    Entity* n = e->_renderNext;
+    Entity* after = n->_renderNext;
+    Entity* before = e->_renderPrev;
+    e->_renderNext = after;
+    if (after) after->_renderPrev = e.get();
+    else l.last = e.get();
+    n->_renderPrev = before;
+    if (before) before->_renderNext = n;
+    else l.first = n;
+    n->_renderNext = e.get();
+    e->_renderPrev = n;
+    return true;
+}
+
+bool Scene::isAtFront(const rt::Ref<Entity>& e) const { return e && !e->_renderPrev; }
+
+bool Scene::isAtBack(const rt::Ref<Entity>& e) const { return e && !e->_renderNext; }
+
+// ---- Lookups ---------------------------------------------------------------------------------------
+
+int Scene::get_layerNearest() const { return _count == 0 || _layerList.empty() ? 0 : _layerList.front(); }
+
+int Scene::get_layerFarthest() const { return _count == 0 || _layerList.empty() ? 0 : _layerList.back(); }
+
+rt::Ref<Entity> Scene::get_nearest() const {
+    if (_count == 0 || _layerList.empty()) return nullptr;
+    auto it = _layers.find(_layerList.front());
+    return it == _layers.end() ? nullptr : rt::Ref<Entity>(it->second.first);
+}
+
+rt::Ref<Entity> Scene::get_farthest() const {
+    if (_count == 0 || _layerList.empty()) return nullptr;
+    auto it = _layers.find(_layerList.back());
+    return it == _layers.end() ? nullptr : rt::Ref<Entity>(it->second.last);
+}
+
+int Scene::get_mouseX() const {
+    double m = Brim::screen ? Brim::screen->get_mouseX() : 0;
+    return rt::toInt(m + (Brim::camera ? Brim::camera->x : 0));
+}
+
+int Scene::get_mouseY() const {
+    double m = Brim::screen ? Brim::screen->get_mouseY() : 0;
+    return rt::toInt(m + (Brim::camera ? Brim::camera->y : 0));
+}
+
+namespace {
+Entity* firstOfType(const Scene& scene, const std::string& type) {
+    auto it = scene._types.find(type);
+    return it == scene._types.end() ? nullptr : it->second.first;
+}
+}  // namespace
+
+void Scene::getAll(const rt::Ref<rt::Array>& results) const {
+    if (!results) return;
+    for (Entity* e = _updateFirst.get(); e; e = e->_updateNext.get()) results->push(rt::Dynamic(e));
+}
+
+void Scene::getType(const std::string& type, const rt::Ref<rt::Array>& results) const {
+    if (!results) return;
+    for (Entity* e = firstOfType(*this, type); e; e = e->_typeNext) results->push(rt::Dynamic(e));
+}
+
+void Scene::getClass(const rt::ClassInfo& classObject, const rt::Ref<rt::Array>& results) const {
+    if (!results) return;
+    for (Entity* e = _updateFirst.get(); e; e = e->_updateNext.get())
+        if (e->isInstanceOf(classObject)) results->push(rt::Dynamic(e));
+}
+
+void Scene::getLayer(int layer, const rt::Ref<rt::Array>& results) const {
+    if (!results) return;
+    auto it = _layers.find(layer);
+    if (it == _layers.end()) return;
+    for (Entity* e = it->second.last; e; e = e->_renderPrev) results->push(rt::Dynamic(e));
+}
+
+rt::Ref<Entity> Scene::getInstance(const std::string& name) const {
+    auto it = _entityNames.find(name);
+    return it == _entityNames.end() ? nullptr : rt::Ref<Entity>(it->second);
+}
+
+rt::Ref<Entity> Scene::typeFirst(const std::string& type) const {
+    if (!_updateFirst) return nullptr;
+    return rt::Ref<Entity>(firstOfType(*this, type));
+}
+
+rt::Ref<Entity> Scene::classFirst(const rt::ClassInfo& classObject) const {
+    for (Entity* e = _updateFirst.get(); e; e = e->_updateNext.get())
+        if (e->isInstanceOf(classObject)) return rt::Ref<Entity>(e);
+    return nullptr;
+}
+
+rt::Ref<Entity> Scene::layerFirst(int layer) const {
+    if (!_updateFirst) return nullptr;
+    auto it = _layers.find(layer);
+    return it == _layers.end() ? nullptr : rt::Ref<Entity>(it->second.first);
+}
+
+rt::Ref<Entity> Scene::layerLast(int layer) const {
+    if (!_updateFirst) return nullptr;
+    auto it = _layers.find(layer);
+    return it == _layers.end() ? nullptr : rt::Ref<Entity>(it->second.last);
+}
+
+int Scene::layerCount(int layer) const {
+    if (layer < 0) return 0;
+    auto it = _layers.find(layer);
+    return it == _layers.end() ? 0 : it->second.count;
+}
+
+int Scene::typeCount(const std::string& type) const {
+    auto it = _types.find(type);
+    return it == _types.end() ? 0 : it->second.count;
+}
+
+int Scene::classCount(const std::string& className) const {
+    auto it = _classCount.find(className);
+    return it == _classCount.end() ? 0 : it->second;
+}
+
+void Scene::getClassNamed(const std::string& className, const rt::Ref<rt::Array>& results) const {
+    if (const rt::ClassInfo* cls = rt::findClass(className)) getClass(*cls, results);
+}
+
+rt::Ref<Entity> Scene::classFirstNamed(const std::string& className) const {
+    const rt::ClassInfo* cls = rt::findClass(className);
+    return cls ? classFirst(*cls) : nullptr;
+}
+
+// ---- Collision queries -----------------------------------------------------------------------------
+
+rt::Ref<Entity> Scene::collideRect(const std::string& type, double rectX, double rectY, double rectWidth,
+                                   double rectHeight) {
+    for (Entity* e = firstOfType(*this, type); e; e = e->_typeNext)
+        if (e->collideRect(e->x, e->y, rectX, rectY, rectWidth, rectHeight)) return rt::Ref<Entity>(e);
+    return nullptr;
+}
+
+rt::Ref<Entity> Scene::collidePoint(const std::string& type, double pointX, double pointY) {
+    Entity* found = nullptr;
+    for (Entity* e = firstOfType(*this, type); e; e = e->_typeNext)
+        if (e->collidePoint(e->x, e->y, pointX, pointY) && (!found || e->_layer < found->_layer)) found = e;
+    return rt::Ref<Entity>(found);
+}
+
+rt::Ref<Entity> Scene::collideLine(const std::string& type, int x1, int y1, int x2, int y2, int spacing,
+                                   const rt::Ref<nme::geom::Point>& lastFree) {
+    const int s = spacing < 1 ? 1 : spacing;
+    // In double: the squared length of a long segment does not fit in 32 bits.
+    double dx = double(x2) - x1, dy = double(y2) - y1;
+    if (std::sqrt(dx * dx + dy * dy) < s) {
+        if (!lastFree) return collidePoint(type, x1, y1);
+        if (x1 == x2 && y1 == y2) {
+            lastFree->x = x2;
+            lastFree->y = y2;
+            return collidePoint(type, x2, y2);
+        }
+        return collideLine(type, x1, y1, x2, y2, 1, lastFree);
+    }
+    double ax = std::fabs(dx), ay = std::fabs(dy);
+    double stepX = x1 < x2 ? s : -s, stepY = y1 < y2 ? s : -s;
+    double x = x1, y = y1;
+    // A hit: with lastFree at a coarse spacing, walk again pixel by pixel from the sample before.
+    auto hit = [&](const rt::Ref<Entity>& e) -> rt::Ref<Entity> {
+        if (!lastFree) return e;
+        if (s < 2) {
+            lastFree->x = x - stepX;
+            lastFree->y = y - stepY;
+            return e;
+        }
+        return collideLine(type, rt::toInt(x - stepX), rt::toInt(y - stepY), x2, y2, 1, lastFree);
+    };
+    if (ay < ax) {
+        stepY = stepY * ay / ax;
+        while (stepX > 0 ? x < x2 : x > x2) {
+            if (auto e = collidePoint(type, x, y)) return hit(e);
+            x += stepX;
+            y += stepY;
+        }
+    } else {
+        stepX = stepX * ax / ay;
+        while (stepY > 0 ? y < y2 : y > y2) {
+            if (auto e = collidePoint(type, x, y)) return hit(e);
+            y += stepY;
+            x += stepX;
+        }
+    }
+    if (s > 1) {
+        if (!lastFree) return collidePoint(type, x2, y2);
+        if (collidePoint(type, x2, y2))
+            return collideLine(type, rt::toInt(x - stepX), rt::toInt(y - stepY), x2, y2, 1, lastFree);
+    }
+    if (lastFree) {
+        lastFree->x = x2;
+        lastFree->y = y2;
+    }
+    return nullptr;
+}
+
+void Scene::collideRectInto(const std::string& type, double rectX, double rectY, double rectWidth,
+                            double rectHeight, const rt::Ref<rt::Array>& results) {
+    if (!results) return;
+    for (Entity* e = firstOfType(*this, type); e; e = e->_typeNext)
+        if (e->collideRect(e->x, e->y, rectX, rectY, rectWidth, rectHeight)) results->push(rt::Dynamic(e));
+}
+
+void Scene::collidePointInto(const std::string& type, double pointX, double pointY,
+                             const rt::Ref<rt::Array>& results) {
+    if (!results) return;
+    for (Entity* e = firstOfType(*this, type); e; e = e->_typeNext)
+        if (e->collidePoint(e->x, e->y, pointX, pointY)) results->push(rt::Dynamic(e));
+}
+
+void Scene::collideCircleInto(const std::string& type, double centerX, double centerY, double radius,
+                              const rt::Ref<rt::Array>& results) {
+    if (!results) return;
+    double r2 = radius * radius;
+    for (Entity* e = firstOfType(*this, type); e; e = e->_typeNext)
+        if (squarePoints(e->x, e->y, centerX, centerY) < r2) results->push(rt::Dynamic(e));
+}
+
+// ---- Nearest queries -------------------------------------------------------------------------------
+
+namespace {
+// The candidate of `type` with the strictly smallest `distance`; null for a type without entities.
+template <class F>
+rt::Ref<Entity> nearestOfType(const Scene& scene, const std::string& type, F distance) {
+    double best = Brim::get_NUMBER_MAX_VALUE();
+    Entity* found = nullptr;
+    for (Entity* n = firstOfType(scene, type); n; n = n->_typeNext) {
+        double d = distance(*n);
+        if (d < best) {
+            best = d;
+            found = n;
+        }
+    }
+    return rt::Ref<Entity>(found);
+}
+}  // namespace
+
+rt::Ref<Entity> Scene::nearestToRect(const std::string& type, double rectX, double rectY, double rectWidth,
+                                     double rectHeight) {
+    return nearestOfType(*this, type, [&](const Entity& n) {
+        return squareRects(rectX, rectY, rectWidth, rectHeight, n.x - n.originX, n.y - n.originY, n.width, n.height);
+    });
+}
+
+rt::Ref<Entity> Scene::nearestToEntity(const std::string& type, const rt::Ref<Entity>& e, bool byHitbox) {
+    if (!e) return nullptr;
+    if (byHitbox) return nearestToRect(type, e->x - e->originX, e->y - e->originY, e->width, e->height);
+    double bx = e->x - e->originX, by = e->y - e->originY;
+    return nearestOfType(*this, type, [&](const Entity& n) { return squarePoints(bx, by, n.x, n.y); });
+}
+
+rt::Ref<Entity> Scene::nearestToClass(const std::string& type, const rt::Ref<Entity>& e,
+                                      const rt::ClassInfo& classObject, bool byHitbox) {
+    if (!e) return nullptr;
+    if (byHitbox) return nearestToRect(type, e->x - e->originX, e->y - e->originY, e->width, e->height);
+    double bx = e->x - e->originX, by = e->y - e->originY;
+    double inf = std::numeric_limits<double>::infinity();
+    return nearestOfType(*this, type, [&](const Entity& n) {
+        return n.isInstanceOf(classObject) ? squarePoints(bx, by, n.x, n.y) : inf;
+    });
+}
+
+rt::Ref<Entity> Scene::nearestToClassNamed(const std::string& type, const rt::Ref<Entity>& e,
+                                           const std::string& className, bool byHitbox) {
+    const rt::ClassInfo* cls = rt::findClass(className);
+    return cls ? nearestToClass(type, e, *cls, byHitbox) : nullptr;
+}
+
+rt::Ref<Entity> Scene::nearestToPoint(const std::string& type, double pointX, double pointY, bool byHitbox) {
+    if (byHitbox)
+        return nearestOfType(*this, type, [&](const Entity& n) {
+            return squarePointRect(pointX, pointY, n.x - n.originX, n.y - n.originY, n.width, n.height);
+        });
+    return nearestOfType(*this, type, [&](const Entity& n) { return squarePoints(pointX, pointY, n.x, n.y); });
+}
+
+double Scene::squareRects(double x1, double y1, double w1, double h1, double x2, double y2, double w2, double h2) {
+    bool overlapX = x1 < x2 + w2 && x2 < x1 + w1;
+    bool overlapY = y1 < y2 + h2 && y2 < y1 + h1;
+    if (overlapX && overlapY) return 0;
+    double gapX = x1 > x2 ? x1 - (x2 + w2) : x1 + w1 - x2;
+    double gapY = y1 > y2 ? y1 - (y2 + h2) : y1 + h1 - y2;
+    if (overlapX) return gapY * gapY;
+    if (overlapY) return gapX * gapX;
+    return gapX * gapX + gapY * gapY;
+}
+
+double Scene::squarePointRect(double px, double py, double rx, double ry, double rw, double rh) {
+    bool withinX = rx <= px && px <= rx + rw;
+    bool withinY = ry <= py && py <= ry + rh;
+    if (withinX && withinY) return 0;
+    double gapX = px > rx ? px - (rx + rw) : rx - px;
+    double gapY = py > ry ? py - (ry + rh) : ry - py;
+    if (withinX) return gapY * gapY;
+    if (withinY) return gapX * gapX;
+    return gapX * gapX + gapY * gapY;
+}
+
+double Scene::squarePoints(double x1, double y1, double x2, double y2) {
+    return (x1 - x2) * (x1 - x2) + (y1 - y2) * (y1 - y2);
+}
 
 // ---- Snapshots for access by name ------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "com/brimlet/Entity.h"
+#include "rt/Array.h"
 
 namespace com::brimlet {
 
@@ -76,6 +77,86 @@ public:
     virtual void end() {}
     virtual void focusLost() {}
     virtual void focusGained() {}
+
+    // ---- Creation, recycling pools, layer order, lookups and collision queries ----------------------
+    // `classObject` is a registered class; by name it is given as the class's registered name.
+
+    // An entity of the class, the most recently recycled one when its pool holds any (as it was
+    // left, constructor not run again), else a new one; queued for adding when `addNow`.
+    virtual rt::Ref<Entity> create(const rt::ClassInfo& classObject, bool addNow = true);
+    template <class T>
+    rt::Ref<T> create(bool addNow = true) {
+        return rt::dynamicCast<T>(create(T::staticClass(), addNow));
+    }
+    virtual void clearRecycled(const std::string& className);
+    virtual void clearRecycledAll();
+
+    // Reordering inside the entity's own layer; false when e is in another scene or already there.
+    virtual bool bringToFront(const rt::Ref<Entity>& e);
+    virtual bool sendToBack(const rt::Ref<Entity>& e);
+    virtual bool bringForward(const rt::Ref<Entity>& e);
+    virtual bool sendBackward(const rt::Ref<Entity>& e);
+    virtual bool isAtFront(const rt::Ref<Entity>& e) const;
+    virtual bool isAtBack(const rt::Ref<Entity>& e) const;
+
+    // Lookups; the get* ones append to `results`.
+    virtual int get_count() const { return _count; }
+    virtual rt::Ref<Entity> get_first() const { return _updateFirst; }
+    virtual int get_layers() const { return int(_layerList.size()); }
+    virtual int get_layerNearest() const;
+    virtual int get_layerFarthest() const;
+    virtual rt::Ref<Entity> get_nearest() const;
+    virtual rt::Ref<Entity> get_farthest() const;
+    virtual int get_uniqueTypes() const { return int(_types.size()); }
+    virtual int get_mouseX() const;
+    virtual int get_mouseY() const;
+    virtual void getAll(const rt::Ref<rt::Array>& results) const;
+    virtual void getType(const std::string& type, const rt::Ref<rt::Array>& results) const;
+    virtual void getClass(const rt::ClassInfo& classObject, const rt::Ref<rt::Array>& results) const;
+    virtual void getLayer(int layer, const rt::Ref<rt::Array>& results) const;
+    virtual rt::Ref<Entity> getInstance(const std::string& name) const;
+    virtual rt::Ref<Entity> typeFirst(const std::string& type) const;
+    virtual rt::Ref<Entity> classFirst(const rt::ClassInfo& classObject) const;
+    virtual rt::Ref<Entity> layerFirst(int layer) const;
+    virtual rt::Ref<Entity> layerLast(int layer) const;
+    virtual int layerCount(int layer) const;
+    virtual int typeCount(const std::string& type) const;
+    virtual int classCount(const std::string& className) const;
+
+    // Collision queries over one type, walked from the entity that joined it last.
+    virtual rt::Ref<Entity> collideRect(const std::string& type, double rectX, double rectY, double rectWidth,
+                                        double rectHeight);
+    virtual rt::Ref<Entity> collidePoint(const std::string& type, double pointX, double pointY);
+    virtual rt::Ref<Entity> collideLine(const std::string& type, int x1, int y1, int x2, int y2, int spacing = 1,
+                                        const rt::Ref<nme::geom::Point>& lastFree = nullptr);
+    virtual void collideRectInto(const std::string& type, double rectX, double rectY, double rectWidth,
+                                 double rectHeight, const rt::Ref<rt::Array>& results);
+    virtual void collidePointInto(const std::string& type, double pointX, double pointY,
+                                  const rt::Ref<rt::Array>& results);
+    virtual void collideCircleInto(const std::string& type, double centerX, double centerY, double radius,
+                                   const rt::Ref<rt::Array>& results);
+
+    // Nearest queries: squared distances, the earliest in type-list order on ties.
+    virtual rt::Ref<Entity> nearestToRect(const std::string& type, double rectX, double rectY, double rectWidth,
+                                          double rectHeight);
+    virtual rt::Ref<Entity> nearestToEntity(const std::string& type, const rt::Ref<Entity>& e,
+                                            bool byHitbox = false);
+    virtual rt::Ref<Entity> nearestToClass(const std::string& type, const rt::Ref<Entity>& e,
+                                           const rt::ClassInfo& classObject, bool byHitbox = false);
+    virtual rt::Ref<Entity> nearestToPoint(const std::string& type, double pointX, double pointY,
+                                           bool byHitbox = false);
+
+    static double squareRects(double x1, double y1, double w1, double h1, double x2, double y2, double w2,
+                              double h2);
+    static double squarePointRect(double px, double py, double rx, double ry, double rw, double rh);
+    static double squarePoints(double x1, double y1, double x2, double y2);
+
+    // The class-taking operations by name, with the class's registered name in place of the class.
+    rt::Ref<Entity> createNamed(const std::string& className, bool addNow);
+    void getClassNamed(const std::string& className, const rt::Ref<rt::Array>& results) const;
+    rt::Ref<Entity> classFirstNamed(const std::string& className) const;
+    rt::Ref<Entity> nearestToClassNamed(const std::string& type, const rt::Ref<Entity>& e,
+                                        const std::string& className, bool byHitbox);
 
     // Snapshots of the maps for access by name.
     rt::Ref<rt::Object> get__layerList() const;
