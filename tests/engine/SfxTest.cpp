@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "com/brimlet/Sfx.h"
+#include "nme/backend/HeadlessApp.h"
+#include "nme/media/Sound.h"
+#include "nme/media/SoundChannel.h"
+#include "nme/media/SoundTransform.h"
+#include "nme/net/URLRequest.h"
+
+using com::brimlet::Sfx;
+using nme::media::Sound;
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the stand-in asset table serves, and how often it was asked.
+std::map<std::string, std::string> soundFiles;
+int soundLookups = 0;
+
+// The asset table lives in the game layer, which engine tests do not link: a stand-in answers
+// the sound lookup by name, for listed ids only.
+void installSoundLookup() {
+    auto& cls = rt::registerClass("nme.installer.Assets", &rt::Object::staticClass());
+    if (cls.findStatic("getSound")) return;
+    rt::Member m;
+    m.name = "getSound";
+    m.isStatic = true;
+    m.isMethod = true;
+    m.call = [](rt::Object*, const rt::Args& a) -> rt::Dynamic {
+        ++soundLookups;
+        auto it = soundFiles.find(a.empty() ? "" : a[0].toString());
+        if (it == soundFiles.end()) return {};
+        return rt::make<Sound>(rt::make<nme::net::URLRequest>(it->second), nullptr, false);
+    };
+    cls.addStatic(std::move(m));
+}
+
+class SfxTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("brimlet-sfx-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        Sound::clearCache();
+        Sfx::_sounds.clear();
+        Sfx::_typePlaying.clear();
+        Sfx::_typeTransforms.clear();
+        soundFiles.clear();
+        soundLookups = 0;
+        installSoundLookup();
+        second = write("second.wav", 1000);
+        soundFiles["sfx/second.wav"] = second;
+    }
+    void TearDown() override {
+        Sfx::_typePlaying.clear();
+        Sound::clearCache();
+        fs::remove_all(dir);
+    }
+
+    // A mono 16-bit WAV at 1 kHz: one frame per millisecond.
+    std::string write(const std::string& name, int ms) {
+        std::vector<std::uint8_t> b;
+        auto u32 = [&](std::uint32_t v) {
+            for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
+        };
+        auto u16 = [&](std::uint16_t v) {
+            b.push_back(std::uint8_t(v));
+            b.push_back(std::uint8_t(v >> 8));
+        };
+        b.insert(b.end(), {'R', 'I', 'F', 'F'});
+        u32(36 + std::uint32_t(ms) * 2);
+        b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+        u32(16);
+        u16(1);
+        u16(1);
+        u32(1000);
+        u32(2000);
+        u16(2);
+        u16(16);
+        b.insert(b.end(), {'d', 'a', 't', 'a'});
+        u32(std::uint32_t(ms) * 2);
+        for (int i = 0; i < ms; ++i) u16(1000);
+        auto path = (dir / name).string();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+        return path;
+    }
+    rt::Ref<Sound> sound(const std::string& path) {
+        return rt::make<Sound>(rt::make<nme::net::URLRequest>(path), nullptr, false);
+    }
+    static std::size_t listed(const std::string& type, const rt::Ref<Sfx>& s) {
+        auto it = Sfx::_typePlaying.find(type);
+        if (it == Sfx::_typePlaying.end()) return 0;
+        return std::size_t(std::count(it->second.begin(), it->second.end(), s));
+    }
+    static double channelVolume(const rt::Ref<Sfx>& s) { return s->_channel->get_soundTransform()->volume; }
+    static double channelPan(const rt::Ref<Sfx>& s) { return s->_channel->get_soundTransform()->pan; }
+    rt::Function counter(int& n) {
+        return rt::Function::of([&n](const rt::Args&) {
+            ++n;
+            return rt::Dynamic();
+        });
+    }
+
+    nme::backend::HeadlessApp app;
+    fs::path dir;
+    std::string second;
+};
+
+TEST_F(SfxTest, PlayStopResumeAndCompletionFollowTheClock) {
+    int completed = 0;
+    auto s = rt::make<Sfx>("sfx/second.wav", counter(completed));
+    EXPECT_DOUBLE_EQ(s->get_length(), 1);
+    EXPECT_FALSE(s->get_playing());
+    EXPECT_FALSE(s->stop());
+
+    s->play();
+    EXPECT_TRUE(s->get_playing());
+    EXPECT_EQ(listed("", s), 1u);
+    app.advance(400);
+    EXPECT_DOUBLE_EQ(s->get_position(), 0.4);
+    EXPECT_TRUE(s->stop());
+    EXPECT_FALSE(s->get_playing());
+    EXPECT_EQ(listed("", s), 0u);
+    EXPECT_DOUBLE_EQ(s->get_position(), 0.4);
+    app.advance(1000);
+    EXPECT_EQ(completed, 0);  // a stopped sound does not complete
+
+    s->resume();  // from 400 ms
+    EXPECT_DOUBLE_EQ(s->_position, 0);
+    app.advance(100);
+    EXPECT_DOUBLE_EQ(s->get_position(), 0.5);
+    app.advance(499);
+    EXPECT_EQ(completed, 0);
+    app.advance(1);
+    EXPECT_EQ(completed, 1);
+    EXPECT_FALSE(s->get_playing());
+    EXPECT_DOUBLE_EQ(s->get_position(), 0);
+    EXPECT_EQ(listed("", s), 0u);
+}
+
+TEST_F(SfxTest, LoopRestartsAndCallsCompleteEveryPass) {
+    int completed = 0;
+    auto s = rt::make<Sfx>("sfx/second.wav", counter(completed));
+    s->loop(0.5, -0.25);
+    EXPECT_TRUE(s->_looping);
+    app.advance(1000);
+    EXPECT_EQ(completed, 1);
+    EXPECT_TRUE(s->get_playing());
+    EXPECT_EQ(listed("", s), 1u);
+    EXPECT_DOUBLE_EQ(s->get_position(), 0);
+    EXPECT_DOUBLE_EQ(channelVolume(s), 0.5);  // the same own volume and pan again
+    EXPECT_DOUBLE_EQ(channelPan(s), -0.25);
+    app.advance(250);
+    EXPECT_DOUBLE_EQ(s->get_position(), 0.25);
+    app.advance(750);
+    EXPECT_EQ(completed, 2);
+    s->play();  // a plain play ends the looping
+    app.advance(1000);
+    EXPECT_EQ(completed, 3);
+    EXPECT_FALSE(s->get_playing());
+}
+
+TEST_F(SfxTest, OwnAndTypeVolumeAndPanCombine) {
+    struct Case {
+        double typeVolume, typePan, volume, pan;
+        double ownVolume, ownPan, channelVolume, channelPan;
+    } cases[] = {
+        {0.5, -0.5, 2, 5, 2, 1, 1, 0.5},
+        {1, 0, -1, 0, 0, 0, 0, 0},
+        {1, 0.8, 1, 0.6, 1, 0.6, 1, 1},
+        {0.25, -0.8, 1, -0.6, 1, -0.6, 0.25, -1},
+    };
+    for (const Case& c : cases) {
+        Sfx::setVolume("fx", c.typeVolume);
+        Sfx::setPan("fx", c.typePan);
+        auto s = rt::make<Sfx>("sfx/second.wav");
+        s->set_type("fx");
+        s->play(c.volume, c.pan);
+        EXPECT_DOUBLE_EQ(s->get_volume(), c.ownVolume) << c.volume;
+        EXPECT_DOUBLE_EQ(s->get_pan(), c.ownPan) << c.pan;
+        EXPECT_DOUBLE_EQ(channelVolume(s), c.channelVolume) << c.volume;
+        EXPECT_DOUBLE_EQ(channelPan(s), c.channelPan) << c.pan;
+        s->stop();
+    }
+    Sfx::setVolume("x", -3);
+    EXPECT_EQ(Sfx::getVolume("x"), 0);
+    EXPECT_EQ(Sfx::getVolume("never"), 1);
+    EXPECT_EQ(Sfx::getPan("never"), 0);
+    Sfx::setPan("music", 0.2);
+    EXPECT_EQ(Sfx::getVolume("music"), 1);
+    EXPECT_EQ(rt::callStatic(Sfx::staticClass(), "getPan", {"music"}), rt::Dynamic(0.2));
+}
+
+TEST_F(SfxTest, TypeSettingsReachPlayingSoundsAtOnce) {
+    auto playing = rt::make<Sfx>("sfx/second.wav"), stopped = rt::make<Sfx>("sfx/second.wav");
+    playing->set_type("music");
+    stopped->set_type("music");
+    playing->play(0.5);
+    Sfx::setVolume("music", 0.4);
+    EXPECT_DOUBLE_EQ(channelVolume(playing), 0.2);
+    stopped->play(0.5);
+    EXPECT_DOUBLE_EQ(channelVolume(stopped), 0.2);
+    Sfx::setPan("music", -0.3);
+    EXPECT_DOUBLE_EQ(channelPan(playing), -0.3);
+    EXPECT_DOUBLE_EQ(channelPan(stopped), -0.3);
+
+    // Changing the type while playing moves the sound and applies the new type's settings.
+    Sfx::setVolume("voice", 2);
+    rt::setProperty(playing, "type", "voice");
+    EXPECT_EQ(listed("music", playing), 0u);
+    EXPECT_EQ(listed("voice", playing), 1u);
+    EXPECT_DOUBLE_EQ(channelVolume(playing), 1);
+    EXPECT_DOUBLE_EQ(channelPan(playing), 0);
+    playing->set_type("voice");
+    EXPECT_EQ(listed("voice", playing), 1u);
+}
+
+TEST_F(SfxTest, PropertiesAreIgnoredWhileStoppedAndPanStoresOnlyAChange) {
+    auto s = rt::make<Sfx>("sfx/second.wav");
+    EXPECT_EQ(s->set_volume(0.3), 0.3);
+    EXPECT_EQ(s->set_volume(-2), 0);
+    EXPECT_EQ(s->set_pan(3), 1);
+    EXPECT_EQ(s->get_volume(), 1);  // nothing stored
+    EXPECT_EQ(s->get_pan(), 0);
+
+    Sfx::setPan("side", 1);
+    s->set_type("side");
+    s->play(1, 0.5);
+    EXPECT_EQ(s->set_pan(0.7), 0.7);  // the effective pan stays 1
+    EXPECT_EQ(s->get_pan(), 0.5);
+    EXPECT_DOUBLE_EQ(channelPan(s), 1);
+    EXPECT_EQ(s->set_volume(0.25), 0.25);
+    EXPECT_DOUBLE_EQ(channelVolume(s), 0.25);
+    EXPECT_EQ(rt::getProperty(s, "volume"), rt::Dynamic(0.25));
+}
+
+TEST_F(SfxTest, ResumeWhilePlayingStartsASecondChannel) {
+    int completed = 0;
+    auto s = rt::make<Sfx>("sfx/second.wav", counter(completed));
+    s->play();
+    app.advance(600);
+    auto first = s->_channel;
+    s->resume();  // from the remembered position, 0
+    EXPECT_NE(s->_channel, first);
+    EXPECT_EQ(listed("", s), 2u);
+    app.advance(400);  // the first channel ends and its completion stops the second
+    EXPECT_EQ(completed, 1);
+    EXPECT_FALSE(s->get_playing());
+    EXPECT_EQ(listed("", s), 1u);
+}
+
+TEST_F(SfxTest, SoundsAreCachedByIdAndByClassName) {
+    auto a = rt::make<Sfx>("sfx/second.wav"), b = rt::make<Sfx>("sfx/second.wav");
+    EXPECT_EQ(soundLookups, 2);  // the table is asked every time
+    EXPECT_NE(a->_sound, b->_sound);
+    EXPECT_EQ(Sfx::_sounds.at("sfx/second.wav"), b->_sound);
+
+    auto longer = write("long.wav", 2500);
+    auto one = sound(second), other = sound(longer);
+    auto first = rt::make<Sfx>(rt::Dynamic(one)), next = rt::make<Sfx>(rt::Dynamic(other));
+    EXPECT_EQ(next->_sound, one);  // the first Sound of the class is the one kept
+    EXPECT_EQ(Sfx::_sounds.at("nme.media.Sound"), one);
+    EXPECT_DOUBLE_EQ(rt::make<Sfx>("sfx/second.wav")->get_length(), 1);
+    soundFiles["sfx/long.wav"] = longer;
+    EXPECT_DOUBLE_EQ(rt::make<Sfx>("sfx/long.wav")->get_length(), 2.5);
+    auto byName = rt::createInstance(Sfx::staticClass(), {"sfx/long.wav"});
+    EXPECT_EQ(rt::getProperty(byName, "length"), rt::Dynamic(2.5));
+}
+
+TEST_F(SfxTest, WithoutASoundNothingPlaysAndNothingFails) {
+    try {
+        rt::make<Sfx>(rt::Dynamic());
+        ADD_FAILURE() << "no error";
+    } catch (const rt::Error& e) {
+        EXPECT_STREQ(e.what(), "Invalid source Sound.");
+    }
+    auto broken = sound((dir / "missing.wav").string());  // the platform gives no channel for it
+    auto sources = {rt::Dynamic("sfx/none.wav"), rt::Dynamic(42), rt::Dynamic(broken)};
+    for (const rt::Dynamic& src : sources) {
+        Sfx::_sounds.clear();
+        auto s = rt::make<Sfx>(src);
+        s->play();
+        s->loop();
+        s->resume();
+        EXPECT_FALSE(s->get_playing()) << src.toString();
+        EXPECT_FALSE(s->stop());
+        EXPECT_EQ(s->get_length(), 0);
+        EXPECT_EQ(s->get_position(), 0);
+        EXPECT_TRUE(Sfx::_typePlaying[""].empty());
+        EXPECT_EQ(s->set_volume(0.5), 0.5);
+    }
+}
+
+}  // namespace
