@@ -37,6 +37,27 @@ struct SdlBackend::State {
     Uint32 wakeEvent = 0;
     std::map<SDL_JoystickID, SDL_Joystick*> joysticks;
     std::map<SDL_JoystickID, std::vector<double>> axes;
+    SDL_Rect windowed{0, 0, 0, 0};  // where the window was before full screen
+
+    // Full screen is a borderless window over the whole display: that needs no window manager
+    // (a full-screen request that none honours leaves SDL reporting a size the window does not have).
+    void applyFullScreen() {
+        if (!window) return;
+        int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+        if (fullScreen) {
+            SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+            SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+            SDL_Rect bounds;
+            if (SDL_GetDisplayBounds(display, &bounds) != 0) return;
+            SDL_SetWindowBordered(window, SDL_FALSE);
+            SDL_SetWindowPosition(window, bounds.x, bounds.y);
+            SDL_SetWindowSize(window, bounds.w, bounds.h);
+        } else if (windowed.w > 0) {
+            SDL_SetWindowBordered(window, SDL_TRUE);
+            SDL_SetWindowSize(window, windowed.w, windowed.h);
+            SDL_SetWindowPosition(window, windowed.x, windowed.y);
+        }
+    }
 
     static void audioCallback(void* user, Uint8* stream, int len) {
         auto* s = static_cast<State*>(user);
@@ -91,16 +112,14 @@ void SdlBackend::open(Platform& platform, int width, int height, int flags, cons
     Uint32 wf = SDL_WINDOW_SHOWN;
     if (flags & Lib::RESIZABLE) wf |= SDL_WINDOW_RESIZABLE;
     if (flags & Lib::BORDERLESS) wf |= SDL_WINDOW_BORDERLESS;
-    if ((flags & Lib::FULLSCREEN) || _s->fullScreen) {
-        wf |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        _s->fullScreen = true;
-    }
+    if (flags & Lib::FULLSCREEN) _s->fullScreen = true;
     _s->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, wf);
     if (!_s->window) throw rt::Error(std::string("Cannot open a window: ") + SDL_GetError());
     Uint32 rf = SDL_RENDERER_ACCELERATED | ((flags & Lib::VSYNC) ? SDL_RENDERER_PRESENTVSYNC : 0);
     _s->renderer = SDL_CreateRenderer(_s->window, -1, rf);
     if (!_s->renderer) _s->renderer = SDL_CreateRenderer(_s->window, -1, SDL_RENDERER_SOFTWARE);
     if (!_s->renderer) throw rt::Error(std::string("Cannot draw to the window: ") + SDL_GetError());
+    if (_s->fullScreen) _s->applyFullScreen();
     SDL_ShowCursor(_s->cursorVisible ? SDL_ENABLE : SDL_DISABLE);
     _s->wakeEvent = SDL_RegisterEvents(1);
     Uint32 wake = _s->wakeEvent;
@@ -276,8 +295,9 @@ void SdlBackend::windowSize(int& width, int& height) const {
 }
 
 void SdlBackend::setFullScreen(Platform&, bool on) {
+    if (on == _s->fullScreen) return;
     _s->fullScreen = on;
-    if (_s->window) SDL_SetWindowFullscreen(_s->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    _s->applyFullScreen();
 }
 
 void SdlBackend::setCursorVisible(bool visible) {
