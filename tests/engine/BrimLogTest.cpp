@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include "com/brimlet/Brim.h"
+#include "com/brimlet/debug/Console.h"
+
+using com::brimlet::Brim;
+
+namespace {
+
+class RecordingConsole : public com::brimlet::debug::Console {
+public:
+    rt::Ref<rt::Array> logged, watched;
+    int logCalls = 0, watchCalls = 0;
+    void log(const rt::Ref<rt::Array>& data) override {
+        logged = data;
+        ++logCalls;
+    }
+    void watch(const rt::Ref<rt::Array>& names) override {
+        watched = names;
+        ++watchCalls;
+    }
+};
+
+// log and watch hand all their arguments to the console as one array, and only when one exists.
+TEST(BrimLog, ForwardsToTheConsoleOnlyWhenOneExists) {
+    rt::initStatics();
+    auto previous = Brim::_console;
+    Brim::_console = nullptr;
+    Brim::log("a", 1);
+    Brim::watch("x");
+    EXPECT_FALSE(Brim::_console);
+
+    auto console = rt::make<RecordingConsole>();
+    Brim::_console = console;
+    Brim::log("a", 1);
+    ASSERT_TRUE(console->logged);
+    EXPECT_EQ(console->logged->items, (rt::Args{"a", 1}));
+    Brim::watch("x", "y", "z");
+    ASSERT_TRUE(console->watched);
+    EXPECT_EQ(console->watched->items, (rt::Args{"x", "y", "z"}));
+
+    // By name too, as game code reaches them.
+    rt::getStatic(Brim::staticClass(), "log").asFunction()(2.5);
+    EXPECT_EQ(console->logged->items, (rt::Args{2.5}));
+    Brim::log();
+    EXPECT_EQ(console->logCalls, 3);
+    EXPECT_TRUE(console->logged->items.empty());
+    EXPECT_EQ(console->watchCalls, 1);
+    Brim::_console = previous;
+}
+
+}  // namespace
