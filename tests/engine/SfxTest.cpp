@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,20 +28,24 @@ namespace {
 std::map<std::string, std::string> soundFiles;
 int soundLookups = 0;
 
-// The asset table lives in the game layer, which engine tests do not link: a stand-in answers
-// the sound lookup by name, for listed ids only.
+// Serves the test's own sound files by id through the asset table's sound lookup; other ids go to
+// the real table when one is linked, else find nothing.
 void installSoundLookup() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
     auto& cls = rt::registerClass("nme.installer.Assets", &rt::Object::staticClass());
-    if (cls.findStatic("getSound")) return;
+    std::function<rt::Dynamic(rt::Object*, const rt::Args&)> previous;
+    if (const rt::Member* m = cls.findStatic("getSound")) previous = m->call;
     rt::Member m;
     m.name = "getSound";
     m.isStatic = true;
     m.isMethod = true;
-    m.call = [](rt::Object*, const rt::Args& a) -> rt::Dynamic {
+    m.call = [previous](rt::Object* o, const rt::Args& a) -> rt::Dynamic {
         ++soundLookups;
         auto it = soundFiles.find(a.empty() ? "" : a[0].toString());
-        if (it == soundFiles.end()) return {};
-        return rt::make<Sound>(rt::make<nme::net::URLRequest>(it->second), nullptr, false);
+        if (it != soundFiles.end()) return rt::make<Sound>(rt::make<nme::net::URLRequest>(it->second), nullptr, false);
+        return previous ? previous(o, a) : rt::Dynamic();
     };
     cls.addStatic(std::move(m));
 }
