@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "PixelAssert.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -20,20 +22,10 @@ using nme::geom::Matrix;
 using nme::geom::Point;
 using nme::geom::Rectangle;
 
+using pixeltest::near;
+using pixeltest::px;
+
 namespace {
-
-std::uint32_t px(const rt::Ref<BitmapData>& b, int x, int y) { return std::uint32_t(b->getPixel32(x, y)); }
-
-// Every channel within `tolerance` of the expected straight ARGB value.
-::testing::AssertionResult near(std::uint32_t actual, std::uint32_t expected, int tolerance = 1) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        int a = int((actual >> shift) & 0xFF), e = int((expected >> shift) & 0xFF);
-        if (std::abs(a - e) > tolerance)
-            return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not within " << std::dec
-                                                 << tolerance << " of 0x" << std::hex << expected;
-    }
-    return ::testing::AssertionSuccess();
-}
 
 rt::Ref<Rectangle> rect(double x, double y, double w, double h) { return rt::make<Rectangle>(x, y, w, h); }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "PixelAssert.h"
+
 #include <cstdint>
 
 #include "nme/display/Bitmap.h"
@@ -19,18 +21,10 @@ using nme::display::Sprite;
 using nme::display::Stage;
 using nme::geom::Rectangle;
 
+using pixeltest::near;
+using pixeltest::px;
+
 namespace {
-
-std::uint32_t px(const rt::Ref<BitmapData>& b, int x, int y) { return std::uint32_t(b->getPixel32(x, y)); }
-
-::testing::AssertionResult near(std::uint32_t actual, std::uint32_t expected, int tolerance = 1) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        int a = int((actual >> shift) & 0xFF), e = int((expected >> shift) & 0xFF);
-        if (std::abs(a - e) > tolerance)
-            return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not near 0x" << expected;
-    }
-    return ::testing::AssertionSuccess();
-}
 
 rt::Ref<Sprite> box(double x, double y, double w, double h, int color, double alpha = 1) {
     auto s = rt::make<Sprite>();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "PixelAssert.h"
+
 #include <cstdint>
 
 #include "nme/display/BitmapData.h"
@@ -13,18 +15,10 @@ using nme::display::LineScaleMode;
 using nme::display::Sprite;
 using nme::geom::Matrix;
 
+using pixeltest::near;
+using pixeltest::px;
+
 namespace {
-
-std::uint32_t px(const rt::Ref<BitmapData>& b, int x, int y) { return std::uint32_t(b->getPixel32(x, y)); }
-
-::testing::AssertionResult near(std::uint32_t actual, std::uint32_t expected, int tolerance = 1) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        int a = int((actual >> shift) & 0xFF), e = int((expected >> shift) & 0xFF);
-        if (std::abs(a - e) > tolerance)
-            return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not near 0x" << expected;
-    }
-    return ::testing::AssertionSuccess();
-}
 
 // The sprite's graphics drawn onto an opaque black bitmap.
 rt::Ref<BitmapData> render(const rt::Ref<Sprite>& s, int w = 16, int h = 16, const rt::Ref<Matrix>& m = nullptr) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "PixelAssert.h"
+
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -17,20 +19,12 @@ using nme::display::Tilesheet;
 using nme::geom::Point;
 using nme::geom::Rectangle;
 
+using pixeltest::near;
+using pixeltest::px;
+
 namespace {
 
 constexpr int FLAGS = Graphics::TILE_TRANS_2x2 | Graphics::TILE_RGB | Graphics::TILE_ALPHA;
-
-std::uint32_t px(const rt::Ref<BitmapData>& b, int x, int y) { return std::uint32_t(b->getPixel32(x, y)); }
-
-::testing::AssertionResult near(std::uint32_t actual, std::uint32_t expected, int tolerance = 1) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        int a = int((actual >> shift) & 0xFF), e = int((expected >> shift) & 0xFF);
-        if (std::abs(a - e) > tolerance)
-            return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not near 0x" << expected;
-    }
-    return ::testing::AssertionSuccess();
-}
 
 // A sheet whose image holds a 4 × 2 tile at (2, 1): left half white, right half red; tile 1 is
 // a 1 × 1 green pixel at (0, 0).
