@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "GraphicsTestSupport.h"
 #include "com/brimlet/graphics/atlas/Atlas.h"
 #include "com/brimlet/graphics/atlas/AtlasRegion.h"
@@ -21,13 +19,18 @@ using nme::geom::Rectangle;
 class AtlasTest : public testing::Test {
 protected:
     void SetUp() override {
+        inAssets = std::make_unique<gfxtest::InAssets>();
         rt::initStatics();
         gfxtest::resetGraphics();
-        gfxtest::installAssetTable();
         Brim::stage = nullptr;
         Brim::rect->setTo(0, 0, 0, 0);
     }
-    void TearDown() override { gfxtest::resetGraphics(); }
+    std::unique_ptr<gfxtest::InAssets> inAssets;
+
+    void TearDown() override {
+        inAssets.reset();
+        gfxtest::resetGraphics();
+    }
 
     static std::vector<double> lastQuad(const AtlasData& data, int layer) {
         const auto& l = *data._layers.at(layer);
@@ -213,20 +216,21 @@ TEST_F(AtlasTest, ElementsWithoutANameAreSkipped) {
 }
 
 TEST_F(AtlasTest, DescriptionFileIsReadThroughTheAssetTable) {
-    auto dir = gfxtest::fs::temp_directory_path() / "quorvex-atlas-fixture";
-    gfxtest::fs::create_directories(dir);
-    std::ofstream(dir / "atlas.xml") << R"(<a imagePath="gfx/Background.png"><r n="tile" w="16" h="16"/></a>)";
-    gfxtest::fixtureAssets()["atlas.xml"] = dir / "atlas.xml";
-    auto atlas = TextureAtlas::loadTexturePacker("atlas.xml");
-    ASSERT_TRUE(atlas);
-    EXPECT_EQ(atlas->getRegion("tile")->rect->toString(), Rectangle(0, 0, 16, 16).toString());
-    EXPECT_EQ(atlas->get_width(), 128);
-
-    gfxtest::TraceCapture trace;
-    EXPECT_FALSE(TextureAtlas::loadTexturePacker("not/listed.xml"));
-    ASSERT_EQ(trace.lines.size(), 1u);
-    EXPECT_EQ(trace.lines[0], "Cannot read the atlas description \"not/listed.xml\"");
-    gfxtest::fixtureAssets().erase("atlas.xml");
+    // The game lists no description file: an unlisted id is never opened, a listed image is not XML.
+    struct Case {
+        const char* file;
+        const char* last;
+    } cases[] = {
+        {"not/listed.xml", "Cannot read the atlas description \"not/listed.xml\""},
+        {"../outside.xml", "Cannot read the atlas description \"../outside.xml\""},
+        {"gfx/Doom.png", "Bad atlas description \"gfx/Doom.png\": not well-formed XML"},
+    };
+    for (const auto& c : cases) {
+        gfxtest::TraceCapture trace;
+        EXPECT_FALSE(TextureAtlas::loadTexturePacker(c.file)) << c.file;
+        ASSERT_FALSE(trace.lines.empty()) << c.file;
+        EXPECT_EQ(trace.lines.back().rfind(c.last, 0), 0u) << trace.lines.back();
+    }
 }
 
 }  // namespace

@@ -20,16 +20,19 @@ using nme::geom::Rectangle;
 class CanvasTest : public testing::Test {
 protected:
     void SetUp() override {
+        inAssets = std::make_unique<gfxtest::InAssets>();
         rt::initStatics();
         gfxtest::resetGraphics();
-        gfxtest::installAssetTable();
         Brim::renderMode = gfxtest::bufferMode();
         Brim::stage = nullptr;
         Brim::screen = nullptr;
         Brim::width = 500;
         Brim::height = 500;
     }
+    std::unique_ptr<gfxtest::InAssets> inAssets;
+
     void TearDown() override {
+        inAssets.reset();
         gfxtest::resetGraphics();
         Brim::renderMode = 0;
         Brim::width = Brim::height = 0;

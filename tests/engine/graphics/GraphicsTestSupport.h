@@ -1,6 +1,6 @@
 #pragma once
 // Shared set-up for the graphics tests: a headless stage with an engine on it in either render
-// path, an asset table for the engine's own tests, and pixel helpers.
+// path, the assets' folder as working directory, and pixel helpers.
 
 #include <gtest/gtest.h>
 
@@ -33,46 +33,48 @@ inline fs::path assetsDir() {
     return dir ? fs::path(dir) : fs::path();
 }
 
-// Files the stand-in asset table serves besides the game's images and font, by id.
-inline std::map<std::string, fs::path>& fixtureAssets() {
-    static std::map<std::string, fs::path> files;
-    return files;
-}
-
-// The asset table lives in the game layer, which the engine reaches by name and its tests do not
-// link. This stand-in answers the lookups the graphics classes make, for listed ids only.
+// The asset table lives in the game layer, which the engine reaches by name. When the test
+// program does not load it, this stand-in answers the lookups the graphics classes make, for the
+// game's images and font only, from the working directory.
 inline void installAssetTable() {
     if (auto* existing = rt::findClass("nme.installer.Assets"); existing && existing->findStatic("getBitmapData"))
         return;
     auto& cls = rt::registerClass("nme.installer.Assets", &rt::Object::staticClass());
-    auto pathOf = [](const std::string& id) -> fs::path {
-        if (auto it = fixtureAssets().find(id); it != fixtureAssets().end()) return it->second;
-        static const char* listed[] = {"gfx/Background.png", "gfx/Cursor.png", "gfx/Doom.png", "font/04B_03__.ttf"};
-        for (const char* l : listed)
-            if (id == l) return assetsDir() / id;
-        return {};
+    auto listed = [](const std::string& id) {
+        for (const char* l : {"gfx/Background.png", "gfx/Cursor.png", "gfx/Doom.png", "font/04B_03__.ttf"})
+            if (id == l) return true;
+        return false;
     };
     auto addStatic = [&](const char* name, std::function<rt::Dynamic(const std::string&)> f) {
         rt::Member m;
         m.name = name;
         m.isStatic = true;
         m.isMethod = true;
-        m.call = [f](rt::Object*, const rt::Args& a) { return f(a.empty() ? std::string() : a[0].toString()); };
+        m.call = [f, listed](rt::Object*, const rt::Args& a) {
+            std::string id = a.empty() ? std::string() : a[0].toString();
+            return listed(id) ? f(id) : rt::Dynamic();
+        };
         cls.addStatic(std::move(m));
     };
-    addStatic("getBitmapData", [pathOf](const std::string& id) -> rt::Dynamic {
-        fs::path p = pathOf(id);
-        return p.empty() ? rt::Dynamic() : rt::Dynamic(BitmapData::load(p.string()));
-    });
-    addStatic("getFont", [pathOf](const std::string& id) -> rt::Dynamic {
-        fs::path p = pathOf(id);
-        return p.empty() ? rt::Dynamic() : rt::Dynamic(rt::make<nme::text::Font>(p.string()));
-    });
-    addStatic("getBytes", [pathOf](const std::string& id) -> rt::Dynamic {
-        fs::path p = pathOf(id);
-        return p.empty() ? rt::Dynamic() : rt::Dynamic(nme::utils::ByteArray::readFile(p.string()));
-    });
+    addStatic("getBitmapData", [](const std::string& id) { return rt::Dynamic(BitmapData::load(id)); });
+    addStatic("getFont", [](const std::string& id) { return rt::Dynamic(rt::make<nme::text::Font>(id)); });
+    addStatic("getBytes", [](const std::string& id) { return rt::Dynamic(nme::utils::ByteArray::readFile(id)); });
 }
+
+// Runs in the assets' folder, as the game does: asset ids are paths relative to it.
+class InAssets {
+public:
+    InAssets() : _previous(fs::current_path()) {
+        fs::current_path(assetsDir());
+        installAssetTable();
+    }
+    ~InAssets() { fs::current_path(_previous); }
+    InAssets(const InAssets&) = delete;
+    InAssets& operator=(const InAssets&) = delete;
+
+private:
+    fs::path _previous;
+};
 
 // Empties the registries and caches of the graphics classes.
 inline void resetGraphics() {
@@ -97,7 +99,6 @@ public:
     World(int width, int height, bool buffer) : app(width, height, 60, 0x000000) {
         enginetest::resetBrim();
         resetGraphics();
-        installAssetTable();
         nme::Lib::create([&] { engine = rt::make<com::brimlet::Engine>(width, height, 60.0, true); }, width, height,
                          60, 0, 0, "test");
         if (buffer) {
@@ -126,6 +127,7 @@ public:
         return app.captureFrame();
     }
 
+    InAssets inAssets;
     nme::backend::HeadlessApp app;
     rt::Ref<com::brimlet::Engine> engine;
 };

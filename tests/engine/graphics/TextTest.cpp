@@ -51,14 +51,17 @@ TEST(TextPixels, GameSizesLookTheSameInBothPaths) {
 class TextTest : public testing::Test {
 protected:
     void SetUp() override {
+        inAssets = std::make_unique<gfxtest::InAssets>();
         rt::initStatics();
         gfxtest::resetGraphics();
-        gfxtest::installAssetTable();
         Brim::renderMode = gfxtest::bufferMode();
         Brim::stage = nullptr;
         Brim::screen = nullptr;
     }
+    std::unique_ptr<gfxtest::InAssets> inAssets;
+
     void TearDown() override {
+        inAssets.reset();
         gfxtest::resetGraphics();
         Brim::renderMode = 0;
     }
