@@ -17,24 +17,15 @@ using nme::display::BitmapData;
 using nme::geom::Point;
 using nme::geom::Rectangle;
 
-class CanvasTest : public testing::Test {
+class CanvasTest : public gfxtest::BufferModeTest {
 protected:
     void SetUp() override {
-        inAssets = std::make_unique<gfxtest::InAssets>();
-        rt::initStatics();
-        gfxtest::resetGraphics();
-        Brim::renderMode = gfxtest::bufferMode();
-        Brim::stage = nullptr;
-        Brim::screen = nullptr;
+        BufferModeTest::SetUp();
         Brim::width = 500;
         Brim::height = 500;
     }
-    std::unique_ptr<gfxtest::InAssets> inAssets;
-
     void TearDown() override {
-        inAssets.reset();
-        gfxtest::resetGraphics();
-        Brim::renderMode = 0;
+        BufferModeTest::TearDown();
         Brim::width = Brim::height = 0;
     }
 };

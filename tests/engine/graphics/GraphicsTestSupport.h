@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "../EngineTestSupport.h"
@@ -184,6 +185,25 @@ public:
 
 private:
     rt::TraceFunction _previous;
+};
+
+// Buffer-mode graphics off any stage, in the assets' folder, from a clean engine graphics state.
+class BufferModeTest : public testing::Test {
+protected:
+    void SetUp() override {
+        inAssets = std::make_unique<InAssets>();
+        rt::initStatics();
+        resetGraphics();
+        Brim::renderMode = bufferMode();
+        Brim::stage = nullptr;
+        Brim::screen = nullptr;
+    }
+    void TearDown() override {
+        inAssets.reset();
+        resetGraphics();
+        Brim::renderMode = 0;
+    }
+    std::unique_ptr<InAssets> inAssets;
 };
 
 }  // namespace gfxtest

@@ -161,23 +161,8 @@ TEST(ImagePixels, LowerLayersLieInFrontOfTheBackdrop) {
     }
 }
 
-class ImageTest : public testing::Test {
+class ImageTest : public gfxtest::BufferModeTest {
 protected:
-    void SetUp() override {
-        inAssets = std::make_unique<gfxtest::InAssets>();
-        rt::initStatics();
-        gfxtest::resetGraphics();
-        Brim::renderMode = gfxtest::bufferMode();
-        Brim::stage = nullptr;
-        Brim::screen = nullptr;
-    }
-    std::unique_ptr<gfxtest::InAssets> inAssets;
-
-    void TearDown() override {
-        inAssets.reset();
-        gfxtest::resetGraphics();
-        Brim::renderMode = 0;
-    }
     static rt::Ref<BitmapData> checker(int w, int h) {
         auto b = rt::make<BitmapData>(w, h, true, 0);
         for (int y = 0; y < h; ++y)

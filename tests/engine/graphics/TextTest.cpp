@@ -48,23 +48,8 @@ TEST(TextPixels, GameSizesLookTheSameInBothPaths) {
     }
 }
 
-class TextTest : public testing::Test {
+class TextTest : public gfxtest::BufferModeTest {
 protected:
-    void SetUp() override {
-        inAssets = std::make_unique<gfxtest::InAssets>();
-        rt::initStatics();
-        gfxtest::resetGraphics();
-        Brim::renderMode = gfxtest::bufferMode();
-        Brim::stage = nullptr;
-        Brim::screen = nullptr;
-    }
-    std::unique_ptr<gfxtest::InAssets> inAssets;
-
-    void TearDown() override {
-        inAssets.reset();
-        gfxtest::resetGraphics();
-        Brim::renderMode = 0;
-    }
     static bool anyPixel(const BitmapData& b) { return gfxtest::coverage(b, 0).count > 0; }
 };
 
