@@ -100,7 +100,7 @@ void dodge(Game& g, int& mouse) {
 
 struct TitleCase {
     const char* name;
-    enum { NoFile, Text, Folder } file;
+    enum { NoFile, Text, Folder, Pipe } file;
     std::string content;
     std::string shown;  // after "High Score: "
     bool readError;
@@ -115,6 +115,9 @@ TEST_P(TitleScreen, ShowsTheStoredBestAsStored) {
     if (c.file == TitleCase::Text) dir.writeScore(c.content);
     if (c.file == TitleCase::Folder) {
         ASSERT_EQ(::mkdir(dir.file("highscore.txt").c_str(), 0755), 0);
+    }
+    if (c.file == TitleCase::Pipe) {
+        ASSERT_EQ(::mkfifo(dir.file("highscore.txt").c_str(), 0600), 0);  // no writer ever comes
     }
     gametest::TraceLog trace;
     Game g;
@@ -150,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TitleCase{"Untrimmed", TitleCase::Text, " 12\n", " 12\n", false},
                       TitleCase{"BinaryBytes", TitleCase::Text, std::string("4\0\xff\xfe", 4), std::string("4\0\xff\xfe", 4), false},
                       TitleCase{"Huge", TitleCase::Text, std::string(100000, '9'), std::string(64 * 1024, '9'), false},
-                      TitleCase{"Unreadable", TitleCase::Folder, "", "0", true}),
+                      TitleCase{"Unreadable", TitleCase::Folder, "", "0", true},
+                      TitleCase{"NamedPipe", TitleCase::Pipe, "", "0", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TitleScreen, DrawsSevenRandomNumbersPerStepInOrder) {
@@ -459,7 +463,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct SaveFailure {
     const char* name;
-    enum { FileSizeLimit, ReadOnlyFolder, FolderInTheWay } kind;
+    enum { FileSizeLimit, ReadOnlyFolder, FolderInTheWay, PipeInTheWay } kind;
 };
 
 class Unsaved : public ::testing::TestWithParam<SaveFailure> {};
@@ -474,6 +478,9 @@ TEST_P(Unsaved, TheLossGoesOnAndOneLineSaysSo) {
     }
     if (c.kind == SaveFailure::FolderInTheWay) {
         ASSERT_EQ(::mkdir(dir.file("highscore.txt").c_str(), 0755), 0);
+    }
+    if (c.kind == SaveFailure::PipeInTheWay) {
+        ASSERT_EQ(::mkfifo(dir.file("highscore.txt").c_str(), 0600), 0);
     }
     gametest::TraceLog trace;
     Game g;
@@ -495,7 +502,7 @@ TEST_P(Unsaved, TheLossGoesOnAndOneLineSaysSo) {
     auto title = g.title();
     ASSERT_TRUE(title) << "the loss ran to its end";
     EXPECT_EQ(textOf(title->highScoreText), "High Score: 0");
-    if (c.kind != SaveFailure::FolderInTheWay) {
+    if (c.kind != SaveFailure::FolderInTheWay && c.kind != SaveFailure::PipeInTheWay) {
         EXPECT_FALSE(dir.readScore());
     }
     // Nothing half-written is left next to it either.
@@ -510,7 +517,8 @@ TEST_P(Unsaved, TheLossGoesOnAndOneLineSaysSo) {
 INSTANTIATE_TEST_SUITE_P(Folders, Unsaved,
                          ::testing::Values(SaveFailure{"FileSizeLimit", SaveFailure::FileSizeLimit},
                                            SaveFailure{"ReadOnlyFolder", SaveFailure::ReadOnlyFolder},
-                                           SaveFailure{"FolderInTheWay", SaveFailure::FolderInTheWay}),
+                                           SaveFailure{"FolderInTheWay", SaveFailure::FolderInTheWay},
+                                           SaveFailure{"PipeInTheWay", SaveFailure::PipeInTheWay}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Unsaved, ACrashDuringTheWriteLeavesTheOldFileWhole) {

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <optional>
 #include <string>
 
 #include "nme/io/File.h"
@@ -107,6 +112,39 @@ TEST_F(FileTest, ByteArrayReadsAFile) {
     EXPECT_EQ(bytes->readUTFBytes(bytes->get_length()), "Hi \xC3\xA9!");
     EXPECT_EQ(bytes->get_bytesAvailable(), 0);
     EXPECT_FALSE(utils::ByteArray::readFile(path("absent")));
+}
+
+// Runs `read` on another thread; when it still waits after a long while, a writer that closes at
+// once lets it go, and the answer is null.
+template <class F>
+auto unlessItWaits(const std::string& pipe, F read) -> std::optional<decltype(read())> {
+    auto reading = std::async(std::launch::async, read);
+    if (reading.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return reading.get();
+    int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+    reading.wait();
+    return std::nullopt;
+}
+
+// A named pipe where a file should be is refused at once: opening it to read would wait for a
+// writer that never comes.
+TEST_F(FileTest, ANamedPipeIsRefusedWithoutWaiting) {
+    auto p = path("highscore.txt");
+    ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+    EXPECT_TRUE(io::File::exists(p));
+    auto error = unlessItWaits(p, [&] {
+        try {
+            io::File::getContent(p, 64 * 1024);
+            return std::string("read");
+        } catch (const rt::Error& e) {
+            return e.text();
+        }
+    });
+    ASSERT_TRUE(error) << "the read waited for a writer";
+    EXPECT_EQ(*error, "Cannot read \"" + p + "\": not a regular file");
+    auto bytes = unlessItWaits(p, [&] { return utils::ByteArray::readFile(p); });
+    ASSERT_TRUE(bytes) << "the read waited for a writer";
+    EXPECT_FALSE(*bytes);
 }
 
 TEST(ByteArray, InvalidUtf8BecomesReplacementCharacters) {

@@ -9,14 +9,16 @@
 #include <cerrno>
 #include <cstring>
 
+#include "nme/io/InputFile.h"
 #include "rt/Error.h"
 
 namespace nme::io {
 
 namespace {
-[[noreturn]] void fail(const std::string& what, const std::string& path, int err) {
-    throw rt::Error(what + " \"" + path + "\": " + std::strerror(err));
+[[noreturn]] void fail(const std::string& what, const std::string& path, const std::string& reason) {
+    throw rt::Error(what + " \"" + path + "\": " + reason);
 }
+[[noreturn]] void fail(const std::string& what, const std::string& path, int err) { fail(what, path, std::strerror(err)); }
 }  // namespace
 
 bool File::exists(const std::string& path) {
@@ -25,23 +27,13 @@ bool File::exists(const std::string& path) {
 }
 
 std::string File::getContent(const std::string& path, std::size_t maxBytes) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) fail("Cannot read", path, errno);
-    std::string out;
-    char buf[65536];
-    while (out.size() < maxBytes) {
-        std::size_t want = std::min(sizeof buf, maxBytes - out.size());
-        ssize_t n = ::read(fd, buf, want);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            fail("Cannot read", path, err);
-        }
-        out.append(buf, std::size_t(n));
-    }
-    ::close(fd);
+    InputFile file;
+    std::string error;
+    if (!file.open(path, error)) fail("Cannot read", path, error);
+    std::string out(std::size_t(std::min<std::uint64_t>(file.size(), maxBytes)), '\0');
+    std::size_t got = 0;
+    if (!file.read(0, out.data(), out.size(), got, error)) fail("Cannot read", path, error);
+    out.resize(got);
     return out;
 }
 

@@ -11,7 +11,8 @@ class File {
 public:
     static bool exists(const std::string& path);
     // The file's bytes as they are; with `maxBytes`, at most its first `maxBytes` of them, so a
-    // huge file is never read whole.
+    // huge file is never read whole. Only a regular file is read: a named pipe, a folder or a
+    // device is an error at once, never a wait.
     static std::string getContent(const std::string& path,
                                   std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
     // Replaces the file's content. The text goes to a new temporary file in the same folder

@@ -1,6 +1,6 @@
 #include "nme/utils/ByteArray.h"
 
-#include <fstream>
+#include "nme/io/InputFile.h"
 
 namespace nme::utils {
 
@@ -16,10 +16,10 @@ BRIM_REFLECT(ByteArray, "nme.utils.ByteArray") {
 }
 
 rt::Ref<ByteArray> ByteArray::readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return nullptr;
+    io::InputFile file;
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!file.open(path, error) || !file.readAll(bytes, error)) return nullptr;
     return rt::make<ByteArray>(std::move(bytes));
 }
 

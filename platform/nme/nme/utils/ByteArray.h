@@ -15,7 +15,7 @@ public:
     ByteArray() = default;
     explicit ByteArray(std::vector<std::uint8_t> bytes) : _bytes(std::move(bytes)) {}
 
-    // The whole file; null when it is missing or cannot be read.
+    // The whole file; null when it is missing, cannot be read or is not a regular file.
     static rt::Ref<ByteArray> readFile(const std::string& path);
 
     int get_length() const { return int(_bytes.size()); }
