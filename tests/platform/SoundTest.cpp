@@ -256,13 +256,13 @@ TEST_F(SoundTest, MissingOrCorruptFilesPlayNothing) {
     std::vector<std::uint8_t> hugeFmt = good;
     hugeFmt[16] = 0xFF, hugeFmt[17] = 0xFF, hugeFmt[18] = 0xFF, hugeFmt[19] = 0x7F;  // fmt chunk past the end
     std::vector<std::uint8_t> floatFormat = good;
-    floatFormat[20] = 3;  // IEEE float: not taken
+    floatFormat[20] = 3;  // IEEE float of 16 bits: no such thing
     std::vector<std::uint8_t> zeroRate = good;
     zeroRate[24] = zeroRate[25] = zeroRate[26] = zeroRate[27] = 0;
-    std::vector<std::uint8_t> threeChannels = good;
-    threeChannels[22] = 3;
+    std::vector<std::uint8_t> nineChannels = good;
+    nineChannels[22] = 9;
     std::vector<std::uint8_t> notWav = {'h', 'e', 'l', 'l', 'o'};
-    const std::vector<std::uint8_t>* bad[] = {&truncatedHeader, &hugeFmt, &floatFormat, &zeroRate, &threeChannels, &notWav};
+    const std::vector<std::uint8_t>* bad[] = {&truncatedHeader, &hugeFmt, &floatFormat, &zeroRate, &nineChannels, &notWav};
     int i = 0;
     for (const auto* bytes : bad) {
         auto s = load(write("bad" + std::to_string(i++) + ".wav", *bytes));

@@ -8,12 +8,18 @@
 
 namespace nme::media {
 
-// RIFF WAVE with PCM samples of 8 or 16 bits, mono or stereo, at 1 kHz to 192 kHz. Every read
-// is bounds-checked; anything else (truncated, corrupt, other encodings, over MAX_FRAMES) gives
-// null and the reason in `error`.
+// RIFF WAVE files in every encoding SDL decodes: PCM of 8, 16, 24 or 32 bits, 32-bit float,
+// a-law, mu-law, MS and IMA ADPCM; 1 to 8 channels (more than two are mixed down to stereo);
+// 1 kHz to 192 kHz. The header is checked against the caps before any sample is read, so a file
+// that announces more than they allow costs nothing. Anything else (truncated, corrupt, another
+// encoding, over a cap) gives null and the reason in `error`.
 class WavDecoder {
 public:
-    static constexpr std::size_t MAX_FRAMES = std::size_t(192000) * 60 * 30;
+    // Samples over all channels: five minutes of 48 kHz stereo, ten of mono. The decoded floats
+    // then stay under 110 MiB.
+    static constexpr std::uint64_t MAX_SAMPLES = std::uint64_t(48000) * 2 * 60 * 5;
+    // Room for the longest sound at 32 bits a sample, and its headers.
+    static constexpr std::uint64_t MAX_FILE_BYTES = std::uint64_t(128) << 20;
 
     static std::shared_ptr<const PcmData> decode(const std::uint8_t* data, std::size_t size, std::string& error);
     static std::shared_ptr<const PcmData> decodeFile(const std::string& path, std::string& error);
