@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "ApplicationMain.h"
+#include "GameHarness.h"
 #include "com/brimlet/Brim.h"
 #include "nme/display/BitmapData.h"
 #include "nme/installer/Assets.h"
+#include "nme/io/LoadFailure.h"
 #include "nme/media/Sound.h"
 #include "nme/text/Font.h"
 #include "nme/utils/ByteArray.h"
@@ -38,6 +40,7 @@ protected:
         previousDir = fs::current_path();
         fs::current_path(assets);
         Assets::cachedBitmapData.clear();
+        nme::io::LoadFailure::forget();
         previousTrace = rt::setTraceFunction([this](const rt::Dynamic& v, const rt::PosInfo& pos) {
             traced.push_back({v.toString(), pos});
         });
@@ -194,7 +197,9 @@ TEST_F(AssetsTest, BytesAndTextOfAnyListedId) {
 }
 
 // A listed file that is missing or corrupt loads as null, and with the cache that null stays.
+// Each such file is named once in a trace line with the reason, however often it is asked for.
 TEST_F(AssetsTest, MissingAndCorruptFiles) {
+    QUORVEX_FRESH_PROCESS();  // no face or sound of the real folder kept from an earlier test
     const fs::path dir = fs::temp_directory_path() / ("assets-test-" + std::to_string(::getpid()));
     fs::create_directories(dir / "gfx");
     fs::current_path(dir);
@@ -209,13 +214,26 @@ TEST_F(AssetsTest, MissingAndCorruptFiles) {
     EXPECT_FALSE(Assets::getBitmapData("gfx/Doom.png"));
     EXPECT_TRUE(Assets::getBitmapData("gfx/Doom.png", false));
 
-    auto sound = Assets::getSound("sfx/dead.wav");
-    ASSERT_TRUE(sound);
-    EXPECT_EQ(sound->get_length(), 0);
-    EXPECT_FALSE(sound->play());
-    EXPECT_TRUE(Assets::getFont("font/04B_03__.ttf"));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(Assets::getBitmapData("gfx/Cursor.png", false));
+        auto sound = Assets::getSound("sfx/dead.wav");
+        ASSERT_TRUE(sound);
+        EXPECT_EQ(sound->get_length(), 0);
+        EXPECT_FALSE(sound->play());
+        auto font = Assets::getFont("font/04B_03__.ttf");
+        ASSERT_TRUE(font);
+        EXPECT_EQ(font->get_fontName(), "");
+    }
     EXPECT_FALSE(Assets::getBytes("sfx/Trance.wav"));
-    EXPECT_TRUE(traced.empty());
+
+    std::vector<std::string> messages;
+    for (const auto& t : traced) messages.push_back(t.message);
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            "Cannot load image \"gfx/Doom.png\": No such file or directory",
+                            "Cannot load image \"gfx/Cursor.png\": not a PNG file",
+                            "Cannot load sound \"sfx/dead.wav\": No such file or directory",
+                            "Cannot load font \"font/04B_03__.ttf\": No such file or directory",
+                        }));
 
     fs::current_path(assets);
     fs::remove_all(dir);

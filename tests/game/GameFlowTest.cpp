@@ -521,6 +521,28 @@ INSTANTIATE_TEST_SUITE_P(Folders, Unsaved,
                                            SaveFailure{"PipeInTheWay", SaveFailure::PipeInTheWay}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- Broken asset files ---------------------------------------------------------------------
+
+// With the bars' image deleted and the loss sound cut short, the game still plays, loses and
+// returns to the title, and says once for each broken file what is wrong with it.
+TEST(BrokenAssets, EachIsNamedOnceAndTheGameGoesOn) {
+    QUORVEX_FRESH_PROCESS();
+    WorkDir dir;
+    dir.copyAssets("gfx");
+    dir.copyAssets("sfx");
+    ASSERT_TRUE(std::filesystem::remove(dir.file("gfx/Doom.png")));
+    std::filesystem::resize_file(dir.file("sfx/dead.wav"), 40);  // cut inside the data chunk's header
+    gametest::TraceLog trace;
+    Game g;
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_TRUE(loseAt(g, 5)) << "the invisible bars still end the run";
+        ASSERT_EQ(g.stepUntil([&] { return bool(g.title()); }, 200), 60) << "a whole loss, once a step";
+    }
+    EXPECT_EQ(trace.count("Cannot load"), 2);
+    EXPECT_EQ(trace.count("Cannot load image \"gfx/Doom.png\": No such file or directory"), 1);
+    EXPECT_EQ(trace.count("Cannot load sound \"sfx/dead.wav\": no data chunk"), 1);
+}
+
 TEST(Unsaved, ACrashDuringTheWriteLeavesTheOldFileWhole) {
     QUORVEX_FRESH_PROCESS();
     WorkDir dir;

@@ -85,6 +85,13 @@ WorkDir::~WorkDir() {
     fs::remove_all(_path, ec);
 }
 
+void WorkDir::copyAssets(const std::string& folder) const {
+    const fs::path link = fs::path(_path) / folder;
+    const fs::path source = fs::read_symlink(link);
+    fs::remove(link);
+    fs::copy(source, link, fs::copy_options::recursive);
+}
+
 void WorkDir::writeScore(const std::string& text) const {
     std::ofstream(file("highscore.txt"), std::ios::binary) << text;
 }

@@ -36,6 +36,8 @@ public:
     WorkDir& operator=(const WorkDir&) = delete;
     const std::string& path() const { return _path; }
     std::string file(const std::string& name) const { return _path + "/" + name; }
+    // Replaces the link to one of the asset folders with a copy of it, for a test to break.
+    void copyAssets(const std::string& folder) const;
     // The high-score file: write it, read it (nullopt when absent).
     void writeScore(const std::string& text) const;
     std::optional<std::string> readScore() const;

@@ -10,10 +10,13 @@
 #include <fstream>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "nme/display/BitmapData.h"
 #include "nme/display/BlendMode.h"
+#include "nme/io/LoadFailure.h"
+#include "rt/Trace.h"
 
 using nme::display::BitmapData;
 using nme::display::BlendMode;
@@ -324,15 +327,38 @@ TEST(BitmapData, MissingOrCorruptPngLoadsAsNull) {
         withByte(19, 17),                   // IHDR no longer matches its checksum
         hugeHeader,
     };
+    // Each file that fails is named once in a trace line with the reason.
+    nme::io::LoadFailure::forget();
+    std::vector<std::string> lines;
+    auto previous = rt::setTraceFunction([&](const rt::Dynamic& v, const rt::PosInfo&) { lines.push_back(v.toString()); });
+    const char* reasons[] = {"not a PNG file", "not a PNG file", "not a PNG file", "corrupt PNG data",
+                             "corrupt PNG data", "corrupt PNG data", "too large: 2139062143 x 2139062143 pixels"};
+    ASSERT_EQ(std::size(reasons), corrupt.size());
     for (std::size_t i = 0; i < corrupt.size(); ++i) {
         EXPECT_FALSE(BitmapData::loadFromBytes(corrupt[i].data(), corrupt[i].size())) << "case " << i;
         auto file = tempPath("corrupt" + std::to_string(i) + ".png");
         std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(corrupt[i].data()),
                                                     std::streamsize(corrupt[i].size()));
+        lines.clear();
         EXPECT_FALSE(BitmapData::load(file.string())) << "file case " << i;
+        EXPECT_FALSE(BitmapData::load(file.string())) << "file case " << i;
+        ASSERT_EQ(lines.size(), 1u) << "file case " << i;
+        EXPECT_EQ(lines[0].rfind("Cannot load image \"" + file.string() + "\": " + reasons[i], 0), 0u) << lines[0];
         std::filesystem::remove(file);
     }
+    lines.clear();
+    auto pipe = tempPath("pipe.png");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string folder = std::filesystem::temp_directory_path().string();
     EXPECT_FALSE(BitmapData::load(tempPath("missing.png").string()));
-    EXPECT_FALSE(BitmapData::load(std::filesystem::temp_directory_path().string()));
+    EXPECT_FALSE(BitmapData::load(folder));
+    EXPECT_FALSE(BitmapData::load(pipe.string()));  // refused at once, not waited on
+    std::filesystem::remove(pipe);
+    rt::setTraceFunction(previous);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Cannot load image \"" + tempPath("missing.png").string() + "\": No such file or directory",
+                         "Cannot load image \"" + folder + "\": not a regular file",
+                         "Cannot load image \"" + pipe.string() + "\": not a regular file",
+                     }));
     EXPECT_TRUE(BitmapData::loadFromBytes(bytes.data(), bytes.size()));
 }

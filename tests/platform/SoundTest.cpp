@@ -11,9 +11,11 @@
 
 #include "nme/backend/HeadlessApp.h"
 #include "nme/events/Event.h"
+#include "nme/io/LoadFailure.h"
 #include "nme/media/Sound.h"
 #include "nme/media/SoundChannel.h"
 #include "nme/media/WavDecoder.h"
+#include "rt/Trace.h"
 
 using namespace nme;
 using media::Sound;
@@ -27,6 +29,7 @@ protected:
         dir = std::filesystem::temp_directory_path() / ("nme-sound-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         media::Sound::clearCache();
+        io::LoadFailure::forget();
     }
     void TearDown() override {
         media::Sound::clearCache();
@@ -274,6 +277,28 @@ TEST_F(SoundTest, MissingOrCorruptFilesPlayNothing) {
     // A data chunk that claims more than the file holds plays what is there.
     std::vector<std::uint8_t> shortData(good.begin(), good.end() - 800);
     EXPECT_DOUBLE_EQ(load(write("short.wav", shortData))->get_length(), 50);
+}
+
+// A broken file is read and reported once, however many Sounds ask for it: the failure is kept
+// like a decoded file.
+TEST_F(SoundTest, ABrokenFileIsReadAndReportedOnce) {
+    backend::HeadlessApp app;
+    std::vector<std::string> lines;
+    auto previous = rt::setTraceFunction([&](const rt::Dynamic& v, const rt::PosInfo&) { lines.push_back(v.toString()); });
+    auto path = write("dead.wav", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'V', 'I', ' '});
+    for (int step = 0; step < 60; ++step) {
+        auto s = load(path);
+        EXPECT_DOUBLE_EQ(s->get_length(), 0);
+        EXPECT_FALSE(s->play());
+    }
+    // Mended in place: still the failure, since the file is not read again...
+    write("dead.wav", wav(8000, 1, 16, 800));
+    EXPECT_DOUBLE_EQ(load(path)->get_length(), 0);
+    rt::setTraceFunction(previous);
+    EXPECT_EQ(lines, std::vector<std::string>{"Cannot load sound \"" + path + "\": not a RIFF WAVE file"});
+    // ...until the cache is cleared.
+    media::Sound::clearCache();
+    EXPECT_DOUBLE_EQ(load(path)->get_length(), 100);
 }
 
 TEST_F(SoundTest, EachFileIsDecodedOnce) {

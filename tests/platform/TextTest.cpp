@@ -5,13 +5,16 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "nme/display/BitmapData.h"
+#include "nme/io/LoadFailure.h"
 #include "nme/text/Font.h"
 #include "nme/text/TextField.h"
 #include "nme/text/TextFormat.h"
 #include "nme/text/TextFormatAlign.h"
+#include "rt/Trace.h"
 
 using nme::display::BitmapData;
 using nme::text::Font;
@@ -65,10 +68,15 @@ TEST(Font, LoadsAFileAndRegistersItsName) {
     EXPECT_EQ(Font::scaledFont(Font::faceFor(font->get_fontName()), 0), nullptr);
 }
 
+// Each file that fails is named once in a trace line with the reason, however often it is asked for.
 TEST(Font, MissingOrCorruptFilesGiveNoName) {
+    nme::io::LoadFailure::forget();
+    std::vector<std::string> lines;
+    auto previous = rt::setTraceFunction([&](const rt::Dynamic& v, const rt::PosInfo&) { lines.push_back(v.toString()); });
     auto dir = std::filesystem::temp_directory_path();
     auto garbage = dir / ("nme_font_garbage_" + std::to_string(::getpid()) + ".ttf");
     auto truncated = dir / ("nme_font_truncated_" + std::to_string(::getpid()) + ".ttf");
+    auto pipe = dir / ("nme_font_pipe_" + std::to_string(::getpid()) + ".ttf");
     std::ofstream(garbage) << "this is not a font at all";
     {
         std::ifstream in(FONT_PATH, std::ios::binary);
@@ -76,18 +84,30 @@ TEST(Font, MissingOrCorruptFilesGiveNoName) {
         in.read(head.data(), 200);
         std::ofstream(truncated, std::ios::binary) << head;
     }
-    for (const auto& path : {garbage.string(), truncated.string(), (dir / "no_such_font.ttf").string(), dir.string(),
-                             std::string()}) {
-        auto font = rt::make<Font>(path);
-        EXPECT_EQ(font->get_fontName(), "") << path;
-        // Text naming no known font still draws, in the default face.
-        auto f = rt::make<TextField>();
-        f->set_defaultTextFormat(rt::make<TextFormat>(font->get_fontName(), 16));
-        f->set_text("Hi");
-        EXPECT_GT(f->get_textWidth(), 0);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string missing = (dir / "no_such_font.ttf").string();
+    const std::string paths[] = {garbage.string(), truncated.string(), missing, dir.string(), pipe.string(), std::string()};
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& path : paths) {
+            auto font = rt::make<Font>(path);
+            EXPECT_EQ(font->get_fontName(), "") << path;
+            // Text naming no known font still draws, in the default face.
+            auto f = rt::make<TextField>();
+            f->set_defaultTextFormat(rt::make<TextFormat>(font->get_fontName(), 16));
+            f->set_text("Hi");
+            EXPECT_GT(f->get_textWidth(), 0);
+        }
     }
+    rt::setTraceFunction(previous);
+    ASSERT_EQ(lines.size(), 5u);  // one per file; the empty path names none
+    EXPECT_EQ(lines[0], "Cannot load font \"" + garbage.string() + "\": not a font file");
+    EXPECT_NE(lines[1].find(truncated.string()), std::string::npos);
+    EXPECT_EQ(lines[2], "Cannot load font \"" + missing + "\": No such file or directory");
+    EXPECT_EQ(lines[3], "Cannot load font \"" + dir.string() + "\": not a regular file");
+    EXPECT_EQ(lines[4], "Cannot load font \"" + pipe.string() + "\": not a regular file");
     std::filesystem::remove(garbage);
     std::filesystem::remove(truncated);
+    std::filesystem::remove(pipe);
 }
 
 TEST(TextField, GlyphsLieInsideTheMeasuredBox) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "nme/io/LoadFailure.h"
 #include "nme/render/Compositor.h"
 #include "nme/render/PngCodec.h"
 #include "nme/render/Pixels.h"
@@ -125,10 +126,16 @@ void BitmapData::forceOpaque(int x0, int y0, int x1, int y1) {
     }
 }
 
-rt::Ref<BitmapData> BitmapData::load(const std::string& path) { return render::PngCodec::readFile(path); }
+rt::Ref<BitmapData> BitmapData::load(const std::string& path) {
+    std::string error;
+    auto bitmap = render::PngCodec::readFile(path, error);
+    if (!bitmap) NME_LOAD_FAILED("image", path, error);
+    return bitmap;
+}
 
 rt::Ref<BitmapData> BitmapData::loadFromBytes(const std::uint8_t* data, std::size_t size) {
-    return render::PngCodec::read(data, size);
+    std::string error;
+    return render::PngCodec::read(data, size, error);
 }
 
 bool BitmapData::savePNG(const std::string& path) const { return render::PngCodec::writeFile(*this, path); }

@@ -28,7 +28,8 @@ public:
     BitmapData(int width = 0, int height = 0, bool transparent = true, int fillColor = int(0xFFFFFFFF));
     ~BitmapData() override;
 
-    // A PNG file; null when the file is missing, unreadable, corrupt or too large.
+    // A PNG file; null when the file is missing, unreadable, corrupt or too large, and then a
+    // trace line names the file and the reason (once per file).
     static rt::Ref<BitmapData> load(const std::string& path);
     // PNG bytes already in memory; null on the same failures.
     static rt::Ref<BitmapData> loadFromBytes(const std::uint8_t* data, std::size_t size);

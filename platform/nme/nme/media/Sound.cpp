@@ -1,9 +1,9 @@
 #include "nme/media/Sound.h"
 
-#include <cstdio>
 #include <map>
 
 #include "nme/backend/Platform.h"
+#include "nme/io/LoadFailure.h"
 #include "nme/media/WavDecoder.h"
 
 namespace nme::media {
@@ -17,6 +17,7 @@ BRIM_REFLECT(Sound, "nme.media.Sound") {
 }
 
 namespace {
+// Decoded files by path; a file that failed is kept as null, so it is neither read nor reported again.
 std::map<std::string, std::shared_ptr<const PcmData>>& cache() {
     static std::map<std::string, std::shared_ptr<const PcmData>> c;
     return c;
@@ -41,8 +42,8 @@ void Sound::load(const rt::Ref<net::URLRequest>& stream) {
     }
     std::string error;
     _data = WavDecoder::decodeFile(_url, error);
-    if (_data) c[_url] = _data;
-    else std::fprintf(stderr, "Sound: cannot load %s: %s\n", _url.c_str(), error.c_str());
+    c[_url] = _data;
+    if (!_data) NME_LOAD_FAILED("sound", _url, error);
 }
 
 rt::Ref<SoundChannel> Sound::play(double startTime, int loops, const rt::Ref<SoundTransform>& transform) {

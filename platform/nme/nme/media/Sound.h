@@ -12,8 +12,8 @@
 namespace nme::media {
 
 // A sound loaded from a WAV file. Each file is decoded once and shared by every Sound made
-// from it. A Sound whose file is missing or cannot be decoded has length 0 and plays nothing
-// (the reason goes to standard error).
+// from it. A Sound whose file is missing or cannot be decoded has length 0 and plays nothing;
+// the failure is remembered like a decoded file, and traced once with its reason.
 class Sound : public events::EventDispatcher {
     BRIM_CLASS(Sound, events::EventDispatcher)
 public:
@@ -33,7 +33,7 @@ public:
     // or every mixer voice is busy.
     rt::Ref<SoundChannel> play(double startTime = 0, int loops = 0, const rt::Ref<SoundTransform>& transform = nullptr);
 
-    // Forgets the decoded files (tests that rewrite a file under the same name).
+    // Forgets the decoded and the failed files (tests that rewrite a file under the same name).
     static void clearCache();
 
 private:

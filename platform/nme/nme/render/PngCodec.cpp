@@ -3,10 +3,10 @@
 #include <cairo.h>
 
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "nme/display/BitmapData.h"
+#include "nme/io/InputFile.h"
 
 namespace nme::render {
 
@@ -30,27 +30,46 @@ std::uint32_t bigEndian(const std::uint8_t* p) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
 }
 
+// The signature, then the IHDR chunk: length 13, type, width, height and the rest of its body.
+constexpr std::size_t kHeaderBytes = 33;
+
+bool checkHeader(const std::uint8_t* data, std::size_t size, std::string& error) {
+    static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < kHeaderBytes || std::memcmp(data, signature, 8) != 0 || bigEndian(data + 8) != 13 ||
+        std::memcmp(data + 12, "IHDR", 4) != 0) {
+        error = "not a PNG file";
+        return false;
+    }
+    const std::uint32_t w = bigEndian(data + 16), h = bigEndian(data + 20);
+    if (w == 0 || h == 0) {
+        error = "corrupt PNG header (an empty image)";
+        return false;
+    }
+    if (w > std::uint32_t(display::BitmapData::MAX_SIDE) || h > std::uint32_t(display::BitmapData::MAX_SIDE) ||
+        std::int64_t(w) * std::int64_t(h) > display::BitmapData::MAX_PIXELS) {
+        error = "too large: " + std::to_string(w) + " x " + std::to_string(h) + " pixels, more than a bitmap holds";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-rt::Ref<display::BitmapData> PngCodec::read(const std::uint8_t* data, std::size_t size) {
-    static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    // Signature, then the IHDR chunk: length 13, type, width, height.
-    if (!data || size < 33 || std::memcmp(data, signature, 8) != 0) return nullptr;
-    if (bigEndian(data + 8) != 13 || std::memcmp(data + 12, "IHDR", 4) != 0) return nullptr;
-    std::uint32_t w = bigEndian(data + 16), h = bigEndian(data + 20);
-    if (w == 0 || h == 0 || w > std::uint32_t(display::BitmapData::MAX_SIDE) ||
-        h > std::uint32_t(display::BitmapData::MAX_SIDE) ||
-        std::int64_t(w) * std::int64_t(h) > display::BitmapData::MAX_PIXELS)
-        return nullptr;
+rt::Ref<display::BitmapData> PngCodec::read(const std::uint8_t* data, std::size_t size, std::string& error) {
+    if (!data) size = 0;
+    if (!checkHeader(data, size, error)) return nullptr;
+    const int w = int(bigEndian(data + 16)), h = int(bigEndian(data + 20));
 
     Reader reader{data, size, 0};
     cairo_surface_t* decoded = cairo_image_surface_create_from_png_stream(readChunk, &reader);
     if (cairo_surface_status(decoded) != CAIRO_STATUS_SUCCESS) {
+        error = std::string("corrupt PNG data (") + cairo_status_to_string(cairo_surface_status(decoded)) + ")";
         cairo_surface_destroy(decoded);
         return nullptr;
     }
     int dw = cairo_image_surface_get_width(decoded), dh = cairo_image_surface_get_height(decoded);
-    if (dw != int(w) || dh != int(h)) {
+    if (dw != w || dh != h) {
+        error = "corrupt PNG data (the size differs from the header's)";
         cairo_surface_destroy(decoded);
         return nullptr;
     }
@@ -66,16 +85,17 @@ rt::Ref<display::BitmapData> PngCodec::read(const std::uint8_t* data, std::size_
     return bitmap;
 }
 
-rt::Ref<display::BitmapData> PngCodec::readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    in.seekg(0, std::ios::end);
-    std::streamoff length = in.tellg();
-    if (length <= 0 || std::uint64_t(length) > MAX_FILE_BYTES) return nullptr;
-    in.seekg(0, std::ios::beg);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), length)) return nullptr;
-    return read(bytes.data(), bytes.size());
+rt::Ref<display::BitmapData> PngCodec::readFile(const std::string& path, std::string& error) {
+    io::InputFile file;
+    if (!file.open(path, error, MAX_FILE_BYTES)) return nullptr;
+    // The header first: a bitmap over the caps is refused before the rest is read.
+    std::uint8_t header[kHeaderBytes];
+    std::size_t got = 0;
+    if (!file.read(0, header, sizeof header, got, error)) return nullptr;
+    if (!checkHeader(header, got, error)) return nullptr;
+    std::vector<std::uint8_t> bytes;
+    if (!file.readAll(bytes, error)) return nullptr;
+    return read(bytes.data(), bytes.size(), error);
 }
 
 bool PngCodec::writeFile(const display::BitmapData& bitmap, const std::string& path) {

@@ -10,6 +10,9 @@
 #include <map>
 #include <utility>
 
+#include "nme/io/InputFile.h"
+#include "nme/io/LoadFailure.h"
+
 namespace nme::text {
 
 BRIM_REFLECT(Font, "nme.text.Font") {
@@ -40,8 +43,9 @@ const cairo_user_data_key_t faceKey{};
 
 void releaseFace(void* face) { FT_Done_Face(static_cast<FT_Face>(face)); }
 
-// Loads a face from a file; null when FreeType cannot read it as a scalable font.
-cairo_font_face_t* loadFace(const std::string& path, std::string& family) {
+// Loads a face from a file; null, with the reason in `error`, when FreeType cannot read it as a
+// scalable font.
+cairo_font_face_t* loadFace(const std::string& path, std::string& family, std::string& error) {
     Registry& reg = registry();
     auto found = reg.byPath.find(path);
     if (found != reg.byPath.end()) {
@@ -54,18 +58,26 @@ cairo_font_face_t* loadFace(const std::string& path, std::string& family) {
         }
         return found->second;
     }
-    if (!reg.library) return nullptr;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
+    if (!reg.library) {
+        error = "no font engine";
+        return nullptr;
+    }
+    // A named pipe or a folder is refused here, before FreeType could wait on it.
+    if (!io::InputFile().open(path, error)) return nullptr;
     FT_Face ft = nullptr;
-    if (FT_New_Face(reg.library, path.c_str(), 0, &ft) != 0 || !ft) return nullptr;
+    if (FT_New_Face(reg.library, path.c_str(), 0, &ft) != 0 || !ft) {
+        error = "not a font file";
+        return nullptr;
+    }
     if (!FT_IS_SCALABLE(ft) || ft->num_glyphs <= 0) {
+        error = "not a scalable font with glyphs";
         FT_Done_Face(ft);
         return nullptr;
     }
     cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(ft, 0);
     if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS ||
         cairo_font_face_set_user_data(face, &faceKey, ft, releaseFace) != CAIRO_STATUS_SUCCESS) {
+        error = "cairo cannot use the face";
         cairo_font_face_destroy(face);
         FT_Done_Face(ft);
         return nullptr;
@@ -83,8 +95,8 @@ cairo_font_face_t* defaultFace() {
     std::error_code ec;
     for (const char* dir : {"/usr/share/fonts/truetype/dotgothic16", "/usr/share/fonts/opentype/dotgothic16"}) {
         for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-            std::string family;
-            if (cairo_font_face_t* f = loadFace(entry.path().string(), family)) {
+            std::string family, error;
+            if (cairo_font_face_t* f = loadFace(entry.path().string(), family, error)) {
                 reg.fallback = f;
                 return f;
             }
@@ -97,8 +109,10 @@ cairo_font_face_t* defaultFace() {
 }  // namespace
 
 Font::Font(const std::string& path) {
-    std::string family;
-    if (!path.empty() && loadFace(path, family)) _fontName = family;
+    if (path.empty()) return;
+    std::string family, error;
+    if (loadFace(path, family, error)) _fontName = family;
+    else NME_LOAD_FAILED("font", path, error);
 }
 
 cairo_font_face_t* Font::faceFor(const std::string& name) {

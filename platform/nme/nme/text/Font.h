@@ -11,7 +11,8 @@ namespace nme::text {
 
 // A font loaded from a TrueType file. Loading registers the face under its family name, so a
 // TextFormat naming that font finds it. A file that is missing or not a font gives a Font with
-// an empty name, and text formatted with it uses the default face.
+// an empty name, and text formatted with it uses the default face; a trace line names the file
+// and the reason, once per file.
 class Font : public rt::Object {
     BRIM_CLASS(Font, rt::Object)
 public:
