@@ -157,6 +157,28 @@ INSTANTIATE_TEST_SUITE_P(
                       TitleCase{"NamedPipe", TitleCase::Pipe, "", "0", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(TitleScreen, AScoreFileThatIsNotUtf8BlanksNoText) {
+    QUORVEX_FRESH_PROCESS();
+    WorkDir dir;
+    dir.writeScore("\xff\xfe\xc3(1");
+    Game g;
+    g.step(3);
+    auto title = g.title();
+    ASSERT_TRUE(title);
+    EXPECT_EQ(textOf(title->highScoreText), "High Score: \xff\xfe\xc3(1");
+    for (const auto& text : {title->titleText, title->startText, title->highScoreText}) {
+        const auto& field = text->_field;
+        EXPECT_GT(field->get_textWidth(), 0) << textOf(text);
+        auto drawn = rt::make<nme::display::BitmapData>(rt::toInt(field->get_width()), rt::toInt(field->get_height()),
+                                                        true, 0);
+        drawn->draw(field);
+        int ink = 0;
+        for (int y = 0; y < drawn->get_height(); ++y)
+            for (int x = 0; x < drawn->get_width(); ++x) ink += (unsigned(drawn->getPixel32(x, y)) >> 24) > 0x80;
+        EXPECT_GT(ink, 50) << textOf(text);
+    }
+}
+
 TEST(TitleScreen, DrawsSevenRandomNumbersPerStepInOrder) {
     QUORVEX_FRESH_PROCESS();
     WorkDir dir;

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cairo.h>
+
 #include "nme/display/BitmapData.h"
 #include "nme/io/LoadFailure.h"
 #include "nme/text/Font.h"
@@ -235,4 +237,50 @@ TEST(TextField, TextIsClippedToTheField) {
     EXPECT_GT(i.count, 0);
     EXPECT_LT(i.x1, 30);
     EXPECT_LT(i.y1, 20);
+}
+
+TEST(TextField, TextThatIsNotUtf8LeavesItsFaceWhole) {
+    struct Case {
+        const char* name;
+        std::string text;
+    } cases[] = {{"from a high-score file", "\xff\xfe\xc3(1"},
+                 {"cut off at the end", "Score \xe2\x82"},
+                 {"a surrogate", "a\xed\xa0\x80" "b"},
+                 {"overlong", "\xc0\xaf"},
+                 {"beyond U+10FFFF", "\xf4\x90\x80\x80"}};
+    int size = 40;
+    for (const Case& c : cases) {
+        // A size of its own, so each case starts from a face nobody has used.
+        ++size;
+        auto before = field("Click to start", size);
+        fit(before);
+        const double width = before->get_textWidth();
+        const int drawn = ink(before).count;
+        ASSERT_GT(drawn, 0) << c.name;
+
+        auto bad = field(c.text, size);
+        fit(bad);
+        EXPECT_GT(bad->get_textWidth(), 0) << c.name;  // replacement characters take room
+        ink(bad);
+
+        auto after = field("Click to start", size);
+        fit(after);
+        EXPECT_EQ(after->get_textWidth(), width) << c.name;
+        EXPECT_EQ(ink(after).count, drawn) << c.name;
+    }
+}
+
+TEST(Font, AScaledFontInAnErrorStateIsNotHandedOutAgain) {
+    cairo_font_face_t* face = Font::faceFor(rt::make<Font>(FONT_PATH)->get_fontName());
+    cairo_scaled_font_t* spoilt = Font::scaledFont(face, 23);
+    ASSERT_NE(spoilt, nullptr);
+    // Cairo puts a scaled font in an error state for good when it is handed bytes that are not UTF-8.
+    cairo_text_extents_t e;
+    cairo_scaled_font_text_extents(spoilt, "\xff", &e);
+    ASSERT_NE(cairo_scaled_font_status(spoilt), CAIRO_STATUS_SUCCESS);
+
+    cairo_scaled_font_t* fresh = Font::scaledFont(face, 23);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(cairo_scaled_font_status(fresh), CAIRO_STATUS_SUCCESS);
+    EXPECT_GT(field("High Score", 23)->get_textWidth(), 0);
 }

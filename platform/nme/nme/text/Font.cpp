@@ -126,7 +126,12 @@ cairo_scaled_font_t* Font::scaledFont(cairo_font_face_t* face, double size) {
     Registry& reg = registry();
     auto key = std::make_pair(face, size);
     auto it = reg.scaled.find(key);
-    if (it != reg.scaled.end()) return it->second;
+    if (it != reg.scaled.end()) {
+        if (cairo_scaled_font_status(it->second) == CAIRO_STATUS_SUCCESS) return it->second;
+        // An error state is final in cairo: every later use would measure 0 and draw nothing.
+        cairo_scaled_font_destroy(it->second);
+        reg.scaled.erase(it);
+    }
     // Every size the game asks for fits; beyond that, start over rather than grow.
     if (reg.scaled.size() >= 512) {
         for (auto& [k, f] : reg.scaled) cairo_scaled_font_destroy(f);

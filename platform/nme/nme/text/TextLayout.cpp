@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "nme/text/Font.h"
+#include "nme/utils/ByteArray.h"
 
 namespace nme::text {
 
@@ -28,7 +29,10 @@ std::size_t charLength(unsigned char c) {
 
 }  // namespace
 
-void TextLayout::build(const std::string& text, const Style& s, bool wordWrap, double fieldWidth) {
+void TextLayout::build(const std::string& given, const Style& s, bool wordWrap, double fieldWidth) {
+    // Cairo puts a face's scaled font in an error state for good on bytes that are not UTF-8.
+    const std::string text =
+        utils::ByteArray::toValidUtf8(reinterpret_cast<const std::uint8_t*>(given.data()), given.size());
     style = s;
     lines.clear();
     ascent = lineHeight = textWidth = textHeight = 0;

@@ -38,7 +38,8 @@ struct TextLayout {
     double ascent = 0, lineHeight = 0;
     double textWidth = 0, textHeight = 0;
 
-    // Lines break at "\n" (and "\r"); with wordWrap also where words pass fieldWidth − 4.
+    // Lines break at "\n" (and "\r"); with wordWrap also where words pass fieldWidth − 4. Byte
+    // sequences that are not UTF-8 show as U+FFFD.
     void build(const std::string& text, const Style& s, bool wordWrap, double fieldWidth);
     // Draws in field coordinates (the cairo transform maps the field to the target), in the
     // colour with `alpha`, clipped to the field's box.
