@@ -48,6 +48,27 @@ TEST(TextPixels, GameSizesLookTheSameInBothPaths) {
     }
 }
 
+TEST(TextPixels, AHardwareTextShowsOnlyOnceARenderHasPlacedIt) {
+    gfxtest::World world(320, 120, false);
+    auto t = rt::make<Text>("Hi", 0.0, 0.0, 0, 0, rt::Dynamic(options({{"size", 32}, {"color", 0xFFFFFF}})));
+    ASSERT_FALSE(t->_blit);
+    // As in the step that makes a text: its entity joins the scene's lists only when the step ends,
+    // so the render that follows does not place it.
+    auto holder = rt::make<com::brimlet::Entity>(100.0, 50.0, t);
+    Brim::_scene->add(holder);
+    EXPECT_EQ(gfxtest::coverage(*world.frame()).count, 0);
+
+    Brim::_scene->updateLists();
+    auto placed = gfxtest::coverage(*world.frame());
+    EXPECT_GT(placed.count, 0);
+    EXPECT_GE(placed.x0, 100);
+    EXPECT_GE(placed.y0, 50);
+
+    // Placed once, it keeps showing through a change of layer.
+    t->set_layer(4);
+    EXPECT_EQ(gfxtest::coverage(*world.app.captureFrame()).count, placed.count);
+}
+
 class TextTest : public gfxtest::BufferModeTest {
 protected:
     static bool anyPixel(const BitmapData& b) { return gfxtest::coverage(b, 0).count > 0; }

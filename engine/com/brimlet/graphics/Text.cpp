@@ -109,6 +109,8 @@ void Text::construct(const std::string& value, double x, double y, int width, in
         source = rt::make<atlas::AtlasRegion>(nullptr, 0,
                                               rt::make<Rectangle>(0, 0, _field->get_width(), _field->get_height()));
         _blit = false;
+        // It joins its layer's sprite now but has no place until its first render.
+        _field->set_visible(false);
     } else {
         source = Brim::createBitmap(width, height, true);
         _blit = true;
@@ -183,6 +185,7 @@ void Text::render(const rt::Ref<BitmapData>& target, const rt::Ref<Point>& point
     const Point& cam = camera ? *camera : *Brim::zero;
     _field->set_x((p.x + x - originX - cam.x * scrollX) * fullScaleX());
     _field->set_y((p.y + y - originY - cam.y * scrollY) * fullScaleY());
+    _field->set_visible(true);
 }
 
 int Text::set_layer(int value) {
