@@ -4,13 +4,17 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cairo.h>
 
 #include "nme/display/BitmapData.h"
+#include "nme/geom/Matrix.h"
 #include "nme/io/LoadFailure.h"
 #include "nme/text/Font.h"
 #include "nme/text/TextField.h"
@@ -19,6 +23,7 @@
 #include "rt/Trace.h"
 
 using nme::display::BitmapData;
+using nme::geom::Matrix;
 using nme::text::Font;
 using nme::text::TextField;
 using nme::text::TextFormat;
@@ -53,6 +58,20 @@ rt::Ref<TextField> field(const std::string& text, int size, const std::string& a
     f->set_text(text);
     return f;
 }
+
+// Bytes of the C heap handed out and not given back.
+std::size_t heapInUse() {
+    struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kOwnAllocator = true;
+#elif defined(__has_feature)
+constexpr bool kOwnAllocator = __has_feature(address_sanitizer);
+#else
+constexpr bool kOwnAllocator = false;
+#endif
 
 // Sizes the field to its text, as the engine does.
 void fit(const rt::Ref<TextField>& f) {
@@ -229,6 +248,65 @@ TEST(TextField, FormatsAreCopiedAndUnsetAttributesKeepTheirValues) {
     EXPECT_TRUE(red);
 }
 
+TEST(TextField, EveryChangeIsDrawnInTheSameBox) {
+    auto f = field("abc", 16, TextFormatAlign::CENTER);
+    f->set_width(200);
+    f->set_height(60);
+    auto drawn = [&] {
+        auto b = rt::make<BitmapData>(200, 60, true, 0);
+        b->draw(f);
+        return b;
+    };
+    auto shown = [](const rt::Ref<BitmapData>& b) {
+        std::vector<int> p;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 200; ++x) p.push_back(b->getPixel32(x, y));
+        return p;
+    };
+    auto first = shown(drawn());
+    EXPECT_EQ(shown(drawn()), first);  // drawn again unchanged
+
+    auto bigger = rt::make<TextFormat>();
+    bigger->size = 20;
+    for (auto change : std::vector<std::function<void()>>{[&] { f->set_text("xyz"); },
+                                                           [&] { f->setTextFormat(bigger); },
+                                                           [&] { f->set_width(120); }}) {
+        auto before = shown(drawn());
+        change();
+        EXPECT_NE(shown(drawn()), before);
+    }
+}
+
+TEST(TextField, ScaledAndTurnedTextKeepsItsShape) {
+    auto f = field("Quorvex", 32);
+    fit(f);
+    Ink plain = ink(f);
+    ASSERT_GT(plain.count, 100);
+    auto drawn = [&](const rt::Ref<Matrix>& m) {
+        auto b = rt::make<BitmapData>(400, 400, true, 0);
+        b->draw(f, m);
+        Ink r;
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 400; ++x)
+                if ((std::uint32_t(b->getPixel32(x, y)) >> 24) > 0x80) {
+                    ++r.count;
+                    r.x0 = std::min(r.x0, x), r.y0 = std::min(r.y0, y), r.x1 = std::max(r.x1, x), r.y1 = std::max(r.y1, y);
+                }
+        return r;
+    };
+    Ink solid = drawn(rt::make<Matrix>());
+    Ink doubled = drawn(rt::make<Matrix>(2, 0, 0, 2, 0, 0));
+    EXPECT_NEAR(double(doubled.count) / solid.count, 4, 0.5);
+    EXPECT_NEAR(doubled.x1 - doubled.x0, 2 * (solid.x1 - solid.x0), 3);
+    // A quarter turn: the line stands upright, as wide as the text was high.
+    Ink turned = drawn(rt::make<Matrix>(0, 1, -1, 0, 100, 0));
+    EXPECT_NEAR(turned.count, solid.count, solid.count * 0.1);
+    EXPECT_NEAR(turned.y1 - turned.y0, solid.x1 - solid.x0, 2);
+    EXPECT_NEAR(turned.x1 - turned.x0, solid.y1 - solid.y0, 2);
+    // Half a pixel off still lands on whole pixels, as it did unmoved.
+    EXPECT_EQ(drawn(rt::make<Matrix>(1, 0, 0, 1, 10.5, 20.25)).count, solid.count);
+}
+
 TEST(TextField, TextIsClippedToTheField) {
     auto f = field("A long line of text", 32);
     f->set_width(30);
@@ -283,4 +361,19 @@ TEST(Font, AScaledFontInAnErrorStateIsNotHandedOutAgain) {
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(cairo_scaled_font_status(fresh), CAIRO_STATUS_SUCCESS);
     EXPECT_GT(field("High Score", 23)->get_textWidth(), 0);
+}
+
+TEST(TextField, DrawingAtEverySizeKeepsTheHeapSmall) {
+    if (kOwnAllocator) GTEST_SKIP() << "the sanitizer's allocator keeps its own books";
+    auto target = rt::make<BitmapData>(1280, 800, true, 0);
+    const std::size_t before = heapInUse();
+    // The loss taunt takes a new size in every step of the loss, up to 255 pixels.
+    for (const char* taunt : {"WINNERS DON'T USE DRUGS", "THANKS FOR PLAYING"})
+        for (int size = 1; size < 256; ++size) {
+            auto f = field(taunt, size);
+            fit(f);
+            target->draw(f);
+        }
+    const double grownMB = (double(heapInUse()) - double(before)) / (1 << 20);
+    EXPECT_LT(grownMB, 12);
 }

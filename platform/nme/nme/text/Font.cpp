@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <list>
 #include <map>
 #include <utility>
 
@@ -27,8 +28,14 @@ struct Registry {
     std::map<std::string, cairo_font_face_t*> byPath;
     std::map<std::string, cairo_font_face_t*> byName;
     cairo_font_face_t* fallback = nullptr;
-    std::map<std::pair<cairo_font_face_t*, double>, cairo_scaled_font_t*> scaled;
+    // Scaled fonts, most recently used first. Cairo itself keeps the last few hundred released
+    // ones, so this list only bounds what stays referenced beyond that.
+    using Key = std::pair<cairo_font_face_t*, double>;
+    std::list<std::pair<Key, cairo_scaled_font_t*>> recent;
+    std::map<Key, decltype(recent)::iterator> scaled;
 };
+
+constexpr std::size_t MAX_SCALED_FONTS = 64;
 
 Registry& registry() {
     static Registry* r = [] {
@@ -124,23 +131,33 @@ cairo_font_face_t* Font::faceFor(const std::string& name) {
 cairo_scaled_font_t* Font::scaledFont(cairo_font_face_t* face, double size) {
     if (!face || !(size > 0) || !std::isfinite(size)) return nullptr;
     Registry& reg = registry();
-    auto key = std::make_pair(face, size);
+    const Registry::Key key{face, size};
     auto it = reg.scaled.find(key);
     if (it != reg.scaled.end()) {
-        if (cairo_scaled_font_status(it->second) == CAIRO_STATUS_SUCCESS) return it->second;
+        auto entry = it->second;
+        if (cairo_scaled_font_status(entry->second) == CAIRO_STATUS_SUCCESS) {
+            reg.recent.splice(reg.recent.begin(), reg.recent, entry);
+            return entry->second;
+        }
         // An error state is final in cairo: every later use would measure 0 and draw nothing.
-        cairo_scaled_font_destroy(it->second);
+        cairo_scaled_font_destroy(entry->second);
+        reg.recent.erase(entry);
         reg.scaled.erase(it);
     }
-    // Every size the game asks for fits; beyond that, start over rather than grow.
-    if (reg.scaled.size() >= 512) {
-        for (auto& [k, f] : reg.scaled) cairo_scaled_font_destroy(f);
-        reg.scaled.clear();
+    if (reg.scaled.size() >= MAX_SCALED_FONTS) {
+        cairo_scaled_font_destroy(reg.recent.back().second);
+        reg.scaled.erase(reg.recent.back().first);
+        reg.recent.pop_back();
     }
     cairo_matrix_t fontMatrix, ctm;
     cairo_matrix_init_scale(&fontMatrix, size, size);
     cairo_matrix_init_identity(&ctm);
+    // Cairo draws with the font made from the target's options merged with the font's own:
+    // starting from a bitmap's options makes that the very font cached here, not a second one.
+    cairo_surface_t* bitmap = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
     cairo_font_options_t* options = cairo_font_options_create();
+    cairo_surface_get_font_options(bitmap, options);
+    cairo_surface_destroy(bitmap);
     // Unhinted metrics keep widths proportional to the size.
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
@@ -151,7 +168,8 @@ cairo_scaled_font_t* Font::scaledFont(cairo_font_face_t* face, double size) {
         cairo_scaled_font_destroy(font);
         return nullptr;
     }
-    reg.scaled[key] = font;
+    reg.recent.emplace_front(key, font);
+    reg.scaled[key] = reg.recent.begin();
     return font;
 }
 

@@ -34,6 +34,7 @@ void TextLayout::build(const std::string& given, const Style& s, bool wordWrap, 
     const std::string text =
         utils::ByteArray::toValidUtf8(reinterpret_cast<const std::uint8_t*>(given.data()), given.size());
     style = s;
+    _coverage = Coverage();
     lines.clear();
     ascent = lineHeight = textWidth = textHeight = 0;
     cairo_scaled_font_t* font = Font::scaledFont(s.face, s.size);
@@ -105,18 +106,20 @@ void TextLayout::build(const std::string& given, const Style& s, bool wordWrap, 
     if (empty) textWidth = 0;
 }
 
-void TextLayout::draw(cairo_t* cr, double fieldWidth, double fieldHeight, double red, double green, double blue,
-                      double alpha) const {
+bool TextLayout::outline(cairo_t* cr, double fieldWidth, double left, double top, double right, double bottom,
+                         bool snap) const {
     cairo_scaled_font_t* font = Font::scaledFont(style.face, style.size);
-    if (!font || lines.empty() || !(alpha > 0) || !(fieldWidth > 0) || !(fieldHeight > 0)) return;
-    cairo_save(cr);
-    cairo_rectangle(cr, 0, 0, fieldWidth, fieldHeight);
-    cairo_clip(cr);
+    if (!font) return false;
     cairo_set_scaled_font(cr, font);
-    cairo_set_source_rgba(cr, red, green, blue, alpha);
+    // Glyphs reach at most this far from their origin.
+    const double reach = 2 * style.size;
     const double room = fieldWidth - 2 * GUTTER;
     double baseline = GUTTER + ascent;
     for (const Line& line : lines) {
+        if (baseline + reach < top || baseline - reach > bottom) {
+            baseline += lineHeight + style.leading;
+            continue;
+        }
         double offset = 0, stretch = 0;
         switch (style.align) {
             case Align::Right: offset = room - line.width; break;
@@ -130,10 +133,110 @@ void TextLayout::draw(cairo_t* cr, double fieldWidth, double fieldHeight, double
         for (std::size_t w = 0; w < line.words.size(); ++w) {
             const Word& word = line.words[w];
             if (word.text.empty()) continue;
-            cairo_move_to(cr, GUTTER + offset + word.x + stretch * double(w), baseline);
-            cairo_show_text(cr, word.text.c_str());
+            cairo_glyph_t* glyphs = nullptr;
+            int count = 0;
+            if (cairo_scaled_font_text_to_glyphs(font, GUTTER + offset + word.x + stretch * double(w), baseline,
+                                                 word.text.c_str(), -1, &glyphs, &count, nullptr, nullptr,
+                                                 nullptr) != CAIRO_STATUS_SUCCESS)
+                continue;
+            int kept = 0;
+            for (int g = 0; g < count; ++g) {
+                cairo_glyph_t glyph = glyphs[g];
+                if (glyph.x + reach < left || glyph.x - reach > right) continue;
+                // Whole pixels keep a pixel face's edges sharp, as cairo places drawn glyphs.
+                if (snap) {
+                    glyph.x = std::round(glyph.x);
+                    glyph.y = std::round(glyph.y);
+                }
+                glyphs[kept++] = glyph;
+            }
+            cairo_glyph_path(cr, glyphs, kept);
+            cairo_glyph_free(glyphs);
         }
         baseline += lineHeight + style.leading;
+    }
+    return true;
+}
+
+bool TextLayout::coverage(double fieldWidth, double fieldHeight) const {
+    if (_coverage.width != fieldWidth || _coverage.height != fieldHeight) _coverage = Coverage();
+    if (_coverage.made || _coverage.tooLarge) return _coverage.made;
+    _coverage.width = fieldWidth;
+    _coverage.height = fieldHeight;
+    if (std::ceil(fieldWidth) * std::ceil(fieldHeight) > MAX_MASK_PIXELS) {
+        _coverage.tooLarge = true;
+        return false;
+    }
+
+    // The outlines, laid out once to find the pixels they touch. The target is unbounded:
+    // cairo leaves out glyphs that lie far outside its target.
+    cairo_surface_t* unbounded = cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr);
+    cairo_t* cr = cairo_create(unbounded);
+    cairo_surface_destroy(unbounded);
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    cairo_path_t* path = nullptr;
+    if (outline(cr, fieldWidth, 0, 0, fieldWidth, fieldHeight, true)) {
+        cairo_path_extents(cr, &x0, &y0, &x1, &y1);
+        path = cairo_copy_path(cr);
+    }
+    const bool outlined = cairo_status(cr) == CAIRO_STATUS_SUCCESS && path && path->status == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(cr);
+    if (!outlined) {
+        cairo_path_destroy(path);
+        return false;
+    }
+
+    x0 = std::floor(std::max(x0, 0.0));
+    y0 = std::floor(std::max(y0, 0.0));
+    x1 = std::ceil(std::min(x1, fieldWidth));
+    y1 = std::ceil(std::min(y1, fieldHeight));
+    if (x1 > x0 && y1 > y0) {
+        cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, int(x1 - x0), int(y1 - y0));
+        cr = cairo_create(mask);
+        cairo_translate(cr, -x0, -y0);
+        cairo_rectangle(cr, 0, 0, fieldWidth, fieldHeight);
+        cairo_clip(cr);
+        cairo_append_path(cr, path);
+        cairo_fill(cr);
+        const bool filled = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+        cairo_destroy(cr);
+        cairo_surface_flush(mask);
+        if (!filled || cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(mask);
+            cairo_path_destroy(path);
+            return false;
+        }
+        _coverage.mask.reset(mask, cairo_surface_destroy);
+        _coverage.x = int(x0);
+        _coverage.y = int(y0);
+    }
+    cairo_path_destroy(path);
+    _coverage.made = true;
+    return true;
+}
+
+void TextLayout::draw(cairo_t* cr, double fieldWidth, double fieldHeight, double red, double green, double blue,
+                      double alpha) const {
+    if (lines.empty() || !(alpha > 0) || !(fieldWidth > 0) || !(fieldHeight > 0)) return;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const bool moveOnly = m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && std::isfinite(m.x0) &&
+                          std::isfinite(m.y0);
+    cairo_save(cr);
+    cairo_set_source_rgba(cr, red, green, blue, alpha);
+    if (moveOnly && coverage(fieldWidth, fieldHeight)) {
+        if (_coverage.mask) {
+            // On whole pixels, so the mask is copied, not resampled.
+            cairo_identity_matrix(cr);
+            cairo_mask_surface(cr, _coverage.mask.get(), std::round(m.x0) + _coverage.x,
+                               std::round(m.y0) + _coverage.y);
+        }
+    } else {
+        cairo_rectangle(cr, 0, 0, fieldWidth, fieldHeight);
+        cairo_clip(cr);
+        double left, top, right, bottom;
+        cairo_clip_extents(cr, &left, &top, &right, &bottom);
+        if (outline(cr, fieldWidth, left, top, right, bottom, false)) cairo_fill(cr);
     }
     cairo_restore(cr);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_font_face cairo_font_face_t;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace nme::text {
 
@@ -42,9 +44,33 @@ struct TextLayout {
     // sequences that are not UTF-8 show as U+FFFD.
     void build(const std::string& text, const Style& s, bool wordWrap, double fieldWidth);
     // Draws in field coordinates (the cairo transform maps the field to the target), in the
-    // colour with `alpha`, clipped to the field's box.
+    // colour with `alpha`, clipped to the field's box. Glyphs are filled as outlines, so no
+    // glyph image of any size stays cached behind the text; under a transform that only moves,
+    // the field's coverage is kept as a mask and reused, placed on whole pixels.
     void draw(cairo_t* cr, double fieldWidth, double fieldHeight, double red, double green, double blue,
               double alpha) const;
+
+    // Fields larger than this are filled from their outlines at every draw instead.
+    static constexpr double MAX_MASK_PIXELS = 4 << 20;
+
+private:
+    // The ink of the text in the field's box, as a mask of its bounding pixels.
+    struct Coverage {
+        bool made = false, tooLarge = false;
+        std::shared_ptr<cairo_surface_t> mask;  // A8; null when there is no ink
+        int x = 0, y = 0;                       // the mask's place in the field
+        double width = 0, height = 0;           // the field's box it was made for
+    };
+    mutable Coverage _coverage;
+
+    // Adds to the path the outlines of the glyphs that may touch the box from (left, top) to
+    // (right, bottom); with `snap`, glyphs start on whole user-space pixels. False when the face
+    // gives no font.
+    bool outline(cairo_t* cr, double fieldWidth, double left, double top, double right, double bottom,
+                 bool snap) const;
+    // The coverage for a box of that size, made when missing; false when the box is too large
+    // to keep one.
+    bool coverage(double fieldWidth, double fieldHeight) const;
 };
 
 }  // namespace nme::text
