@@ -170,9 +170,22 @@ private:
 // puts that logic in `construct(...)` instead of a C++ constructor: it runs on the complete object,
 // so the most-derived override is reached, and a subclass's `construct` may set up its own state
 // before it calls `Base::construct(...)`. Plain classes keep ordinary constructors.
+//
+// The two must not both accept the same arguments: `construct` would win and the class's own
+// constructor would silently never run (an inherited `construct(double)` hiding a `Child(double)`).
+// Such a class does not compile. The default constructor is exempt: it always runs first.
+template <class T, class... A>
+inline constexpr bool makesByConstruct = requires(T& t, A&&... a) { t.construct(std::forward<A>(a)...); };
+
+template <class T, class... A>
+inline constexpr bool makesByConstructor = std::is_constructible_v<T, A...>;
+
 template <class T, class... A>
 Ref<T> make(A&&... args) {
-    if constexpr (requires(T& t) { t.construct(std::forward<A>(args)...); }) {
+    if constexpr (makesByConstruct<T, A...>) {
+        static_assert(sizeof...(A) == 0 || !makesByConstructor<T, A...>,
+                      "rt::make: a class cannot have both a matching constructor and a matching construct(); "
+                      "move the constructor's work into construct()");
         Ref<T> r = Ref<T>::adopt(new T());
         r->construct(std::forward<A>(args)...);
         return r;

@@ -1,11 +1,12 @@
 #pragma once
 // Members by name. A class declares BRIM_CLASS(Name, Base) in its body and lists its members once
-// with BRIM_REFLECT in its source file:
+// with BRIM_REFLECT in its source file. The list is the body of a static member of the class, so it
+// names private members too:
 //
 //   BRIM_REFLECT(Entity, "com.brimlet.Entity") {
 //       r.field("x", &Entity::x)                                    // plain storage
-//        .property("layer", &Entity::get_layer, &Entity::set_layer) // storage is _layer
-//        .field("_layer", &Entity::_layer)
+//        .property("layer", &Entity::get_layer, &Entity::set_layer) // also get_layer, set_layer by name
+//        .field("_layer", &Entity::_layer)                          // private storage is fine
 //        .method("setHitbox", &Entity::setHitbox, {0, 0, 0, 0});    // defaults for missing or null args
 //   }
 
@@ -48,25 +49,26 @@ class ClassBuilder {
 public:
     explicit ClassBuilder(ClassInfo& info) : _info(info) {}
 
-    // Plain storage; a const member is read-only (writes by name do nothing).
+    // Plain storage; a const member is read-only (writes by name do nothing), and so is a plain
+    // pointer: such a link does not own its object, and one written by name would dangle.
     template <class V>
     ClassBuilder& field(const std::string& name, V T::*ptr) {
         using C = Conv<std::remove_cv_t<V>>;
         Member m;
         m.name = name;
         m.getField = m.get = [ptr](Object* o) { return C::to(static_cast<T*>(o)->*ptr); };
-        if constexpr (!std::is_const_v<V>)
+        if constexpr (!std::is_const_v<V> && !std::is_pointer_v<V>)
             m.setField = m.set = [ptr](Object* o, const Dynamic& v) { static_cast<T*>(o)->*ptr = C::from(v); };
         _info.addMember(std::move(m));
         return *this;
     }
 
     // A property without storage of its own under this name; `setter` may be null (read-only).
+    // Its getter and setter are reachable by name too, as get_<name> and set_<name>.
     template <class G, class S = std::nullptr_t>
     ClassBuilder& property(const std::string& name, G getter, S setter = nullptr) {
-        Member m = accessor(name, getter, setter);
-        _info.addMember(std::move(m));
-        return *this;
+        _info.addMember(accessor(name, getter, setter));
+        return accessorMethods(name, getter, setter);
     }
 
     // A property whose storage has the same name: a field write sets `storage` without the setter.
@@ -76,6 +78,14 @@ public:
         m.getField = [storage](Object* o) { return Conv<V>::to(static_cast<T*>(o)->*storage); };
         m.setField = [storage](Object* o, const Dynamic& v) { static_cast<T*>(o)->*storage = Conv<V>::from(v); };
         _info.addMember(std::move(m));
+        return accessorMethods(name, getter, setter);
+    }
+
+    // A read-only member whose value is worked out on each read (a snapshot of internal state kept
+    // in another form); unlike a property it has no get_<name> of its own by name.
+    template <class G>
+    ClassBuilder& computed(const std::string& name, G getter) {
+        _info.addMember(accessor(name, getter, nullptr));
         return *this;
     }
 
@@ -104,16 +114,19 @@ public:
         return *this;
     }
 
-    // `getter` is a static function; `setter` a static function of one argument, or null.
+    // `getter` is a static function or null (write-only); `setter` a static function of one argument,
+    // or null. Both are reachable by name too, as get_<name> and set_<name>.
     template <class G, class S = std::nullptr_t>
     ClassBuilder& staticProperty(const std::string& name, G getter, S setter = nullptr) {
         Member m;
         m.name = name;
         m.isStatic = true;
-        m.get = [getter](Object*) { return invokeFunction(getter, {}); };
+        if constexpr (!std::is_null_pointer_v<G>) m.get = [getter](Object*) { return invokeFunction(getter, {}); };
         if constexpr (!std::is_null_pointer_v<S>)
             m.set = [setter](Object*, const Dynamic& v) { invokeFunction(setter, Args{v}); };
         _info.addStatic(std::move(m));
+        if constexpr (!std::is_null_pointer_v<G>) staticMethod("get_" + name, getter);
+        if constexpr (!std::is_null_pointer_v<S>) staticMethod("set_" + name, setter);
         return *this;
     }
 
@@ -163,6 +176,13 @@ private:
         return m;
     }
 
+    template <class G, class S>
+    ClassBuilder& accessorMethods(const std::string& name, G getter, S setter) {
+        method("get_" + name, getter);
+        if constexpr (!std::is_null_pointer_v<S>) method("set_" + name, setter);
+        return *this;
+    }
+
     template <class... P, std::size_t... I>
     static Ref<Object> createWith(const Args& a, const Args& defaults, std::index_sequence<I...>) {
         return make<T>(detail::argAt<Bare<P>>(a, I, sizeof...(P), defaults)...);
@@ -173,7 +193,8 @@ private:
 
 }  // namespace rt
 
-// In the class body: declares the class's registry entry and its trace name.
+// In the class body: declares the class's registry entry, its trace name and its member list, and
+// leaves the body in `public:`.
 #define BRIM_CLASS(Cls, Base)                                                              \
 public:                                                                                    \
     using Super = Base;                                                                    \
@@ -181,22 +202,24 @@ public:                                                                         
     const ::rt::ClassInfo& classInfo() const override { return staticClass(); }            \
     static const char* brimTraceClassName() { return staticClass().name().c_str(); }      \
                                                                                            \
-private:
+private:                                                                                   \
+    static void brimReflect(::rt::ClassBuilder<Cls>& r);                                   \
+                                                                                           \
+public:
 
 // In the source file, inside the class's namespace, followed by the member list's body using `r`.
 #define BRIM_REFLECT(Cls, QualifiedName)                                                   \
-    static void brimReflect_##Cls(::rt::ClassBuilder<Cls>& r);                             \
     ::rt::ClassInfo& Cls::staticClass() {                                                  \
         static ::rt::ClassInfo* info = [] {                                                \
             ::rt::ClassInfo& ci = ::rt::registerClass(QualifiedName, &Super::staticClass()); \
             ::rt::ClassBuilder<Cls> b(ci);                                                 \
-            brimReflect_##Cls(b);                                                          \
+            brimReflect(b);                                                                \
             return &ci;                                                                    \
         }();                                                                               \
         return *info;                                                                      \
     }                                                                                      \
     [[maybe_unused]] static const ::rt::ClassInfo& brimRegistered_##Cls = Cls::staticClass(); \
-    static void brimReflect_##Cls([[maybe_unused]] ::rt::ClassBuilder<Cls>& r)
+    void Cls::brimReflect([[maybe_unused]] ::rt::ClassBuilder<Cls>& r)
 
 // Static state of a class, run by rt::initStatics() in `order`.
 #define BRIM_STATIC_INIT(Cls, order)                                                        \

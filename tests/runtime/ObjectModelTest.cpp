@@ -51,7 +51,46 @@ BRIM_REFLECT(Base, "test.Base") {
 BRIM_REFLECT(Middle, "test.Middle") {}
 BRIM_REFLECT(Leaf, "test.Leaf") { r.constructor<int>({5}); }
 
+// Which way `make` builds an object: its `construct` or its own C++ constructor, never both
+// (the class would not compile; tests/compile/ checks that).
+class Scaled : public rt::Object {
+public:
+    double scale = 0;
+    void construct(double s) { scale = s; }
+};
+class ScaledTwice : public Scaled {
+public:
+    void construct(double s) { Scaled::construct(s * 2); }
+};
+class Sized : public rt::Object {
+public:
+    explicit Sized(double s) : size(s) {}
+    double size;
+};
+class ScaledSized : public Scaled {  // construct(double) is inherited: this one is the mistake
+public:
+    ScaledSized() = default;
+    explicit ScaledSized(double s) : own(s) {}
+    double own = 0;
+};
+
+static_assert(rt::makesByConstruct<Scaled, double> && !rt::makesByConstructor<Scaled, double>);
+static_assert(rt::makesByConstruct<ScaledTwice, double> && !rt::makesByConstructor<ScaledTwice, double>);
+static_assert(!rt::makesByConstruct<Sized, double> && rt::makesByConstructor<Sized, double>);
+static_assert(rt::makesByConstruct<ScaledSized, double> && rt::makesByConstructor<ScaledSized, double>,
+              "both match: make<ScaledSized>(double) must not compile");
+static_assert(rt::makesByConstruct<Base> && rt::makesByConstructor<Base>, "the default constructor always runs");
+
 }  // namespace rttest
+
+TEST(ObjectModel, MakeUsesConstructOrTheConstructor) {
+    EXPECT_EQ(rt::make<rttest::Scaled>(1.5)->scale, 1.5);
+    EXPECT_EQ(rt::make<rttest::ScaledTwice>(1.5)->scale, 3.0);  // the subclass's own construct
+    EXPECT_EQ(rt::make<rttest::Sized>(4.0)->size, 4.0);
+    auto zero = rt::make<rttest::ScaledSized>();  // no arguments: the default constructor, then nothing
+    EXPECT_EQ(zero->own, 0);
+    EXPECT_EQ(zero->scale, 0);
+}
 
 TEST(ObjectModel, DerivedOverrideRunsFromBaseConstruction) {
     auto leaf = rt::make<rttest::Leaf>(7);

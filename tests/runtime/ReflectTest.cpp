@@ -105,6 +105,32 @@ class Bare : public rt::Object {
 };
 BRIM_REFLECT(Bare, "test.reflect.Bare") {}
 
+// Internal state kept private and still listed by name; a non-owning link; a computed snapshot.
+class Vault : public rt::Object {
+    BRIM_CLASS(Vault, rt::Object)
+public:
+    int get_level() const { return _level; }
+    int set_level(int v) { return _level = v * 10; }
+    void link(Vault* v) { _next = v; }
+
+private:
+    int _level = 1;
+    Vault* _next = nullptr;
+    std::vector<int> _history{4, 5};
+    rt::Ref<rt::Array> historyView() const {
+        auto a = rt::make<rt::Array>();
+        for (int h : _history) a->push(h);
+        return a;
+    }
+};
+BRIM_REFLECT(Vault, "test.reflect.Vault") {
+    r.field("_level", &Vault::_level)
+        .field("_next", &Vault::_next)
+        .computed("_history", &Vault::historyView)
+        .property("level", &Vault::get_level, &Vault::set_level)
+        .constructor<>();
+}
+
 }  // namespace reftest
 
 using reftest::Sprite;
@@ -238,9 +264,39 @@ TEST_F(Reflect, MembersAreFoundThroughTheParentAndRedefinedByTheChild) {
     EXPECT_EQ(rt::fieldNames(l), (std::vector<std::string>{"x", "_layer", "size", "id", "color", "next", "name", "text"}));
 }
 
+TEST(ReflectPrivate, PrivateMembersLinksAndAccessorsByName) {
+    auto v = rt::make<reftest::Vault>();
+    auto other = rt::make<reftest::Vault>();
+    Dynamic d(v);
+    EXPECT_EQ(rt::getField(d, "_level"), Dynamic(1));
+    rt::setField(d, "_level", 2);
+    EXPECT_EQ(v->get_level(), 2);
+
+    // A property's getter and setter are methods by name without a second listing.
+    EXPECT_EQ(rt::callMethod(d, "set_level", {3}), Dynamic(30));
+    EXPECT_EQ(rt::callMethod(d, "get_level"), Dynamic(30));
+    EXPECT_TRUE(rt::getProperty(d, "get_level").isFunction());
+
+    // A link reads as its object and ignores writes by name, which could leave it dangling.
+    EXPECT_TRUE(rt::getProperty(d, "_next").isNull());
+    v->link(other.get());
+    EXPECT_EQ(rt::getField(d, "_next").asObject().get(), other.get());
+    rt::setProperty(d, "_next", Dynamic(v));
+    rt::setField(d, "_next", Dynamic());
+    EXPECT_EQ(rt::getProperty(d, "_next").asObject().get(), other.get());
+
+    // A computed member is read-only and brings no get_ method of its own.
+    auto history = rt::getProperty(d, "_history").as<rt::Array>();
+    ASSERT_TRUE(history);
+    EXPECT_EQ(history->items, (std::vector<Dynamic>{4, 5}));
+    EXPECT_FALSE(rt::hasField(d, "get__history"));
+    EXPECT_FALSE(rt::hasField(d, "set__next"));
+}
+
 TEST(ReflectStatics, StaticsByName) {
     const rt::ClassInfo& cls = Sprite::staticClass();
-    EXPECT_EQ(cls.staticFieldNames(), (std::vector<std::string>{"counter", "VERSION", "volume", "main", "twice"}));
+    EXPECT_EQ(cls.staticFieldNames(),
+              (std::vector<std::string>{"counter", "VERSION", "volume", "get_volume", "set_volume", "main", "twice"}));
 
     // Find "main" among the static field names and call it by name with no arguments.
     auto names = cls.staticFieldNames();

@@ -105,9 +105,9 @@ BRIM_STATIC_INIT(Brim, 100) {
 BRIM_REFLECT(Brim, "com.brimlet.Brim") {
     r.staticField("blackColor", &Brim::blackColor)
         .staticField("defaultFont", &Brim::defaultFont)
-        .staticProperty("VERSION", +[]() { return Brim::VERSION; })
-        .staticProperty("BASELAYER", +[]() { return Brim::BASELAYER; })
-        .staticProperty("INT_MAX_VALUE", +[]() { return Brim::INT_MAX_VALUE; })
+        .staticField("VERSION", &Brim::VERSION)
+        .staticField("BASELAYER", &Brim::BASELAYER)
+        .staticField("INT_MAX_VALUE", &Brim::INT_MAX_VALUE)
         .staticProperty("NUMBER_MAX_VALUE", &Brim::get_NUMBER_MAX_VALUE)
         .staticProperty("DEG", &Brim::get_DEG)
         .staticProperty("RAD", &Brim::get_RAD)
@@ -135,7 +135,7 @@ BRIM_REFLECT(Brim, "com.brimlet.Brim") {
         .staticField("_gameTime", &Brim::_gameTime)
         .staticField("_systemTime", &Brim::_systemTime)
         .staticField("_time", &Brim::_time)
-        .staticProperty("time", +[]() { return rt::Dynamic(); }, &Brim::set_time)
+        .staticProperty("time", nullptr, &Brim::set_time)
         .staticField("_scene", &Brim::_scene)
         .staticField("_goto", &Brim::_goto)
         .staticProperty("scene", &Brim::get_scene, &Brim::set_scene)
@@ -204,22 +204,7 @@ BRIM_REFLECT(Brim, "com.brimlet.Brim") {
         .staticMethod("frames", &Brim::frames, {0})
         .staticMethod("timeFlag", &Brim::timeFlag)
         .staticMethod("getBitmap", &Brim::getBitmap)
-        .staticMethod("createBitmap", &Brim::createBitmap, {false, 0})
-        .staticMethod("get_scene", &Brim::get_scene)
-        .staticMethod("set_scene", &Brim::set_scene)
-        .staticMethod("get_world", &Brim::get_world)
-        .staticMethod("set_world", &Brim::set_world)
-        .staticMethod("get_volume", &Brim::get_volume)
-        .staticMethod("set_volume", &Brim::set_volume)
-        .staticMethod("get_pan", &Brim::get_pan)
-        .staticMethod("set_pan", &Brim::set_pan)
-        .staticMethod("get_console", &Brim::get_console)
-        .staticMethod("get_random", &Brim::get_random)
-        .staticMethod("set_randomSeed", &Brim::set_randomSeed)
-        .staticMethod("get_DEG", &Brim::get_DEG)
-        .staticMethod("get_RAD", &Brim::get_RAD)
-        .staticMethod("get_NUMBER_MAX_VALUE", &Brim::get_NUMBER_MAX_VALUE)
-        .staticMethod("set_time", &Brim::set_time);
+        .staticMethod("createBitmap", &Brim::createBitmap, {false, 0});
 }
 
 double Brim::get_NUMBER_MAX_VALUE() { return std::pow(10.0, 306) * 179; }

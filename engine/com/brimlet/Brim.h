@@ -41,8 +41,8 @@ public:
 
     // Constants and computed values.
     static const std::string VERSION;
-    static const int BASELAYER = 10;
-    static const int INT_MAX_VALUE = 2147483646;
+    static constexpr int BASELAYER = 10;
+    static constexpr int INT_MAX_VALUE = 2147483646;
     static int blackColor;
     static std::string defaultFont;
     static double get_NUMBER_MAX_VALUE();

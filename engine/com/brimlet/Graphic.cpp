@@ -18,7 +18,6 @@ BRIM_REFLECT(Graphic, "com.brimlet.Graphic") {
         .field("x", &Graphic::x)
         .field("visible", &Graphic::visible)
         .field("active", &Graphic::active)
-        .method("set_layer", &Graphic::set_layer)
         .method("render", &Graphic::render)
         .method("destroy", &Graphic::destroy)
         .method("update", &Graphic::update)

@@ -9,7 +9,6 @@ BRIM_REFLECT(Tweener, "com.brimlet.Tweener") {
         .property("hasTween", &Tweener::get_hasTween)
         .field("autoClear", &Tweener::autoClear)
         .field("active", &Tweener::active)
-        .method("get_hasTween", &Tweener::get_hasTween)
         .method("updateTweens", &Tweener::updateTweens)
         .method("clearTweens", &Tweener::clearTweens)
         .method("removeTween", &Tweener::removeTween)

@@ -7,9 +7,9 @@ const std::string TweenEvent::UPDATE = "update";
 const std::string TweenEvent::FINISH = "finish";
 
 BRIM_REFLECT(TweenEvent, "com.brimlet.tweens.TweenEvent") {
-    r.staticProperty("START", +[]() { return TweenEvent::START; })
-        .staticProperty("UPDATE", +[]() { return TweenEvent::UPDATE; })
-        .staticProperty("FINISH", +[]() { return TweenEvent::FINISH; })
+    r.staticField("START", &TweenEvent::START)
+        .staticField("UPDATE", &TweenEvent::UPDATE)
+        .staticField("FINISH", &TweenEvent::FINISH)
         .constructor<std::string, bool, bool>({false, false});
 }
 

@@ -14,11 +14,11 @@ BRIM_REFLECT(JoystickEvent, "nme.events.JoystickEvent") {
         .field("x", &JoystickEvent::x)
         .field("y", &JoystickEvent::y)
         .field("z", &JoystickEvent::z)
-        .staticProperty("AXIS_MOVE", +[] { return JoystickEvent::AXIS_MOVE; })
-        .staticProperty("BALL_MOVE", +[] { return JoystickEvent::BALL_MOVE; })
-        .staticProperty("BUTTON_DOWN", +[] { return JoystickEvent::BUTTON_DOWN; })
-        .staticProperty("BUTTON_UP", +[] { return JoystickEvent::BUTTON_UP; })
-        .staticProperty("HAT_MOVE", +[] { return JoystickEvent::HAT_MOVE; });
+        .staticField("AXIS_MOVE", &JoystickEvent::AXIS_MOVE)
+        .staticField("BALL_MOVE", &JoystickEvent::BALL_MOVE)
+        .staticField("BUTTON_DOWN", &JoystickEvent::BUTTON_DOWN)
+        .staticField("BUTTON_UP", &JoystickEvent::BUTTON_UP)
+        .staticField("HAT_MOVE", &JoystickEvent::HAT_MOVE);
 }
 
 rt::Ref<Event> JoystickEvent::clone() const {

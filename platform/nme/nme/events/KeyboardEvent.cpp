@@ -12,8 +12,8 @@ BRIM_REFLECT(KeyboardEvent, "nme.events.KeyboardEvent") {
         .field("ctrlKey", &KeyboardEvent::ctrlKey)
         .field("altKey", &KeyboardEvent::altKey)
         .field("shiftKey", &KeyboardEvent::shiftKey)
-        .staticProperty("KEY_DOWN", +[] { return KeyboardEvent::KEY_DOWN; })
-        .staticProperty("KEY_UP", +[] { return KeyboardEvent::KEY_UP; });
+        .staticField("KEY_DOWN", &KeyboardEvent::KEY_DOWN)
+        .staticField("KEY_UP", &KeyboardEvent::KEY_UP);
 }
 
 rt::Ref<Event> KeyboardEvent::clone() const {

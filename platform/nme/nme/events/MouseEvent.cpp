@@ -18,11 +18,11 @@ BRIM_REFLECT(MouseEvent, "nme.events.MouseEvent") {
         .field("shiftKey", &MouseEvent::shiftKey)
         .field("buttonDown", &MouseEvent::buttonDown)
         .field("delta", &MouseEvent::delta)
-        .staticProperty("CLICK", +[] { return MouseEvent::CLICK; })
-        .staticProperty("MOUSE_DOWN", +[] { return MouseEvent::MOUSE_DOWN; })
-        .staticProperty("MOUSE_MOVE", +[] { return MouseEvent::MOUSE_MOVE; })
-        .staticProperty("MOUSE_UP", +[] { return MouseEvent::MOUSE_UP; })
-        .staticProperty("MOUSE_WHEEL", +[] { return MouseEvent::MOUSE_WHEEL; });
+        .staticField("CLICK", &MouseEvent::CLICK)
+        .staticField("MOUSE_DOWN", &MouseEvent::MOUSE_DOWN)
+        .staticField("MOUSE_MOVE", &MouseEvent::MOUSE_MOVE)
+        .staticField("MOUSE_UP", &MouseEvent::MOUSE_UP)
+        .staticField("MOUSE_WHEEL", &MouseEvent::MOUSE_WHEEL);
 }
 
 rt::Ref<Event> MouseEvent::clone() const {

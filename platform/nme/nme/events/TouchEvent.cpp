@@ -13,9 +13,9 @@ BRIM_REFLECT(TouchEvent, "nme.events.TouchEvent") {
         .field("localY", &TouchEvent::localY)
         .field("stageX", &TouchEvent::stageX)
         .field("stageY", &TouchEvent::stageY)
-        .staticProperty("TOUCH_BEGIN", +[] { return TouchEvent::TOUCH_BEGIN; })
-        .staticProperty("TOUCH_MOVE", +[] { return TouchEvent::TOUCH_MOVE; })
-        .staticProperty("TOUCH_END", +[] { return TouchEvent::TOUCH_END; });
+        .staticField("TOUCH_BEGIN", &TouchEvent::TOUCH_BEGIN)
+        .staticField("TOUCH_MOVE", &TouchEvent::TOUCH_MOVE)
+        .staticField("TOUCH_END", &TouchEvent::TOUCH_END);
 }
 
 rt::Ref<Event> TouchEvent::clone() const {

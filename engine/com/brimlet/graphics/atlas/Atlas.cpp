@@ -16,8 +16,6 @@ BRIM_REFLECT(Atlas, "com.brimlet.graphics.atlas.Atlas") {
         .property("width", &Atlas::get_width)
         .method("prepareTile", &Atlas::prepareTile)
         .method("destroy", &Atlas::destroy)
-        .method("get_height", &Atlas::get_height)
-        .method("get_width", &Atlas::get_width)
         .staticField("drawCallThreshold", &Atlas::drawCallThreshold)
         .staticField("smooth", &Atlas::smooth)
         .staticMethod("loadImageAsRegion", &Atlas::loadImageAsRegion)

@@ -15,8 +15,6 @@ BRIM_REFLECT(AtlasRegion, "com.brimlet.graphics.atlas.AtlasRegion") {
         .property("width", &AtlasRegion::get_width)
         .field("tileIndex", &AtlasRegion::tileIndex)
         .field("rotated", &AtlasRegion::rotated)
-        .method("get_height", &AtlasRegion::get_height)
-        .method("get_width", &AtlasRegion::get_width)
         .method("draw", &AtlasRegion::draw, {1.0, 1.0, 0.0, 1.0, 1.0, 1.0, 1.0})
         .method("clip", &AtlasRegion::clip, {rt::Dynamic()})
         .method("toString", &AtlasRegion::toString)
