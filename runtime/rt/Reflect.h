@@ -130,6 +130,17 @@ public:
         return *this;
     }
 
+    // A read-only static worked out on each read, as computed() is for instances.
+    template <class G>
+    ClassBuilder& staticComputed(const std::string& name, G getter) {
+        Member m;
+        m.name = name;
+        m.isStatic = true;
+        m.get = [getter](Object*) { return invokeFunction(getter, {}); };
+        _info.addStatic(std::move(m));
+        return *this;
+    }
+
     template <class F>
     ClassBuilder& staticMethod(const std::string& name, F* fn, Args defaults = {}) {
         Member m;

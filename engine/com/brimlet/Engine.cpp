@@ -27,7 +27,7 @@ using nme::events::Event;
 using utils::Input;
 
 BRIM_REFLECT(Engine, "com.brimlet.Engine") {
-    r.property("_frameList", &Engine::get__frameList)
+    r.computed("_frameList", &Engine::frameListSnapshot)
         .field("_frameListSum", &Engine::_frameListSum)
         .field("_frameLast", &Engine::_frameLast)
         .field("_systemTime", &Engine::_systemTime)
@@ -270,7 +270,7 @@ void Engine::render() {
     _frameLast = t;
 }
 
-rt::Ref<rt::Object> Engine::get__frameList() const {
+rt::Ref<rt::Object> Engine::frameListSnapshot() const {
     auto a = rt::make<rt::Array>();
     for (int d : _frameList) a->push(d);
     return a;

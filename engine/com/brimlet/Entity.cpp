@@ -23,16 +23,16 @@ BRIM_REFLECT(Entity, "com.brimlet.Entity") {
         .field("_mask", &Entity::_mask)
         .field("HITBOX", &Entity::HITBOX)
         .field("_recycleNext", &Entity::_recycleNext)
-        .property("_typeNext", &Entity::get__typeNext)
-        .property("_typePrev", &Entity::get__typePrev)
-        .property("_renderNext", &Entity::get__renderNext)
-        .property("_renderPrev", &Entity::get__renderPrev)
+        .field("_typeNext", &Entity::_typeNext)
+        .field("_typePrev", &Entity::_typePrev)
+        .field("_renderNext", &Entity::_renderNext)
+        .field("_renderPrev", &Entity::_renderPrev)
         .field("_updateNext", &Entity::_updateNext)
-        .property("_updatePrev", &Entity::get__updatePrev)
+        .field("_updatePrev", &Entity::_updatePrev)
         .field("_name", &Entity::_name)
         .field("_layer", &Entity::_layer)
         .field("_type", &Entity::_type)
-        .property("_scene", &Entity::get__scene)
+        .field("_scene", &Entity::_scene)
         .field("_class", &Entity::_class)
         .field("renderTarget", &Entity::renderTarget)
         .field("originY", &Entity::originY)
@@ -115,7 +115,6 @@ void Entity::construct(double px, double py, const rt::Ref<Graphic>& graphic, co
 }
 
 rt::Ref<Scene> Entity::get_scene() const { return rt::Ref<Scene>(_scene); }
-rt::Ref<Scene> Entity::get__scene() const { return get_scene(); }
 
 rt::Ref<Scene> Entity::get_world() const {
     Brim::log("Entity.world is deprecated, please use scene instead");

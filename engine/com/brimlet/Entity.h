@@ -121,12 +121,6 @@ public:
 
     std::string toString() const override { return _class; }
 
-    rt::Ref<Scene> get__scene() const;
-    rt::Ref<Entity> get__typeNext() const { return rt::Ref<Entity>(_typeNext); }
-    rt::Ref<Entity> get__typePrev() const { return rt::Ref<Entity>(_typePrev); }
-    rt::Ref<Entity> get__renderNext() const { return rt::Ref<Entity>(_renderNext); }
-    rt::Ref<Entity> get__renderPrev() const { return rt::Ref<Entity>(_renderPrev); }
-    rt::Ref<Entity> get__updatePrev() const { return rt::Ref<Entity>(_updatePrev); }
 };
 
 }  // namespace com::brimlet

@@ -7,7 +7,7 @@
 namespace com::brimlet {
 
 BRIM_REFLECT(Mask, "com.brimlet.Mask") {
-    r.property("_check", &Mask::get__check)
+    r.computed("_check", &Mask::checkSnapshot)
         .field("_class", &Mask::_class)
         .property("list", &Mask::get_list)
         .property("parent", &Mask::get_parent)
@@ -67,7 +67,7 @@ bool Mask::collideMasklist(const rt::Ref<Mask>& other) {
 
 void Mask::debugDraw(const rt::Ref<nme::display::Graphics>&, double, double) {}
 
-rt::Ref<rt::Object> Mask::get__check() const {
+rt::Ref<rt::Object> Mask::checkSnapshot() const {
     auto o = rt::make<rt::DynamicObject>();
     rt::Ref<const Mask> self(this);  // the functions keep the mask they are bound to alive
     for (const auto& [key, test] : _check)

@@ -54,7 +54,7 @@ public:
     }
 
     // The dispatch table by name, as functions of one mask.
-    rt::Ref<rt::Object> get__check() const;
+    rt::Ref<rt::Object> checkSnapshot() const;
 };
 
 }  // namespace com::brimlet

@@ -18,15 +18,15 @@
 namespace com::brimlet {
 
 BRIM_REFLECT(Scene, "com.brimlet.Scene") {
-    r.property("_entityNames", &Scene::get__entityNames)
-        .property("_recycled", &Scene::get__recycled)
-        .property("_typeCount", &Scene::get__typeCount)
-        .property("_typeFirst", &Scene::get__typeFirst)
-        .property("_classCount", &Scene::get__classCount)
-        .property("_renderLast", &Scene::get__renderLast)
-        .property("_renderFirst", &Scene::get__renderFirst)
-        .property("_layerCount", &Scene::get__layerCount)
-        .property("_layerList", &Scene::get__layerList)
+    r.computed("_entityNames", &Scene::entityNamesSnapshot)
+        .computed("_recycled", &Scene::recycledSnapshot)
+        .computed("_typeCount", &Scene::typeCountSnapshot)
+        .computed("_typeFirst", &Scene::typeFirstSnapshot)
+        .computed("_classCount", &Scene::classCountSnapshot)
+        .computed("_renderLast", &Scene::renderLastSnapshot)
+        .computed("_renderFirst", &Scene::renderFirstSnapshot)
+        .computed("_layerCount", &Scene::layerCountSnapshot)
+        .computed("_layerList", &Scene::layerListSnapshot)
         .field("_layerSort", &Scene::_layerSort)
         .field("_count", &Scene::_count)
         .field("_updateFirst", &Scene::_updateFirst)
@@ -749,33 +749,33 @@ rt::Ref<rt::Object> snapshot(const Map& m, F value) {
 }
 }  // namespace
 
-rt::Ref<rt::Object> Scene::get__layerList() const {
+rt::Ref<rt::Object> Scene::layerListSnapshot() const {
     auto a = rt::make<rt::Array>();
     for (int l : _layerList) a->push(l);
     return a;
 }
-rt::Ref<rt::Object> Scene::get__layerCount() const {
+rt::Ref<rt::Object> Scene::layerCountSnapshot() const {
     return snapshot(_layers, [](const RenderLayer& l) { return rt::Dynamic(l.count); });
 }
-rt::Ref<rt::Object> Scene::get__renderFirst() const {
+rt::Ref<rt::Object> Scene::renderFirstSnapshot() const {
     return snapshot(_layers, [](const RenderLayer& l) { return rt::Dynamic(l.first); });
 }
-rt::Ref<rt::Object> Scene::get__renderLast() const {
+rt::Ref<rt::Object> Scene::renderLastSnapshot() const {
     return snapshot(_layers, [](const RenderLayer& l) { return rt::Dynamic(l.last); });
 }
-rt::Ref<rt::Object> Scene::get__typeCount() const {
+rt::Ref<rt::Object> Scene::typeCountSnapshot() const {
     return snapshot(_types, [](const TypeList& t) { return rt::Dynamic(t.count); });
 }
-rt::Ref<rt::Object> Scene::get__typeFirst() const {
+rt::Ref<rt::Object> Scene::typeFirstSnapshot() const {
     return snapshot(_types, [](const TypeList& t) { return rt::Dynamic(t.first); });
 }
-rt::Ref<rt::Object> Scene::get__classCount() const {
+rt::Ref<rt::Object> Scene::classCountSnapshot() const {
     return snapshot(_classCount, [](int c) { return rt::Dynamic(c); });
 }
-rt::Ref<rt::Object> Scene::get__entityNames() const {
+rt::Ref<rt::Object> Scene::entityNamesSnapshot() const {
     return snapshot(_entityNames, [](Entity* e) { return rt::Dynamic(e); });
 }
-rt::Ref<rt::Object> Scene::get__recycled() const {
+rt::Ref<rt::Object> Scene::recycledSnapshot() const {
     return snapshot(_recycled, [](const rt::Ref<Entity>& e) { return rt::Dynamic(e); });
 }
 

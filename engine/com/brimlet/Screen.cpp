@@ -23,7 +23,7 @@ BRIM_REFLECT(Screen, "com.brimlet.Screen") {
         .field("_angle", &Screen::_angle)
         .field("_matrix", &Screen::_matrix)
         .field("_current", &Screen::_current)
-        .property("_bitmap", &Screen::get__bitmap)
+        .computed("_bitmap", &Screen::bitmapSnapshot)
         .field("_sprite", &Screen::_sprite)
         .field("height", &Screen::height)
         .field("width", &Screen::width)
@@ -204,7 +204,7 @@ rt::Ref<graphics::Image> Screen::capture() {
 int Screen::get_mouseX() const { return rt::toInt(_sprite->get_mouseX()); }
 int Screen::get_mouseY() const { return rt::toInt(_sprite->get_mouseY()); }
 
-rt::Ref<rt::Object> Screen::get__bitmap() const {
+rt::Ref<rt::Object> Screen::bitmapSnapshot() const {
     auto a = rt::make<rt::Array>();
     for (auto& b : _bitmap) a->push(rt::Dynamic(b));
     return a;

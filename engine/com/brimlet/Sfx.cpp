@@ -41,9 +41,9 @@ BRIM_REFLECT(Sfx, "com.brimlet.Sfx") {
         .method("stop", &Sfx::stop)
         .method("loop", &Sfx::loop, {1.0, 0.0})
         .method("play", &Sfx::play, {1.0, 0.0})
-        .staticProperty("_sounds", &Sfx::get__sounds)
-        .staticProperty("_typePlaying", &Sfx::get__typePlaying)
-        .staticProperty("_typeTransforms", &Sfx::get__typeTransforms)
+        .staticComputed("_sounds", &Sfx::soundsSnapshot)
+        .staticComputed("_typePlaying", &Sfx::typePlayingSnapshot)
+        .staticComputed("_typeTransforms", &Sfx::typeTransformsSnapshot)
         .staticMethod("getVolume", &Sfx::getVolume)
         .staticMethod("getPan", &Sfx::getPan)
         .staticMethod("setVolume", &Sfx::setVolume)
@@ -233,13 +233,13 @@ void Sfx::setPan(const std::string& type, double pan) {
 
 // ---- Snapshots for access by name ------------------------------------------------------------------
 
-rt::Ref<rt::Object> Sfx::get__sounds() {
+rt::Ref<rt::Object> Sfx::soundsSnapshot() {
     auto o = rt::make<rt::DynamicObject>();
     for (const auto& [key, sound] : _sounds) o->set(key, rt::Dynamic(sound));
     return o;
 }
 
-rt::Ref<rt::Object> Sfx::get__typePlaying() {
+rt::Ref<rt::Object> Sfx::typePlayingSnapshot() {
     auto o = rt::make<rt::DynamicObject>();
     for (const auto& [type, list] : _typePlaying) {
         auto a = rt::make<rt::Array>();
@@ -249,7 +249,7 @@ rt::Ref<rt::Object> Sfx::get__typePlaying() {
     return o;
 }
 
-rt::Ref<rt::Object> Sfx::get__typeTransforms() {
+rt::Ref<rt::Object> Sfx::typeTransformsSnapshot() {
     auto o = rt::make<rt::DynamicObject>();
     for (const auto& [type, t] : _typeTransforms) o->set(type, rt::Dynamic(t));
     return o;

@@ -12,8 +12,8 @@ using tweens::TweenEvent;
 
 BRIM_REFLECT(Tween, "com.brimlet.Tween") {
     r.field("_next", &Tween::_next)
-        .property("_prev", &Tween::get__prev)
-        .property("_parent", &Tween::get__parent)
+        .field("_prev", &Tween::_prev)
+        .field("_parent", &Tween::_parent)
         .field("_finish", &Tween::_finish)
         .field("_target", &Tween::_target)
         .field("_time", &Tween::_time)
@@ -39,7 +39,6 @@ void Tween::construct(double duration, const rt::Ref<TweenType>& type, const rt:
     if (complete) addEventListener(TweenEvent::FINISH, complete);
 }
 
-rt::Ref<Tweener> Tween::get__parent() const { return rt::Ref<Tweener>(_parent); }
 
 double Tween::set_percent(double value) {
     _time = _target * value;

@@ -28,8 +28,6 @@ public:
     rt::Ref<TweenType> _type;
     bool active = false;
 
-    rt::Ref<Tween> get__prev() const { return rt::Ref<Tween>(_prev); }
-    rt::Ref<Tweener> get__parent() const;
 
     virtual double get_scale() const { return _t; }
     virtual double set_percent(double value);

@@ -30,7 +30,7 @@ BRIM_REFLECT(Canvas, "com.brimlet.graphics.Canvas") {
         .field("_maxWidth", &Canvas::_maxWidth)
         .field("_height", &Canvas::_height)
         .field("_width", &Canvas::_width)
-        .property("_buffers", &Canvas::get__buffers)
+        .computed("_buffers", &Canvas::buffersSnapshot)
         .property("height", &Canvas::get_height)
         .property("width", &Canvas::get_width)
         .property("alpha", &Canvas::get_alpha, &Canvas::set_alpha)
@@ -214,7 +214,7 @@ void Canvas::draw(int dx, int dy, const rt::Ref<BitmapData>& source, const rt::R
     });
 }
 
-rt::Ref<rt::Array> Canvas::get__buffers() const {
+rt::Ref<rt::Array> Canvas::buffersSnapshot() const {
     auto a = rt::make<rt::Array>();
     for (auto& b : _buffers) a->push(b);
     return a;

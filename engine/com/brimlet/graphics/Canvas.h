@@ -60,7 +60,7 @@ public:
     virtual void draw(int x, int y, const rt::Ref<nme::display::BitmapData>& source,
                       const rt::Ref<nme::geom::Rectangle>& rect = nullptr);
 
-    rt::Ref<rt::Array> get__buffers() const;
+    rt::Ref<rt::Array> buffersSnapshot() const;
 
 protected:
     void updateTint();

@@ -24,7 +24,7 @@ BRIM_STATIC_INIT(AtlasData, 100) {
 }
 
 BRIM_REFLECT(AtlasData, "com.brimlet.graphics.atlas.AtlasData") {
-    r.property("_layers", &AtlasData::get__layers)
+    r.computed("_layers", &AtlasData::layersSnapshot)
         .field("_tilesheet", &AtlasData::_tilesheet)
         .field("_tileIndex", &AtlasData::_tileIndex)
         .field("_renderFlags", &AtlasData::_renderFlags)
@@ -40,9 +40,9 @@ BRIM_REFLECT(AtlasData, "com.brimlet.graphics.atlas.AtlasData") {
         .method("createRegion", &AtlasData::createRegion, {rt::Dynamic()})
         .method("destroy", &AtlasData::destroy)
         .method("renderData", &AtlasData::renderData)
-        .staticProperty("_sprites", &AtlasData::get__sprites)
-        .staticProperty("_dataPool", &AtlasData::get__dataPool)
-        .staticProperty("_atlases", &AtlasData::get__atlases)
+        .staticComputed("_sprites", &AtlasData::spritesSnapshot)
+        .staticComputed("_dataPool", &AtlasData::dataPoolSnapshot)
+        .staticComputed("_atlases", &AtlasData::atlasesSnapshot)
         .staticMethod("create", &AtlasData::create)
         .staticMethod("getSpriteByLayer", &AtlasData::getSpriteByLayer)
         .staticMethod("clear", &AtlasData::clear)
@@ -188,25 +188,25 @@ void AtlasData::destroyAll() {
     for (auto& data : all) data->destroy();
 }
 
-rt::Ref<rt::DynamicObject> AtlasData::get__layers() const {
+rt::Ref<rt::DynamicObject> AtlasData::layersSnapshot() const {
     auto o = rt::make<rt::DynamicObject>();
     for (auto& [number, layer] : _layers) o->set(std::to_string(number), layer);
     return o;
 }
 
-rt::Ref<rt::DynamicObject> AtlasData::get__sprites() {
+rt::Ref<rt::DynamicObject> AtlasData::spritesSnapshot() {
     auto o = rt::make<rt::DynamicObject>();
     for (auto& [number, sprite] : _sprites) o->set(std::to_string(number), sprite);
     return o;
 }
 
-rt::Ref<rt::DynamicObject> AtlasData::get__dataPool() {
+rt::Ref<rt::DynamicObject> AtlasData::dataPoolSnapshot() {
     auto o = rt::make<rt::DynamicObject>();
     for (auto& [key, data] : _dataPool) o->set(key, data);
     return o;
 }
 
-rt::Ref<rt::Array> AtlasData::get__atlases() {
+rt::Ref<rt::Array> AtlasData::atlasesSnapshot() {
     auto a = rt::make<rt::Array>();
     for (auto& data : _atlases) a->push(data);
     return a;

@@ -63,10 +63,10 @@ public:
     static void destroyAll();
 
     // By-name views of the maps.
-    rt::Ref<rt::DynamicObject> get__layers() const;
-    static rt::Ref<rt::DynamicObject> get__sprites();
-    static rt::Ref<rt::DynamicObject> get__dataPool();
-    static rt::Ref<rt::Array> get__atlases();
+    rt::Ref<rt::DynamicObject> layersSnapshot() const;
+    static rt::Ref<rt::DynamicObject> spritesSnapshot();
+    static rt::Ref<rt::DynamicObject> dataPoolSnapshot();
+    static rt::Ref<rt::Array> atlasesSnapshot();
 
 private:
     void selectLayer(int layer);

@@ -14,7 +14,7 @@ namespace com::brimlet::graphics::atlas {
 using nme::geom::Rectangle;
 
 BRIM_REFLECT(TextureAtlas, "com.brimlet.graphics.atlas.TextureAtlas") {
-    r.property("_regions", &TextureAtlas::get__regions)
+    r.computed("_regions", &TextureAtlas::regionsSnapshot)
         .method("defineRegion", &TextureAtlas::defineRegion, {rt::Dynamic()})
         .method("getRegion", &TextureAtlas::getRegion)
         .staticMethod("loadTexturePacker", &TextureAtlas::loadTexturePacker)
@@ -39,7 +39,7 @@ rt::Ref<AtlasRegion> TextureAtlas::getRegion(const std::string& name) {
     return it->second;
 }
 
-rt::Ref<rt::DynamicObject> TextureAtlas::get__regions() const {
+rt::Ref<rt::DynamicObject> TextureAtlas::regionsSnapshot() const {
     auto o = rt::make<rt::DynamicObject>();
     for (auto& [name, region] : _regions) o->set(name, region);
     return o;
