@@ -10,7 +10,9 @@
 //        .method("setHitbox", &Entity::setHitbox, {0, 0, 0, 0});    // defaults for missing or null args
 //   }
 
+#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "rt/ClassInfo.h"
@@ -44,20 +46,62 @@ Ref<Object> createInstance(const ClassInfo& cls, const Args& args);
 bool isObjectValue(const Dynamic& v);
 bool isArray(const Dynamic& v);
 
+namespace detail {
+Dynamic objectOf(std::vector<std::pair<std::string, Dynamic>> fields);  // a new DynamicObject
+Dynamic arrayOf(std::vector<Dynamic> items);                            // a new Array
+template <class K>
+std::string keyText(const K& k) {
+    if constexpr (std::is_same_v<K, std::string>) return k;
+    else return std::to_string(k);
+}
+template <class Map>
+Dynamic mapSnapshot(const Map& m) {
+    std::vector<std::pair<std::string, Dynamic>> fields;
+    fields.reserve(m.size());
+    for (const auto& [k, v] : m) fields.emplace_back(keyText(k), Conv<Bare<decltype(v)>>::to(v));
+    return objectOf(std::move(fields));
+}
+}  // namespace detail
+
+// Containers read by name as snapshots: a map as an anonymous object keyed by the key's text, a
+// vector as an array. They take no writes by name.
+template <class K, class V, class C, class A>
+struct Conv<std::map<K, V, C, A>> {
+    static Dynamic to(const std::map<K, V, C, A>& m) { return detail::mapSnapshot(m); }
+};
+template <class K, class V, class H, class E, class A>
+struct Conv<std::unordered_map<K, V, H, E, A>> {
+    static Dynamic to(const std::unordered_map<K, V, H, E, A>& m) { return detail::mapSnapshot(m); }
+};
+template <class V, class A>
+struct Conv<std::vector<V, A>> {
+    static Dynamic to(const std::vector<V, A>& v) {
+        std::vector<Dynamic> items;
+        items.reserve(v.size());
+        for (const V& x : v) items.push_back(Conv<V>::to(x));
+        return detail::arrayOf(std::move(items));
+    }
+};
+
+// Whether a member of type V can be written by name: not a constant, not a snapshot, and not a
+// plain pointer (a link that does not own its object; one written by name would dangle).
+template <class V>
+inline constexpr bool writableByName =
+    !std::is_const_v<V> && !std::is_pointer_v<V> && requires(const Dynamic& d) { Conv<V>::from(d); };
+
 template <class T>
 class ClassBuilder {
 public:
     explicit ClassBuilder(ClassInfo& info) : _info(info) {}
 
-    // Plain storage; a const member is read-only (writes by name do nothing), and so is a plain
-    // pointer: such a link does not own its object, and one written by name would dangle.
+    // Plain storage; read-only by name unless writableByName (writes then do nothing).
     template <class V>
     ClassBuilder& field(const std::string& name, V T::*ptr) {
         using C = Conv<std::remove_cv_t<V>>;
         Member m;
         m.name = name;
         m.getField = m.get = [ptr](Object* o) { return C::to(static_cast<T*>(o)->*ptr); };
-        if constexpr (!std::is_const_v<V> && !std::is_pointer_v<V>)
+        if constexpr (writableByName<V>)
             m.setField = m.set = [ptr](Object* o, const Dynamic& v) { static_cast<T*>(o)->*ptr = C::from(v); };
         _info.addMember(std::move(m));
         return *this;
@@ -100,7 +144,7 @@ public:
         return *this;
     }
 
-    // A static variable; a const one (a constant) is read-only.
+    // A static variable; read-only by name unless writableByName (a constant is not).
     template <class V>
     ClassBuilder& staticField(const std::string& name, V* ptr) {
         using C = Conv<std::remove_cv_t<V>>;
@@ -108,7 +152,7 @@ public:
         m.name = name;
         m.isStatic = true;
         m.getField = m.get = [ptr](Object*) { return C::to(*ptr); };
-        if constexpr (!std::is_const_v<V>)
+        if constexpr (writableByName<V>)
             m.setField = m.set = [ptr](Object*, const Dynamic& v) { *ptr = C::from(v); };
         _info.addStatic(std::move(m));
         return *this;

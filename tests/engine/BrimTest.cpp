@@ -224,6 +224,18 @@ TEST_F(BrimTest, ConstantsAndConsole) {
     EXPECT_EQ(rt::getStatic(cls, "console").asObject(), c);
 }
 
+TEST_F(BrimTest, BitmapCacheIsReachableByName) {
+    auto& cls = Brim::staticClass();
+    auto cache = rt::getStatic(cls, "_bitmap").as<rt::DynamicObject>();
+    ASSERT_TRUE(cache);
+    EXPECT_TRUE(cache->names().empty());
+    auto bitmap = Brim::createBitmap(2, 2);
+    Brim::_bitmap["made"] = bitmap;
+    cache = rt::getStatic(cls, "_bitmap").as<rt::DynamicObject>();
+    EXPECT_EQ(cache->names(), std::vector<std::string>{"made"});
+    EXPECT_EQ(cache->get("made").asObject(), bitmap);
+}
+
 TEST_F(BrimTest, TimeFlagMeasuresFromTheLastMark) {
     enginetest::freshPlatform();
     rt::setStatic(Brim::staticClass(), "time", nme::Lib::stamp() - 2.5);

@@ -195,6 +195,37 @@ TEST_F(EntityTest, RenderPassesPositionAndCamera) {
     EXPECT_EQ(g->target, target.get());
 }
 
+TEST_F(EntityTest, OnCameraCountsTouchingEdgesAndNeedsNoScene) {
+    Brim::width = 100;
+    Brim::height = 50;
+    struct Case {
+        const char* name;
+        double x, y;
+        bool inScene;
+        bool onCamera;
+    };
+    // The camera is at (200, 100) in the scene and at (0, 0) for the engine; the box is 10 x 10.
+    const Case cases[] = {
+        {"inside the scene's view", 250, 120, true, true},
+        {"touching its right edge", 300, 120, true, true},
+        {"just past its right edge", 300.5, 120, true, false},
+        {"touching its top edge from above", 250, 90, true, true},
+        {"at the origin, off the scene's view", 0, 0, true, false},
+        {"no scene: the engine's camera", 0, 0, false, true},
+        {"no scene: far away", 250, 120, false, false},
+    };
+    scene->camera->x = 200;
+    scene->camera->y = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto e = c.inScene ? inScene(c.x, c.y) : rt::make<Entity>(c.x, c.y);
+        e->setHitbox(10, 10);
+        EXPECT_EQ(e->get_onCamera(), c.onCamera);
+        EXPECT_EQ(rt::getProperty(e, "onCamera"), rt::Dynamic(c.onCamera));
+        EXPECT_EQ(rt::callMethod(e, "get_onCamera"), rt::Dynamic(c.onCamera));
+    }
+}
+
 TEST_F(EntityTest, GraphicDefaults) {
     auto g = rt::make<Graphic>();
     EXPECT_EQ(g->x, 0);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "rt/Array.h"
 #include "com/brimlet/Entity.h"
 #include "com/brimlet/Graphic.h"
 #include "com/brimlet/Mask.h"
@@ -291,6 +292,32 @@ TEST_F(SceneTest, CountsFollowTheLists) {
     EXPECT_EQ(scene->_classCount["enginetest.Probe"], 1);
     EXPECT_EQ(scene->_types["enemy"].count, 0);
     EXPECT_EQ(scene->_entityNames.count("boss"), 0u);
+}
+
+TEST_F(SceneTest, QueuesAndGettersAreReachableByName) {
+    auto a = probe("a"), b = probe("b");
+    scene->add(a);
+    scene->add(b);
+    scene->remove(a);
+    auto queued = [&](const char* name) {
+        std::vector<rt::Object*> out;
+        auto queue = rt::getField(scene, name).as<rt::Array>();
+        for (const rt::Dynamic& v : queue->items) out.push_back(v.asObject().get());
+        return out;
+    };
+    EXPECT_EQ(queued("_add"), (std::vector<rt::Object*>{a.get(), b.get()}));
+    EXPECT_EQ(queued("_remove"), (std::vector<rt::Object*>{a.get()}));
+    EXPECT_TRUE(queued("_recycle").empty());
+    scene->updateLists();
+    scene->recycle(b);
+    EXPECT_EQ(queued("_recycle"), (std::vector<rt::Object*>{b.get()}));
+    EXPECT_TRUE(queued("_add").empty());
+
+    EXPECT_EQ(rt::callMethod(scene, "get_count"), rt::Dynamic(1));
+    EXPECT_EQ(rt::callMethod(scene, "get_first").asObject().get(), b.get());
+    EXPECT_EQ(rt::callMethod(scene, "get_layers"), rt::Dynamic(1));
+    EXPECT_EQ(rt::callMethod(scene, "get_uniqueTypes"), rt::Dynamic(0));
+    EXPECT_EQ(rt::callMethod(scene, "get_layerNearest"), rt::Dynamic(10));
 }
 
 TEST_F(SceneTest, ManyEntitiesTearDownWithoutRecursion) {

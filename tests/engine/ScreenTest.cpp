@@ -92,6 +92,17 @@ TEST_F(ScreenTest, ColourCannotBeChanged) {
     rt::setProperty(screen, "color", 0xFF0000);
     EXPECT_EQ(screen->get_color(), 0);
     EXPECT_EQ(screen->_color, 0);
+    // Its setter still answers with its argument, so a chained assignment passes the value on.
+    EXPECT_EQ(screen->set_color(0x00FF00), 0x00FF00);
+    EXPECT_EQ(rt::callMethod(screen, "set_color", {0x0000FF}), rt::Dynamic(0x0000FF));
+    EXPECT_EQ(screen->get_color(), 0);
+}
+
+TEST_F(ScreenTest, AngleSetterAnswersInRadiansOnceChanged) {
+    // The one setter that does not answer with its argument: a change answers the stored radians.
+    EXPECT_DOUBLE_EQ(screen->set_angle(180), 3.141592653589793);
+    EXPECT_EQ(screen->set_angle(180), 180);  // unchanged: the value given
+    EXPECT_DOUBLE_EQ(rt::callMethod(screen, "set_angle", {90.0}).asFloat(), 3.141592653589793 / 2);
 }
 
 TEST_F(ScreenTest, BuffersSwapClearAndShow) {

@@ -155,6 +155,7 @@ BRIM_REFLECT(Brim, "com.brimlet.Brim") {
         .staticProperty("console", &Brim::get_console)
         .staticField("log", &Brim::log)
         .staticField("watch", &Brim::watch)
+        .staticField("_bitmap", &Brim::_bitmap)
         .staticField("point", &Brim::point)
         .staticField("point2", &Brim::point2)
         .staticField("zero", &Brim::zero)

@@ -27,7 +27,7 @@ using nme::events::Event;
 using utils::Input;
 
 BRIM_REFLECT(Engine, "com.brimlet.Engine") {
-    r.computed("_frameList", &Engine::frameListSnapshot)
+    r.field("_frameList", &Engine::_frameList)
         .field("_frameListSum", &Engine::_frameListSum)
         .field("_frameLast", &Engine::_frameLast)
         .field("_systemTime", &Engine::_systemTime)
@@ -268,12 +268,6 @@ void Engine::render() {
     }
     Brim::frameRate = 1000 / (double(_frameListSum) / double(_frameList.size()));
     _frameLast = t;
-}
-
-rt::Ref<rt::Object> Engine::frameListSnapshot() const {
-    auto a = rt::make<rt::Array>();
-    for (int d : _frameList) a->push(d);
-    return a;
 }
 
 }  // namespace com::brimlet

@@ -55,7 +55,6 @@ public:
     // Stage listeners for the window's focus.
     void onActivate(const rt::Ref<nme::events::Event>& event);
     void onDeactivate(const rt::Ref<nme::events::Event>& event);
-    rt::Ref<rt::Object> frameListSnapshot() const;
 };
 
 }  // namespace com::brimlet

@@ -58,6 +58,7 @@ BRIM_REFLECT(Entity, "com.brimlet.Entity") {
         .property("halfHeight", &Entity::get_halfHeight)
         .property("scene", &Entity::get_scene)
         .property("world", &Entity::get_world)
+        .property("onCamera", &Entity::get_onCamera)
         .method("update", &Entity::update)
         .method("added", &Entity::added)
         .method("removed", &Entity::removed)
@@ -119,6 +120,13 @@ rt::Ref<Scene> Entity::get_scene() const { return rt::Ref<Scene>(_scene); }
 rt::Ref<Scene> Entity::get_world() const {
     Brim::log("Entity.world is deprecated, please use scene instead");
     return rt::Ref<Scene>(_scene);
+}
+
+const nme::geom::Point& Entity::viewCamera() const { return _scene ? *_scene->camera : *Brim::camera; }
+
+bool Entity::get_onCamera() {
+    const nme::geom::Point& cam = viewCamera();
+    return collideRect(x, y, cam.x, cam.y, Brim::width, Brim::height);
 }
 
 std::string Entity::set_name(const std::string& value) {
@@ -198,7 +206,7 @@ void Entity::render() {
     } else {
         _point->x = _point->y = 0;
     }
-    const nme::geom::Point& cam = _scene ? *_scene->camera : *Brim::camera;
+    const nme::geom::Point& cam = viewCamera();
     _camera->x = cam.x;
     _camera->y = cam.y;
     g->render(renderTarget ? renderTarget : Brim::buffer, _point, _camera);

@@ -87,6 +87,8 @@ public:
     virtual double get_halfHeight() const { return height * 0.5; }
     virtual rt::Ref<Scene> get_scene() const;
     virtual rt::Ref<Scene> get_world() const;
+    // Whether the box (and the mask) meets the screen-sized rectangle at the camera, edges counting.
+    virtual bool get_onCamera();
 
     virtual void setHitbox(int width = 0, int height = 0, int originX = 0, int originY = 0);
     virtual void setHitboxTo(const rt::Dynamic& o);
@@ -121,6 +123,9 @@ public:
 
     std::string toString() const override { return _class; }
 
+private:
+    // The scene's camera, or the engine's while the entity is in no scene.
+    const nme::geom::Point& viewCamera() const;
 };
 
 }  // namespace com::brimlet

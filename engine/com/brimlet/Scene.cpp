@@ -18,18 +18,21 @@
 namespace com::brimlet {
 
 BRIM_REFLECT(Scene, "com.brimlet.Scene") {
-    r.computed("_entityNames", &Scene::entityNamesSnapshot)
-        .computed("_recycled", &Scene::recycledSnapshot)
+    r.field("_entityNames", &Scene::_entityNames)
+        .field("_recycled", &Scene::_recycled)
         .computed("_typeCount", &Scene::typeCountSnapshot)
         .computed("_typeFirst", &Scene::typeFirstSnapshot)
-        .computed("_classCount", &Scene::classCountSnapshot)
+        .field("_classCount", &Scene::_classCount)
         .computed("_renderLast", &Scene::renderLastSnapshot)
         .computed("_renderFirst", &Scene::renderFirstSnapshot)
         .computed("_layerCount", &Scene::layerCountSnapshot)
-        .computed("_layerList", &Scene::layerListSnapshot)
+        .field("_layerList", &Scene::_layerList)
         .field("_layerSort", &Scene::_layerSort)
         .field("_count", &Scene::_count)
         .field("_updateFirst", &Scene::_updateFirst)
+        .field("_recycle", &Scene::_recycle)
+        .field("_remove", &Scene::_remove)
+        .field("_add", &Scene::_add)
         .field("camera", &Scene::camera)
         .field("visible", &Scene::visible)
         .method("add", &Scene::add)
@@ -749,11 +752,6 @@ rt::Ref<rt::Object> snapshot(const Map& m, F value) {
 }
 }  // namespace
 
-rt::Ref<rt::Object> Scene::layerListSnapshot() const {
-    auto a = rt::make<rt::Array>();
-    for (int l : _layerList) a->push(l);
-    return a;
-}
 rt::Ref<rt::Object> Scene::layerCountSnapshot() const {
     return snapshot(_layers, [](const RenderLayer& l) { return rt::Dynamic(l.count); });
 }
@@ -768,15 +766,6 @@ rt::Ref<rt::Object> Scene::typeCountSnapshot() const {
 }
 rt::Ref<rt::Object> Scene::typeFirstSnapshot() const {
     return snapshot(_types, [](const TypeList& t) { return rt::Dynamic(t.first); });
-}
-rt::Ref<rt::Object> Scene::classCountSnapshot() const {
-    return snapshot(_classCount, [](int c) { return rt::Dynamic(c); });
-}
-rt::Ref<rt::Object> Scene::entityNamesSnapshot() const {
-    return snapshot(_entityNames, [](Entity* e) { return rt::Dynamic(e); });
-}
-rt::Ref<rt::Object> Scene::recycledSnapshot() const {
-    return snapshot(_recycled, [](const rt::Ref<Entity>& e) { return rt::Dynamic(e); });
 }
 
 }  // namespace com::brimlet

@@ -159,15 +159,11 @@ public:
                                         const std::string& className, bool byHitbox);
 
     // Snapshots of the maps for access by name.
-    rt::Ref<rt::Object> layerListSnapshot() const;
     rt::Ref<rt::Object> layerCountSnapshot() const;
     rt::Ref<rt::Object> typeCountSnapshot() const;
-    rt::Ref<rt::Object> classCountSnapshot() const;
-    rt::Ref<rt::Object> entityNamesSnapshot() const;
     rt::Ref<rt::Object> renderFirstSnapshot() const;
     rt::Ref<rt::Object> renderLastSnapshot() const;
     rt::Ref<rt::Object> typeFirstSnapshot() const;
-    rt::Ref<rt::Object> recycledSnapshot() const;
 };
 
 }  // namespace com::brimlet

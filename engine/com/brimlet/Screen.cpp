@@ -23,7 +23,7 @@ BRIM_REFLECT(Screen, "com.brimlet.Screen") {
         .field("_angle", &Screen::_angle)
         .field("_matrix", &Screen::_matrix)
         .field("_current", &Screen::_current)
-        .computed("_bitmap", &Screen::bitmapSnapshot)
+        .field("_bitmap", &Screen::_bitmap)
         .field("_sprite", &Screen::_sprite)
         .field("height", &Screen::height)
         .field("width", &Screen::width)
@@ -136,7 +136,8 @@ double Screen::set_angle(double degrees) {
 
 double Screen::get_angle() const { return _angle * 180 / PI; }
 
-int Screen::set_color(int) { return _color; }
+// The clear colour stays 0; the setter still answers with its argument, as every setter but set_angle does.
+int Screen::set_color(int value) { return value; }
 
 void Screen::update() {
     if (!_matrix) return;
@@ -203,11 +204,5 @@ rt::Ref<graphics::Image> Screen::capture() {
 
 int Screen::get_mouseX() const { return rt::toInt(_sprite->get_mouseX()); }
 int Screen::get_mouseY() const { return rt::toInt(_sprite->get_mouseY()); }
-
-rt::Ref<rt::Object> Screen::bitmapSnapshot() const {
-    auto a = rt::make<rt::Array>();
-    for (auto& b : _bitmap) a->push(rt::Dynamic(b));
-    return a;
-}
 
 }  // namespace com::brimlet

@@ -68,7 +68,6 @@ public:
     virtual void disposeBitmap(const rt::Ref<nme::display::Bitmap>& bitmap);
     virtual void init();
 
-    rt::Ref<rt::Object> bitmapSnapshot() const;
 };
 
 }  // namespace com::brimlet

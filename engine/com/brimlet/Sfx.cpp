@@ -41,9 +41,9 @@ BRIM_REFLECT(Sfx, "com.brimlet.Sfx") {
         .method("stop", &Sfx::stop)
         .method("loop", &Sfx::loop, {1.0, 0.0})
         .method("play", &Sfx::play, {1.0, 0.0})
-        .staticComputed("_sounds", &Sfx::soundsSnapshot)
-        .staticComputed("_typePlaying", &Sfx::typePlayingSnapshot)
-        .staticComputed("_typeTransforms", &Sfx::typeTransformsSnapshot)
+        .staticField("_sounds", &Sfx::_sounds)
+        .staticField("_typePlaying", &Sfx::_typePlaying)
+        .staticField("_typeTransforms", &Sfx::_typeTransforms)
         .staticMethod("getVolume", &Sfx::getVolume)
         .staticMethod("getPan", &Sfx::getPan)
         .staticMethod("setVolume", &Sfx::setVolume)
@@ -232,27 +232,5 @@ void Sfx::setPan(const std::string& type, double pan) {
 }
 
 // ---- Snapshots for access by name ------------------------------------------------------------------
-
-rt::Ref<rt::Object> Sfx::soundsSnapshot() {
-    auto o = rt::make<rt::DynamicObject>();
-    for (const auto& [key, sound] : _sounds) o->set(key, rt::Dynamic(sound));
-    return o;
-}
-
-rt::Ref<rt::Object> Sfx::typePlayingSnapshot() {
-    auto o = rt::make<rt::DynamicObject>();
-    for (const auto& [type, list] : _typePlaying) {
-        auto a = rt::make<rt::Array>();
-        for (const rt::Ref<Sfx>& s : list) a->push(rt::Dynamic(s));
-        o->set(type, rt::Dynamic(a));
-    }
-    return o;
-}
-
-rt::Ref<rt::Object> Sfx::typeTransformsSnapshot() {
-    auto o = rt::make<rt::DynamicObject>();
-    for (const auto& [type, t] : _typeTransforms) o->set(type, rt::Dynamic(t));
-    return o;
-}
 
 }  // namespace com::brimlet

@@ -71,9 +71,6 @@ public:
     static void setPan(const std::string& type, double pan);
 
     // Snapshots of the static maps for access by name.
-    static rt::Ref<rt::Object> soundsSnapshot();
-    static rt::Ref<rt::Object> typePlayingSnapshot();
-    static rt::Ref<rt::Object> typeTransformsSnapshot();
 
 private:
     double filteredVolume() const;

@@ -8,6 +8,7 @@
 #include "com/brimlet/graphics/Image.h"
 #include "com/brimlet/graphics/atlas/Layer.h"
 #include "com/brimlet/graphics/atlas/TextureAtlas.h"
+#include "rt/DynamicObject.h"
 
 namespace {
 
@@ -232,8 +233,10 @@ TEST_F(ImageTest, ImagesOfOneIdShareTheirMirror) {
     auto second = rt::make<Image>(rt::Dynamic("gfx/Doom.png"));
     auto original = first->_source;
     first->set_flipped(true);
-    ASSERT_EQ(Image::_flips.size(), 1u);
-    auto mirror = Image::_flips.at("gfx/Doom.png");
+    auto flips = rt::getStatic(Image::staticClass(), "_flips").as<rt::DynamicObject>();  // the cache by name
+    ASSERT_TRUE(flips);
+    ASSERT_EQ(flips->names(), std::vector<std::string>{"gfx/Doom.png"});
+    auto mirror = flips->get("gfx/Doom.png").as<BitmapData>();
     EXPECT_EQ(first->_source, mirror);
     EXPECT_EQ(mirror->getPixel32(0, 3), original->getPixel32(99, 3));
     second->set_flipped(true);

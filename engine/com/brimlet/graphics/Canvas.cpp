@@ -30,7 +30,7 @@ BRIM_REFLECT(Canvas, "com.brimlet.graphics.Canvas") {
         .field("_maxWidth", &Canvas::_maxWidth)
         .field("_height", &Canvas::_height)
         .field("_width", &Canvas::_width)
-        .computed("_buffers", &Canvas::buffersSnapshot)
+        .field("_buffers", &Canvas::_buffers)
         .property("height", &Canvas::get_height)
         .property("width", &Canvas::get_width)
         .property("alpha", &Canvas::get_alpha, &Canvas::set_alpha)
@@ -212,12 +212,6 @@ void Canvas::draw(int dx, int dy, const rt::Ref<BitmapData>& source, const rt::R
         _point->y = dy - oy;
         buffer.copyPixels(source, area, _point, nullptr, nullptr, true);
     });
-}
-
-rt::Ref<rt::Array> Canvas::buffersSnapshot() const {
-    auto a = rt::make<rt::Array>();
-    for (auto& b : _buffers) a->push(b);
-    return a;
 }
 
 }  // namespace com::brimlet::graphics

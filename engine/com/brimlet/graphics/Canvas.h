@@ -60,8 +60,6 @@ public:
     virtual void draw(int x, int y, const rt::Ref<nme::display::BitmapData>& source,
                       const rt::Ref<nme::geom::Rectangle>& rect = nullptr);
 
-    rt::Ref<rt::Array> buffersSnapshot() const;
-
 protected:
     void updateTint();
     // Calls `f(buffer, ox, oy)` for every buffer with its offset in the canvas.

@@ -20,7 +20,8 @@ std::map<std::string, rt::Ref<BitmapData>> Image::_flips;
 BRIM_STATIC_INIT(Image, 100) { Image::_flips.clear(); }
 
 BRIM_REFLECT(Image, "com.brimlet.graphics.Image") {
-    r.field("_flip", &Image::_flip)
+    r.staticField("_flips", &Image::_flips)
+        .field("_flip", &Image::_flip)
         .field("_flipped", &Image::_flipped)
         .field("_class", &Image::_class)
         .field("_blue", &Image::_blue)

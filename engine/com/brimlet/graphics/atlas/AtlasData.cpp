@@ -24,7 +24,7 @@ BRIM_STATIC_INIT(AtlasData, 100) {
 }
 
 BRIM_REFLECT(AtlasData, "com.brimlet.graphics.atlas.AtlasData") {
-    r.computed("_layers", &AtlasData::layersSnapshot)
+    r.field("_layers", &AtlasData::_layers)
         .field("_tilesheet", &AtlasData::_tilesheet)
         .field("_tileIndex", &AtlasData::_tileIndex)
         .field("_renderFlags", &AtlasData::_renderFlags)
@@ -40,9 +40,9 @@ BRIM_REFLECT(AtlasData, "com.brimlet.graphics.atlas.AtlasData") {
         .method("createRegion", &AtlasData::createRegion, {rt::Dynamic()})
         .method("destroy", &AtlasData::destroy)
         .method("renderData", &AtlasData::renderData)
-        .staticComputed("_sprites", &AtlasData::spritesSnapshot)
-        .staticComputed("_dataPool", &AtlasData::dataPoolSnapshot)
-        .staticComputed("_atlases", &AtlasData::atlasesSnapshot)
+        .staticField("_sprites", &AtlasData::_sprites)
+        .staticField("_dataPool", &AtlasData::_dataPool)
+        .staticField("_atlases", &AtlasData::_atlases)
         .staticMethod("create", &AtlasData::create)
         .staticMethod("getSpriteByLayer", &AtlasData::getSpriteByLayer)
         .staticMethod("clear", &AtlasData::clear)
@@ -186,30 +186,6 @@ void AtlasData::destroyAll() {
     // Each AtlasData listed now gets one release, whatever the releases do to the list.
     std::vector<rt::Ref<AtlasData>> all = _atlases;
     for (auto& data : all) data->destroy();
-}
-
-rt::Ref<rt::DynamicObject> AtlasData::layersSnapshot() const {
-    auto o = rt::make<rt::DynamicObject>();
-    for (auto& [number, layer] : _layers) o->set(std::to_string(number), layer);
-    return o;
-}
-
-rt::Ref<rt::DynamicObject> AtlasData::spritesSnapshot() {
-    auto o = rt::make<rt::DynamicObject>();
-    for (auto& [number, sprite] : _sprites) o->set(std::to_string(number), sprite);
-    return o;
-}
-
-rt::Ref<rt::DynamicObject> AtlasData::dataPoolSnapshot() {
-    auto o = rt::make<rt::DynamicObject>();
-    for (auto& [key, data] : _dataPool) o->set(key, data);
-    return o;
-}
-
-rt::Ref<rt::Array> AtlasData::atlasesSnapshot() {
-    auto a = rt::make<rt::Array>();
-    for (auto& data : _atlases) a->push(data);
-    return a;
 }
 
 }  // namespace com::brimlet::graphics::atlas

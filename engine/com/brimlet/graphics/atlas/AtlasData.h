@@ -63,10 +63,6 @@ public:
     static void destroyAll();
 
     // By-name views of the maps.
-    rt::Ref<rt::DynamicObject> layersSnapshot() const;
-    static rt::Ref<rt::DynamicObject> spritesSnapshot();
-    static rt::Ref<rt::DynamicObject> dataPoolSnapshot();
-    static rt::Ref<rt::Array> atlasesSnapshot();
 
 private:
     void selectLayer(int layer);

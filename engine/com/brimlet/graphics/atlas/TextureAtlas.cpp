@@ -14,7 +14,7 @@ namespace com::brimlet::graphics::atlas {
 using nme::geom::Rectangle;
 
 BRIM_REFLECT(TextureAtlas, "com.brimlet.graphics.atlas.TextureAtlas") {
-    r.computed("_regions", &TextureAtlas::regionsSnapshot)
+    r.field("_regions", &TextureAtlas::_regions)
         .method("defineRegion", &TextureAtlas::defineRegion, {rt::Dynamic()})
         .method("getRegion", &TextureAtlas::getRegion)
         .staticMethod("loadTexturePacker", &TextureAtlas::loadTexturePacker)
@@ -37,12 +37,6 @@ rt::Ref<AtlasRegion> TextureAtlas::getRegion(const std::string& name) {
     auto it = _regions.find(name);
     if (it == _regions.end()) throw rt::Error("Region has not be defined yet: " + name);
     return it->second;
-}
-
-rt::Ref<rt::DynamicObject> TextureAtlas::regionsSnapshot() const {
-    auto o = rt::make<rt::DynamicObject>();
-    for (auto& [name, region] : _regions) o->set(name, region);
-    return o;
 }
 
 namespace {

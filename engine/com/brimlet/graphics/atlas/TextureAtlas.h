@@ -31,7 +31,6 @@ public:
     // The same, from the description's text; `file` only names it in messages.
     static rt::Ref<TextureAtlas> parseTexturePacker(const std::string& text, const std::string& file);
 
-    rt::Ref<rt::DynamicObject> regionsSnapshot() const;
 };
 
 }  // namespace com::brimlet::graphics::atlas
