@@ -6,18 +6,22 @@
 #include <memory>
 
 #include "com/brimlet/Brim.h"
+#include "com/brimlet/Entity.h"
 #include "com/brimlet/Engine.h"
 #include "com/brimlet/Scene.h"
 #include "com/brimlet/Screen.h"
 #include "com/brimlet/Tweener.h"
 #include "com/brimlet/debug/Console.h"
 #include "nme/display/BitmapData.h"
+#include "nme/display/Sprite.h"
 #include "nme/display/Stage.h"
 #include "nme/geom/Rectangle.h"
 #include "nme/Lib.h"
 #include "nme/backend/HeadlessBackend.h"
 #include "nme/backend/Platform.h"
+#include "nme/geom/Matrix.h"
 #include "nme/geom/Point.h"
+#include "nme/media/SoundTransform.h"
 #include "rt/ClassInfo.h"
 
 namespace enginetest {
@@ -27,27 +31,7 @@ using com::brimlet::Brim;
 // Puts Brim back to its start-up state (the engine and the stage included).
 inline void resetBrim() {
     rt::initStatics();
-    Brim::engine = nullptr;
-    Brim::stage = nullptr;
-    Brim::screen = nullptr;
-    Brim::buffer = nullptr;
-    Brim::bounds = nullptr;
-    Brim::entity = nullptr;
-    Brim::_console = nullptr;
-    Brim::_scene = rt::make<com::brimlet::Scene>();
-    Brim::_goto = nullptr;
-    Brim::camera = rt::make<nme::geom::Point>(0, 0);
-    Brim::tweener = rt::make<com::brimlet::Tweener>();
-    Brim::width = Brim::height = Brim::windowWidth = Brim::windowHeight = 0;
-    Brim::halfWidth = Brim::halfHeight = 0;
-    Brim::renderMode = 0;
-    Brim::fixed = false;
-    Brim::assignedFrameRate = Brim::frameRate = Brim::elapsed = 0;
-    Brim::rate = 1;
-    Brim::_seed = Brim::randomSeed = 0;
-    Brim::_volume = 1;
-    Brim::_pan = 0;
-    Brim::focused = false;
+    Brim::state = Brim::initialState();
 }
 
 // A fresh headless platform of the given window size; the clock starts at `startMs`.

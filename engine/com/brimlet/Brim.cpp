@@ -29,78 +29,83 @@ constexpr double PI = 3.141592653589793;
 }
 
 const std::string Brim::VERSION = "2.2.0";
-int Brim::blackColor = 0;
-std::string Brim::defaultFont;
 
-int Brim::width = 0, Brim::height = 0;
-double Brim::halfWidth = 0, Brim::halfHeight = 0;
-int Brim::windowWidth = 0, Brim::windowHeight = 0;
-rt::Ref<Rectangle> Brim::bounds;
-rt::Ref<Screen> Brim::screen;
-rt::Ref<nme::display::BitmapData> Brim::buffer;
-int Brim::renderMode = 0;
-rt::Ref<nme::display::Stage> Brim::stage;
-rt::Ref<Engine> Brim::engine;
-rt::Ref<rt::Array> Brim::orientations;
-bool Brim::focused = false;
+Brim::State Brim::state;
 
-bool Brim::fixed = false;
-double Brim::assignedFrameRate = 0;
-double Brim::frameRate = 0;
-double Brim::rate = 1;
-double Brim::elapsed = 0;
-double Brim::_updateTime = 0, Brim::_renderTime = 0, Brim::_gameTime = 0, Brim::_systemTime = 0;
-double Brim::_time = 0;
+// The names refer into the one state.
+int& Brim::blackColor = Brim::state.blackColor;
+std::string& Brim::defaultFont = Brim::state.defaultFont;
+int& Brim::width = Brim::state.width;
+int& Brim::height = Brim::state.height;
+double& Brim::halfWidth = Brim::state.halfWidth;
+double& Brim::halfHeight = Brim::state.halfHeight;
+int& Brim::windowWidth = Brim::state.windowWidth;
+int& Brim::windowHeight = Brim::state.windowHeight;
+rt::Ref<Rectangle>& Brim::bounds = Brim::state.bounds;
+rt::Ref<Screen>& Brim::screen = Brim::state.screen;
+rt::Ref<nme::display::BitmapData>& Brim::buffer = Brim::state.buffer;
+int& Brim::renderMode = Brim::state.renderMode;
+rt::Ref<nme::display::Stage>& Brim::stage = Brim::state.stage;
+rt::Ref<Engine>& Brim::engine = Brim::state.engine;
+rt::Ref<rt::Array>& Brim::orientations = Brim::state.orientations;
+bool& Brim::focused = Brim::state.focused;
+bool& Brim::fixed = Brim::state.fixed;
+double& Brim::assignedFrameRate = Brim::state.assignedFrameRate;
+double& Brim::frameRate = Brim::state.frameRate;
+double& Brim::rate = Brim::state.rate;
+double& Brim::elapsed = Brim::state.elapsed;
+double& Brim::_updateTime = Brim::state._updateTime;
+double& Brim::_renderTime = Brim::state._renderTime;
+double& Brim::_gameTime = Brim::state._gameTime;
+double& Brim::_systemTime = Brim::state._systemTime;
+double& Brim::_time = Brim::state._time;
+rt::Ref<Scene>& Brim::_scene = Brim::state._scene;
+rt::Ref<Scene>& Brim::_goto = Brim::state._goto;
+rt::Ref<Point>& Brim::camera = Brim::state.camera;
+rt::Ref<Tweener>& Brim::tweener = Brim::state.tweener;
+rt::Ref<Entity>& Brim::entity = Brim::state.entity;
+double& Brim::_volume = Brim::state._volume;
+double& Brim::_pan = Brim::state._pan;
+rt::Ref<nme::media::SoundTransform>& Brim::_soundTransform = Brim::state._soundTransform;
+int& Brim::_seed = Brim::state._seed;
+int& Brim::randomSeed = Brim::state.randomSeed;
+rt::Ref<debug::Console>& Brim::_console = Brim::state._console;
+rt::Function& Brim::log = Brim::state.log;
+rt::Function& Brim::watch = Brim::state.watch;
+std::map<std::string, rt::Ref<nme::display::BitmapData>>& Brim::_bitmap = Brim::state._bitmap;
+rt::Ref<Point>& Brim::point = Brim::state.point;
+rt::Ref<Point>& Brim::point2 = Brim::state.point2;
+rt::Ref<Point>& Brim::zero = Brim::state.zero;
+rt::Ref<Rectangle>& Brim::rect = Brim::state.rect;
+rt::Ref<nme::geom::Matrix>& Brim::matrix = Brim::state.matrix;
+rt::Ref<nme::display::Sprite>& Brim::sprite = Brim::state.sprite;
 
-rt::Ref<Scene> Brim::_scene;
-rt::Ref<Scene> Brim::_goto;
-rt::Ref<Point> Brim::camera;
-rt::Ref<Tweener> Brim::tweener;
-rt::Ref<Entity> Brim::entity;
-
-double Brim::_volume = 1, Brim::_pan = 0;
-rt::Ref<nme::media::SoundTransform> Brim::_soundTransform;
-int Brim::_seed = 0;
-int Brim::randomSeed = 0;
-rt::Ref<debug::Console> Brim::_console;
-rt::Function Brim::log, Brim::watch;
-std::map<std::string, rt::Ref<nme::display::BitmapData>> Brim::_bitmap;
-
-rt::Ref<Point> Brim::point, Brim::point2, Brim::zero;
-rt::Ref<Rectangle> Brim::rect;
-rt::Ref<nme::geom::Matrix> Brim::matrix;
-rt::Ref<nme::display::Sprite> Brim::sprite;
-
-BRIM_STATIC_INIT(Brim, 100) {
-    Brim::frameRate = 0;
-    Brim::rate = 1;
-    Brim::blackColor = 0;
-    Brim::defaultFont = "font/04B_03__.ttf";
-    Brim::camera = rt::make<Point>(0, 0);
-    Brim::tweener = rt::make<Tweener>();
-    Brim::focused = false;
-    Brim::orientations = rt::make<rt::Array>();
-    Brim::log = rt::Function::variadic([](const rt::Args& args) -> rt::Dynamic {
+Brim::State Brim::initialState() {
+    State s;
+    s.defaultFont = "font/04B_03__.ttf";
+    s.camera = rt::make<Point>(0, 0);
+    s.tweener = rt::make<Tweener>();
+    s.orientations = rt::make<rt::Array>();
+    s.log = rt::Function::variadic([](const rt::Args& args) -> rt::Dynamic {
         if (Brim::_console) Brim::_console->log(rt::make<rt::Array>(args));
         return {};
     });
-    Brim::watch = rt::Function::variadic([](const rt::Args& args) -> rt::Dynamic {
+    s.watch = rt::Function::variadic([](const rt::Args& args) -> rt::Dynamic {
         if (Brim::_console) Brim::_console->watch(rt::make<rt::Array>(args));
         return {};
     });
-    Brim::_scene = rt::make<Scene>();
-    Brim::_bitmap.clear();
-    Brim::_volume = 1;
-    Brim::_pan = 0;
-    Brim::_seed = 0;
-    Brim::_soundTransform = rt::make<nme::media::SoundTransform>(1.0, 0.0);
-    Brim::point = rt::make<Point>(0, 0);
-    Brim::point2 = rt::make<Point>(0, 0);
-    Brim::zero = rt::make<Point>(0, 0);
-    Brim::rect = rt::make<Rectangle>(0, 0, 0, 0);
-    Brim::matrix = rt::make<nme::geom::Matrix>();
-    Brim::sprite = rt::make<nme::display::Sprite>();
+    s._scene = rt::make<Scene>();
+    s._soundTransform = rt::make<nme::media::SoundTransform>(1.0, 0.0);
+    s.point = rt::make<Point>(0, 0);
+    s.point2 = rt::make<Point>(0, 0);
+    s.zero = rt::make<Point>(0, 0);
+    s.rect = rt::make<Rectangle>(0, 0, 0, 0);
+    s.matrix = rt::make<nme::geom::Matrix>();
+    s.sprite = rt::make<nme::display::Sprite>();
+    return s;
 }
+
+BRIM_STATIC_INIT(Brim, 100) { Brim::state = Brim::initialState(); }
 
 BRIM_REFLECT(Brim, "com.brimlet.Brim") {
     r.staticField("blackColor", &Brim::blackColor)

@@ -43,56 +43,103 @@ public:
     static const std::string VERSION;
     static constexpr int BASELAYER = 10;
     static constexpr int INT_MAX_VALUE = 2147483646;
-    static int blackColor;
-    static std::string defaultFont;
     static double get_NUMBER_MAX_VALUE();
     static double get_DEG();
     static double get_RAD();
 
-    // Screen, window and platform.
-    static int width, height;
-    static double halfWidth, halfHeight;
-    static int windowWidth, windowHeight;
-    static rt::Ref<Rectangle> bounds;
-    static rt::Ref<Screen> screen;
-    static rt::Ref<nme::display::BitmapData> buffer;
-    static int renderMode;
-    static rt::Ref<nme::display::Stage> stage;
-    static rt::Ref<Engine> engine;
-    static rt::Ref<rt::Array> orientations;
-    static bool focused;
+    // Every engine-wide variable lives in this one struct, so that putting the engine back to its
+    // start-up state is one assignment (tests isolate themselves so). The static names below refer
+    // into it and are what the engine and the game use.
+    struct State {
+        int blackColor = 0;
+        std::string defaultFont;
 
-    // Timing, written by the engine.
-    static bool fixed;
-    static double assignedFrameRate;
-    static double frameRate;
-    static double rate;
-    static double elapsed;
-    static double _updateTime, _renderTime, _gameTime, _systemTime;
-    static double _time;
+        // Screen, window and platform.
+        int width = 0, height = 0;
+        double halfWidth = 0, halfHeight = 0;
+        int windowWidth = 0, windowHeight = 0;
+        rt::Ref<Rectangle> bounds;
+        rt::Ref<Screen> screen;
+        rt::Ref<nme::display::BitmapData> buffer;
+        int renderMode = 0;
+        rt::Ref<nme::display::Stage> stage;
+        rt::Ref<Engine> engine;
+        rt::Ref<rt::Array> orientations;
+        bool focused = false;
+
+        // Timing, written by the engine.
+        bool fixed = false;
+        double assignedFrameRate = 0;
+        double frameRate = 0;
+        double rate = 1;
+        double elapsed = 0;
+        double _updateTime = 0, _renderTime = 0, _gameTime = 0, _systemTime = 0;
+        double _time = 0;
+
+        // Scenes, camera and shared engine objects.
+        rt::Ref<Scene> _scene;
+        rt::Ref<Scene> _goto;
+        rt::Ref<Point> camera;
+        rt::Ref<Tweener> tweener;
+        rt::Ref<Entity> entity;
+
+        // Sound, random generator and console.
+        double _volume = 1, _pan = 0;
+        rt::Ref<nme::media::SoundTransform> _soundTransform;
+        int _seed = 0;
+        int randomSeed = 0;
+        rt::Ref<debug::Console> _console;
+        rt::Function log, watch;
+        std::map<std::string, rt::Ref<nme::display::BitmapData>> _bitmap;
+
+        // Shared scratch objects: overwritten by every caller, kept by none.
+        rt::Ref<Point> point, point2, zero;
+        rt::Ref<Rectangle> rect;
+        rt::Ref<nme::geom::Matrix> matrix;
+        rt::Ref<nme::display::Sprite> sprite;
+    };
+    static State state;
+    // The start-up state: the values above plus the objects the engine starts with, made in the
+    // start-up order.
+    static State initialState();
+
+    static int& blackColor;
+    static std::string& defaultFont;
+    static int &width, &height;
+    static double &halfWidth, &halfHeight;
+    static int &windowWidth, &windowHeight;
+    static rt::Ref<Rectangle>& bounds;
+    static rt::Ref<Screen>& screen;
+    static rt::Ref<nme::display::BitmapData>& buffer;
+    static int& renderMode;
+    static rt::Ref<nme::display::Stage>& stage;
+    static rt::Ref<Engine>& engine;
+    static rt::Ref<rt::Array>& orientations;
+    static bool& focused;
+    static bool& fixed;
+    static double& assignedFrameRate;
+    static double& frameRate;
+    static double& rate;
+    static double& elapsed;
+    static double &_updateTime, &_renderTime, &_gameTime, &_systemTime;
+    static double& _time;
     static double set_time(double value);
-
-    // Scenes, camera and shared engine objects.
-    static rt::Ref<Scene> _scene;
-    static rt::Ref<Scene> _goto;
-    static rt::Ref<Point> camera;
-    static rt::Ref<Tweener> tweener;
-    static rt::Ref<Entity> entity;
-
-    // Sound, random generator and console.
-    static double _volume, _pan;
-    static rt::Ref<nme::media::SoundTransform> _soundTransform;
-    static int _seed;
-    static int randomSeed;
-    static rt::Ref<debug::Console> _console;
-    static rt::Function log, watch;
-    static std::map<std::string, rt::Ref<nme::display::BitmapData>> _bitmap;
-
-    // Shared scratch objects: overwritten by every caller, kept by none.
-    static rt::Ref<Point> point, point2, zero;
-    static rt::Ref<Rectangle> rect;
-    static rt::Ref<nme::geom::Matrix> matrix;
-    static rt::Ref<nme::display::Sprite> sprite;
+    static rt::Ref<Scene>& _scene;
+    static rt::Ref<Scene>& _goto;
+    static rt::Ref<Point>& camera;
+    static rt::Ref<Tweener>& tweener;
+    static rt::Ref<Entity>& entity;
+    static double &_volume, &_pan;
+    static rt::Ref<nme::media::SoundTransform>& _soundTransform;
+    static int& _seed;
+    static int& randomSeed;
+    static rt::Ref<debug::Console>& _console;
+    static rt::Function &log, &watch;
+    static std::map<std::string, rt::Ref<nme::display::BitmapData>>& _bitmap;
+    static rt::Ref<Point> &point, &point2, &zero;
+    static rt::Ref<Rectangle>& rect;
+    static rt::Ref<nme::geom::Matrix>& matrix;
+    static rt::Ref<nme::display::Sprite>& sprite;
 
     // Scene switch, deferred to the engine's next step.
     static rt::Ref<Scene> get_scene();
