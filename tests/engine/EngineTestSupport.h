@@ -10,6 +10,11 @@
 #include "com/brimlet/Engine.h"
 #include "com/brimlet/Scene.h"
 #include "com/brimlet/Screen.h"
+#include "com/brimlet/Sfx.h"
+#include "com/brimlet/graphics/Image.h"
+#include "com/brimlet/graphics/atlas/Atlas.h"
+#include "com/brimlet/graphics/atlas/AtlasData.h"
+#include "com/brimlet/utils/Input.h"
 #include "com/brimlet/Tweener.h"
 #include "com/brimlet/debug/Console.h"
 #include "nme/display/BitmapData.h"
@@ -21,6 +26,7 @@
 #include "nme/backend/Platform.h"
 #include "nme/geom/Matrix.h"
 #include "nme/geom/Point.h"
+#include "nme/media/Sound.h"
 #include "nme/media/SoundTransform.h"
 #include "rt/ClassInfo.h"
 
@@ -28,10 +34,16 @@ namespace enginetest {
 
 using com::brimlet::Brim;
 
-// Puts Brim back to its start-up state (the engine and the stage included).
+// Puts the engine back to its start-up state (the engine and the stage included): one assignment
+// per class with engine-wide state.
 inline void resetBrim() {
     rt::initStatics();
     Brim::state = Brim::initialState();
+    com::brimlet::utils::Input::state = {};
+    com::brimlet::Sfx::state = {};
+    com::brimlet::graphics::Image::state = {};
+    com::brimlet::graphics::atlas::Atlas::state = {};
+    com::brimlet::graphics::atlas::AtlasData::state = {};
 }
 
 // A fresh headless platform of the given window size; the clock starts at `startMs`.

@@ -28,23 +28,15 @@ class InputTest : public testing::Test {
 protected:
     void SetUp() override {
         rt::initStatics();
-        Platform& p = Platform::get();
-        if (Brim::stage != p.stage()) {
-            Brim::stage = p.stage();
-            Input::_enabled = false;  // the listeners belong to an earlier stage
-        }
-        Input::enable();
+        Brim::stage = Platform::get().stage();
         resetInput();
     }
 
+    // Input as at start-up, listening to the current stage (enabling again on the same stage adds
+    // no second listener).
     static void resetInput() {
-        Input::update();
-        Input::_key.fill(false);
-        Input::_keyNum = 0;
-        Input::keyString.clear();
-        Input::lastKey = 0;
-        Input::mouseDown = Input::mouseUp = Input::mouseWheel = false;
-        Input::_control.clear();
+        Input::state = {};
+        Input::enable();
     }
 
     static void post(Kind kind, int code = 0, double x = 0, double y = 0, int delta = 0) {

@@ -56,9 +56,7 @@ protected:
         dir = fs::temp_directory_path() / ("brimlet-sfx-" + std::to_string(::getpid()));
         fs::create_directories(dir);
         Sound::clearCache();
-        Sfx::_sounds.clear();
-        Sfx::_typePlaying.clear();
-        Sfx::_typeTransforms.clear();
+        Sfx::state = {};
         soundFiles.clear();
         soundLookups = 0;
         installSoundLookup();

@@ -51,9 +51,10 @@ BRIM_REFLECT(Sfx, "com.brimlet.Sfx") {
         .constructor<rt::Dynamic, rt::Function>({rt::Dynamic()});
 }
 
-std::map<std::string, rt::Ref<Sound>> Sfx::_sounds;
-std::map<std::string, std::vector<rt::Ref<Sfx>>> Sfx::_typePlaying;
-std::map<std::string, rt::Ref<SoundTransform>> Sfx::_typeTransforms;
+Sfx::State Sfx::state;
+std::map<std::string, rt::Ref<nme::media::Sound>>& Sfx::_sounds = Sfx::state._sounds;
+std::map<std::string, std::vector<rt::Ref<Sfx>>>& Sfx::_typePlaying = Sfx::state._typePlaying;
+std::map<std::string, rt::Ref<nme::media::SoundTransform>>& Sfx::_typeTransforms = Sfx::state._typeTransforms;
 
 Sfx::~Sfx() = default;
 

@@ -59,11 +59,20 @@ public:
     virtual void play(double volume = 1, double pan = 0);
 
     // Loaded sounds: by asset id, or by class name for a source given as a Sound.
-    static std::map<std::string, rt::Ref<nme::media::Sound>> _sounds;
+    // Engine-wide state in one struct, so that a reset is one assignment; the static names
+    // below refer into it.
+    struct State {
+        std::map<std::string, rt::Ref<nme::media::Sound>> _sounds;
+        std::map<std::string, std::vector<rt::Ref<Sfx>>> _typePlaying;
+        std::map<std::string, rt::Ref<nme::media::SoundTransform>> _typeTransforms;
+    };
+    static State state;
+
+    static std::map<std::string, rt::Ref<nme::media::Sound>>& _sounds;
     // Per type, the sounds of that type that are playing, in the order they started.
-    static std::map<std::string, std::vector<rt::Ref<Sfx>>> _typePlaying;
+    static std::map<std::string, std::vector<rt::Ref<Sfx>>>& _typePlaying;
     // Per type whose volume or pan was ever set, that volume and pan.
-    static std::map<std::string, rt::Ref<nme::media::SoundTransform>> _typeTransforms;
+    static std::map<std::string, rt::Ref<nme::media::SoundTransform>>& _typeTransforms;
 
     static double getVolume(const std::string& type);
     static double getPan(const std::string& type);

@@ -20,16 +20,13 @@ class AtlasTest : public testing::Test {
 protected:
     void SetUp() override {
         inAssets = std::make_unique<gfxtest::InAssets>();
-        rt::initStatics();
-        gfxtest::resetGraphics();
-        Brim::stage = nullptr;
-        Brim::rect->setTo(0, 0, 0, 0);
+        enginetest::resetBrim();
     }
     std::unique_ptr<gfxtest::InAssets> inAssets;
 
     void TearDown() override {
         inAssets.reset();
-        gfxtest::resetGraphics();
+        enginetest::resetBrim();
     }
 
     static std::vector<double> lastQuad(const AtlasData& data, int layer) {

@@ -77,18 +77,6 @@ private:
     fs::path _previous;
 };
 
-// Empties the registries and caches of the graphics classes.
-inline void resetGraphics() {
-    using namespace com::brimlet::graphics;
-    atlas::AtlasData::_sprites.clear();
-    atlas::AtlasData::_dataPool.clear();
-    atlas::AtlasData::_atlases.clear();
-    atlas::Atlas::drawCallThreshold = 25000;
-    atlas::Atlas::smooth = false;
-    Image::_flips.clear();
-    Brim::_bitmap.clear();
-}
-
 inline int bufferMode() { return 1 << com::brimlet::RenderMode::BUFFER()->index(); }
 inline int hardwareMode() { return 1 << com::brimlet::RenderMode::HARDWARE()->index(); }
 
@@ -99,7 +87,6 @@ class World {
 public:
     World(int width, int height, bool buffer) : app(width, height, 60, 0x000000) {
         enginetest::resetBrim();
-        resetGraphics();
         nme::Lib::create([&] { engine = rt::make<com::brimlet::Engine>(width, height, 60.0, true); }, width, height,
                          60, 0, 0, "test");
         if (buffer) {
@@ -109,7 +96,6 @@ public:
         }
     }
     ~World() {
-        resetGraphics();
         enginetest::resetBrim();
         engine = nullptr;
     }
@@ -192,16 +178,12 @@ class BufferModeTest : public testing::Test {
 protected:
     void SetUp() override {
         inAssets = std::make_unique<InAssets>();
-        rt::initStatics();
-        resetGraphics();
+        enginetest::resetBrim();
         Brim::renderMode = bufferMode();
-        Brim::stage = nullptr;
-        Brim::screen = nullptr;
     }
     void TearDown() override {
         inAssets.reset();
-        resetGraphics();
-        Brim::renderMode = 0;
+        enginetest::resetBrim();
     }
     std::unique_ptr<InAssets> inAssets;
 };

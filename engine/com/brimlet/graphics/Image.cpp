@@ -15,9 +15,10 @@ using nme::display::BitmapData;
 using nme::geom::Point;
 using nme::geom::Rectangle;
 
-std::map<std::string, rt::Ref<BitmapData>> Image::_flips;
+Image::State Image::state;
+std::map<std::string, rt::Ref<nme::display::BitmapData>>& Image::_flips = Image::state._flips;
 
-BRIM_STATIC_INIT(Image, 100) { Image::_flips.clear(); }
+BRIM_STATIC_INIT(Image, 100) { Image::state = {}; }
 
 BRIM_REFLECT(Image, "com.brimlet.graphics.Image") {
     r.staticField("_flips", &Image::_flips)

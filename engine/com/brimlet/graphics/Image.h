@@ -52,7 +52,14 @@ public:
     double angle = 0;
 
     // Mirrored sources shared by every image with the same key.
-    static std::map<std::string, rt::Ref<nme::display::BitmapData>> _flips;
+    // Engine-wide state in one struct, so that a reset is one assignment; the static names
+    // below refer into it.
+    struct State {
+        std::map<std::string, rt::Ref<nme::display::BitmapData>> _flips;
+    };
+    static State state;
+
+    static std::map<std::string, rt::Ref<nme::display::BitmapData>>& _flips;
 
     void render(const rt::Ref<nme::display::BitmapData>& target, const rt::Ref<nme::geom::Point>& point,
                 const rt::Ref<nme::geom::Point>& camera) override;

@@ -12,40 +12,26 @@ namespace com::brimlet::utils {
 using nme::events::KeyboardEvent;
 using nme::events::MouseEvent;
 
-std::string Input::keyString;
-int Input::lastKey = 0;
-bool Input::mouseDown = false;
-bool Input::mouseUp = false;
-bool Input::mousePressed = false;
-bool Input::mouseReleased = false;
-bool Input::mouseWheel = false;
-bool Input::multiTouchSupported = false;
-bool Input::_enabled = false;
-std::array<bool, Input::kKeyCodes> Input::_key{};
-int Input::_keyNum = 0;
-std::vector<int> Input::_press;
-int Input::_pressNum = 0;
-std::vector<int> Input::_release;
-int Input::_releaseNum = 0;
-int Input::_mouseWheelDelta = 0;
-std::map<std::string, rt::Ref<rt::Array>> Input::_control;
+Input::State Input::state;
+std::string& Input::keyString = Input::state.keyString;
+int& Input::lastKey = Input::state.lastKey;
+bool& Input::mouseDown = Input::state.mouseDown;
+bool& Input::mouseUp = Input::state.mouseUp;
+bool& Input::mousePressed = Input::state.mousePressed;
+bool& Input::mouseReleased = Input::state.mouseReleased;
+bool& Input::mouseWheel = Input::state.mouseWheel;
+bool& Input::multiTouchSupported = Input::state.multiTouchSupported;
+bool& Input::_enabled = Input::state._enabled;
+std::array<bool, Input::kKeyCodes>& Input::_key = Input::state._key;
+int& Input::_keyNum = Input::state._keyNum;
+std::vector<int>& Input::_press = Input::state._press;
+int& Input::_pressNum = Input::state._pressNum;
+std::vector<int>& Input::_release = Input::state._release;
+int& Input::_releaseNum = Input::state._releaseNum;
+int& Input::_mouseWheelDelta = Input::state._mouseWheelDelta;
+std::map<std::string, rt::Ref<rt::Array>>& Input::_control = Input::state._control;
 
-BRIM_STATIC_INIT(Input, 100) {
-    Input::keyString.clear();
-    Input::lastKey = 0;
-    Input::mouseDown = Input::mouseUp = Input::mousePressed = Input::mouseReleased = false;
-    Input::mouseWheel = false;
-    Input::multiTouchSupported = false;
-    Input::_enabled = false;
-    Input::_key.fill(false);
-    Input::_keyNum = 0;
-    Input::_press.clear();
-    Input::_pressNum = 0;
-    Input::_release.clear();
-    Input::_releaseNum = 0;
-    Input::_mouseWheelDelta = 0;
-    Input::_control.clear();
-}
+BRIM_STATIC_INIT(Input, 100) { Input::state = {}; }
 
 BRIM_REFLECT(Input, "com.brimlet.utils.Input") {
     r.staticField("keyString", &Input::keyString)

@@ -24,14 +24,37 @@ public:
     // Key codes at or above this are never held (see onKeyDown).
     static constexpr int kKeyCodes = 256;
 
-    static std::string keyString;
-    static int lastKey;
-    static bool mouseDown;
-    static bool mouseUp;
-    static bool mousePressed;
-    static bool mouseReleased;
-    static bool mouseWheel;
-    static bool multiTouchSupported;
+    // Engine-wide state in one struct, so that a reset is one assignment; the static names
+    // below refer into it.
+    struct State {
+        std::string keyString;
+        int lastKey = 0;
+        bool mouseDown = false;
+        bool mouseUp = false;
+        bool mousePressed = false;
+        bool mouseReleased = false;
+        bool mouseWheel = false;
+        bool multiTouchSupported = false;
+        bool _enabled = false;
+        std::array<bool, kKeyCodes> _key{};
+        int _keyNum = 0;
+        std::vector<int> _press;
+        int _pressNum = 0;
+        std::vector<int> _release;
+        int _releaseNum = 0;
+        int _mouseWheelDelta = 0;
+        std::map<std::string, rt::Ref<rt::Array>> _control;
+    };
+    static State state;
+
+    static std::string& keyString;
+    static int& lastKey;
+    static bool& mouseDown;
+    static bool& mouseUp;
+    static bool& mousePressed;
+    static bool& mouseReleased;
+    static bool& mouseWheel;
+    static bool& multiTouchSupported;
 
     // Logical screen pixels (through Brim.screen); 0 without a screen.
     static int get_mouseX();
@@ -61,15 +84,15 @@ public:
     static void onMouseUp(const rt::Ref<nme::events::MouseEvent>& e);
     static void onMouseWheel(const rt::Ref<nme::events::MouseEvent>& e);
 
-    static bool _enabled;
-    static std::array<bool, kKeyCodes> _key;
-    static int _keyNum;
-    static std::vector<int> _press;
-    static int _pressNum;
-    static std::vector<int> _release;
-    static int _releaseNum;
-    static int _mouseWheelDelta;
-    static std::map<std::string, rt::Ref<rt::Array>> _control;
+    static bool& _enabled;
+    static std::array<bool, kKeyCodes>& _key;
+    static int& _keyNum;
+    static std::vector<int>& _press;
+    static int& _pressNum;
+    static std::vector<int>& _release;
+    static int& _releaseNum;
+    static int& _mouseWheelDelta;
+    static std::map<std::string, rt::Ref<rt::Array>>& _control;
 
 private:
     static void keyDown(int code);

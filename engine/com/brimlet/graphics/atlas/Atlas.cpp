@@ -2,13 +2,11 @@
 
 namespace com::brimlet::graphics::atlas {
 
-int Atlas::drawCallThreshold = 25000;
-bool Atlas::smooth = false;
+Atlas::State Atlas::state;
+int& Atlas::drawCallThreshold = Atlas::state.drawCallThreshold;
+bool& Atlas::smooth = Atlas::state.smooth;
 
-BRIM_STATIC_INIT(Atlas, 100) {
-    Atlas::drawCallThreshold = 25000;
-    Atlas::smooth = false;
-}
+BRIM_STATIC_INIT(Atlas, 100) { Atlas::state = {}; }
 
 BRIM_REFLECT(Atlas, "com.brimlet.graphics.atlas.Atlas") {
     r.field("_data", &Atlas::_data)

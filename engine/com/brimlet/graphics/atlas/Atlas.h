@@ -16,8 +16,16 @@ public:
     rt::Ref<AtlasData> _data;
 
     // Values (not quads) a layer batch may hold before it is drawn at once.
-    static int drawCallThreshold;
-    static bool smooth;
+    // Engine-wide state in one struct, so that a reset is one assignment; the static names
+    // below refer into it.
+    struct State {
+        int drawCallThreshold = 25000;
+        bool smooth = false;
+    };
+    static State state;
+
+    static int& drawCallThreshold;
+    static bool& smooth;
 
     virtual void prepareTile(int tile, double x, double y, int layer, double scaleX, double scaleY, double angle,
                              double red, double green, double blue, double alpha);

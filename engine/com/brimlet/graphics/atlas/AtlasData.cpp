@@ -13,15 +13,12 @@ namespace com::brimlet::graphics::atlas {
 using nme::display::BitmapData;
 using nme::display::Sprite;
 
-std::map<int, rt::Ref<Sprite>> AtlasData::_sprites;
-std::map<std::string, rt::Ref<AtlasData>> AtlasData::_dataPool;
-std::vector<rt::Ref<AtlasData>> AtlasData::_atlases;
+AtlasData::State AtlasData::state;
+std::map<int, rt::Ref<nme::display::Sprite>>& AtlasData::_sprites = AtlasData::state._sprites;
+std::map<std::string, rt::Ref<AtlasData>>& AtlasData::_dataPool = AtlasData::state._dataPool;
+std::vector<rt::Ref<AtlasData>>& AtlasData::_atlases = AtlasData::state._atlases;
 
-BRIM_STATIC_INIT(AtlasData, 100) {
-    AtlasData::_sprites.clear();
-    AtlasData::_dataPool.clear();
-    AtlasData::_atlases.clear();
-}
+BRIM_STATIC_INIT(AtlasData, 100) { AtlasData::state = {}; }
 
 BRIM_REFLECT(AtlasData, "com.brimlet.graphics.atlas.AtlasData") {
     r.field("_layers", &AtlasData::_layers)

@@ -40,9 +40,18 @@ public:
     int height = 0;
     int width = 0;
 
-    static std::map<int, rt::Ref<nme::display::Sprite>> _sprites;
-    static std::map<std::string, rt::Ref<AtlasData>> _dataPool;
-    static std::vector<rt::Ref<AtlasData>> _atlases;
+    // Engine-wide state in one struct, so that a reset is one assignment; the static names
+    // below refer into it.
+    struct State {
+        std::map<int, rt::Ref<nme::display::Sprite>> _sprites;
+        std::map<std::string, rt::Ref<AtlasData>> _dataPool;
+        std::vector<rt::Ref<AtlasData>> _atlases;
+    };
+    static State state;
+
+    static std::map<int, rt::Ref<nme::display::Sprite>>& _sprites;
+    static std::map<std::string, rt::Ref<AtlasData>>& _dataPool;
+    static std::vector<rt::Ref<AtlasData>>& _atlases;
 
     virtual void prepareTile(int tile, double x, double y, int layer, double scaleX, double scaleY, double angle,
                              double red, double green, double blue, double alpha);
