@@ -231,7 +231,7 @@ TEST_F(CollisionTest, MoveByKeepsFractionsInTheRemainders) {
         EXPECT_EQ(e->x, c.afterFirst) << c.first;
         e->moveBy(c.second, 0);
         EXPECT_EQ(e->x, c.afterSecond) << c.first;
-        EXPECT_NEAR(e->_moveX, c.remainder, 1e-12) << c.first;
+        EXPECT_NEAR(rt::getField(e, "_moveX").asFloat(), c.remainder, 1e-12) << c.first;
     }
 }
 
@@ -250,7 +250,7 @@ TEST_F(CollisionTest, MovesStopAgainstSolidTypes) {
         auto mover = box(0, 0, 10, 10);
         mover->moveBy(c.dx, 0, "wall", c.stepwise);
         EXPECT_EQ(mover->x, c.endX) << c.dx << " stepwise " << c.stepwise;
-        EXPECT_EQ(mover->_moveX, 0);
+        EXPECT_EQ(rt::getField(mover, "_moveX").asFloat(), 0);
         scene->remove(mover);
         scene->updateLists();
     }
@@ -273,7 +273,7 @@ TEST_F(CollisionTest, MoveTowardsAtAngleAndClamp) {
     auto e = rt::make<Entity>();
     e->moveTowards(3.2, 0, 10);
     EXPECT_EQ(e->x, 3);
-    EXPECT_NEAR(e->_moveX, 0.2, 1e-12);
+    EXPECT_NEAR(rt::getField(e, "_moveX").asFloat(), 0.2, 1e-12);
     e->moveTowards(3, 100, 10);  // ten pixels along the offset, not more
     EXPECT_EQ(e->y, 10);
 

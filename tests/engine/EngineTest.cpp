@@ -206,7 +206,7 @@ TEST_F(EngineTest, LeavingASceneEmptiesItAndClearsItsTweensWhenAsked) {
     a->addTween(rt::make<com::brimlet::Tween>(5.0), true);
     Brim::set_scene(b);
     tick(17);
-    EXPECT_EQ(e->_scene, nullptr);
+    EXPECT_EQ(e->get_scene(), nullptr);
     EXPECT_EQ(a->_count, 0);
     EXPECT_FALSE(a->get_hasTween());
 }

@@ -61,12 +61,12 @@ protected:
 TEST_F(EntityTest, FreshEntity) {
     auto g = rt::make<Spy>();
     auto e = rt::make<Entity>(1.5, 2.0, g);
-    EXPECT_EQ(e->_layer, 10);
+    EXPECT_EQ(e->get_layer(), 10);
     EXPECT_EQ(g->layers.back(), 10);  // the entity's layer reaches the graphic
     EXPECT_TRUE(e->collidable && e->visible && e->active);
     EXPECT_EQ(e->HITBOX->parent, e.get());
-    EXPECT_EQ(e->_point, Brim::point);
-    EXPECT_EQ(e->_camera, Brim::point2);
+    EXPECT_EQ(rt::getField(e, "_point").as<nme::geom::Point>(), Brim::point);
+    EXPECT_EQ(rt::getField(e, "_camera").as<nme::geom::Point>(), Brim::point2);
     EXPECT_EQ(e->toString(), "com.brimlet.Entity");
     EXPECT_EQ(rt::make<entitytest::Bar>()->toString(), "enginetest.Bar");
     auto byName = rt::createInstance(Entity::staticClass(), {3.0});
@@ -117,7 +117,7 @@ TEST_F(EntityTest, LayerSetterMovesToTheFrontOfTheNewLayer) {
     loose->set_graphic(lg);
     rt::setProperty(loose, "layer", 7);  // no scene: the graphic still follows
     EXPECT_EQ(lg->layer, 7);
-    EXPECT_EQ(loose->_layer, 7);
+    EXPECT_EQ(loose->get_layer(), 7);
     std::size_t calls = lg->layers.size();
     loose->set_layer(7);
     EXPECT_EQ(lg->layers.size(), calls);  // unchanged: nothing happens
@@ -127,7 +127,7 @@ TEST_F(EntityTest, GraphicAndMaskSetters) {
     auto g = rt::make<Spy>();
     auto e = rt::make<Entity>(0.0, 0.0, g);
     e->set_graphic(nullptr);
-    EXPECT_EQ(e->_graphic, nullptr);
+    EXPECT_EQ(e->get_graphic(), nullptr);
     e->render();
     EXPECT_EQ(g->draws, 0);
 

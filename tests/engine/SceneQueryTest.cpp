@@ -101,13 +101,13 @@ TEST_F(SceneQueryTest, CreateReusesTheRecycledEntityAsItWasLeft) {
     auto a = scene->create<Bar>();
     ASSERT_TRUE(a);
     EXPECT_EQ(scenequerytest::built, 1);
-    EXPECT_EQ(a->_scene, nullptr);  // queued only
+    EXPECT_EQ(a->get_scene(), nullptr);  // queued only
     scene->updateLists();
-    EXPECT_EQ(a->_scene, scene.get());
+    EXPECT_EQ(a->get_scene(), scene.get());
     a->speed = 7;
     a->x = 42;
     recycled(a);
-    EXPECT_EQ(a->_scene, nullptr);
+    EXPECT_EQ(a->get_scene(), nullptr);
 
     auto again = scene->create(Bar::staticClass());
     EXPECT_EQ(again, a);
@@ -160,7 +160,7 @@ TEST_F(SceneQueryTest, AnEntityRecycledTwiceInOneStepComesBackOnce) {
     scene->recycle(a);
     scene->updateLists();
     scene->clearRecycled("scenequerytest.Bar");  // ends
-    EXPECT_EQ(a->_recycleNext, nullptr);
+    EXPECT_EQ(rt::getField(a, "_recycleNext").as<Entity>(), nullptr);
     EXPECT_NE(scene->create(Bar::staticClass(), false), a);
 }
 
@@ -174,7 +174,7 @@ TEST_F(SceneQueryTest, ClearRecycledAllSkipsEmptiedPools) {
     scene->create(Spark::staticClass(), false);  // empties that pool
     scene->clearRecycledAll();
     EXPECT_EQ(scene->_recycled.at("scenequerytest.Bar"), nullptr);
-    EXPECT_EQ(b->_recycleNext, nullptr);
+    EXPECT_EQ(rt::getField(b, "_recycleNext").as<Entity>(), nullptr);
     EXPECT_NE(scene->create(Bar::staticClass(), false), a);
     EXPECT_NE(scene->create(Bar::staticClass(), false), b);
 }

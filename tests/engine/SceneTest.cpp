@@ -32,7 +32,7 @@ public:
     rt::Ref<Entity> alsoRemove;
     void removed() override {
         journal.push_back("removed " + tag);
-        if (alsoRemove) _scene->remove(alsoRemove);
+        if (alsoRemove) get_scene()->remove(alsoRemove);
     }
     void update() override { journal.push_back("update " + tag); }
 };
@@ -79,7 +79,7 @@ protected:
     // The update list, newest first.
     std::vector<std::string> updateOrder() {
         std::vector<std::string> out;
-        for (Entity* e = scene->_updateFirst.get(); e; e = e->_updateNext.get()) out.push_back(static_cast<Probe*>(e)->tag);
+        for (Entity* e = scene->_updateFirst.get(); e; e = rt::getField(e, "_updateNext").as<Entity>().get()) out.push_back(static_cast<Probe*>(e)->tag);
         return out;
     }
     Lines step() {
@@ -101,7 +101,7 @@ TEST_F(SceneTest, AddThenRemoveBeforeMaintenanceNeverEnters) {
     scene->remove(a);
     scene->updateLists();
     EXPECT_TRUE(journal.empty());
-    EXPECT_EQ(a->_scene, nullptr);
+    EXPECT_EQ(a->get_scene(), nullptr);
     EXPECT_EQ(scene->_count, 0);
     EXPECT_TRUE(scene->_add.empty());
 }
@@ -139,13 +139,13 @@ TEST_F(SceneTest, AddingTwiceOrFromAnotherSceneAddsOnce) {
     other->updateLists();
     scene->add(a);
     scene->updateLists();
-    EXPECT_EQ(a->_scene, scene.get());
+    EXPECT_EQ(a->get_scene(), scene.get());
     EXPECT_EQ(other->_count, 0);
     EXPECT_EQ(scene->_count, 1);
 
     other->remove(a);  // not its entity: skipped
     other->updateLists();
-    EXPECT_EQ(a->_scene, scene.get());
+    EXPECT_EQ(a->get_scene(), scene.get());
 }
 
 TEST_F(SceneTest, AdditionsWaitForAnUpdateWithAdditions) {
@@ -155,11 +155,11 @@ TEST_F(SceneTest, AdditionsWaitForAnUpdateWithAdditions) {
     scene->remove(a);
     scene->add(b);
     scene->updateLists(false);
-    EXPECT_EQ(a->_scene, nullptr);
-    EXPECT_EQ(b->_scene, nullptr);
+    EXPECT_EQ(a->get_scene(), nullptr);
+    EXPECT_EQ(b->get_scene(), nullptr);
     ASSERT_EQ(scene->_add.size(), 1u);
     scene->updateLists();
-    EXPECT_EQ(b->_scene, scene.get());
+    EXPECT_EQ(b->get_scene(), scene.get());
 }
 
 TEST_F(SceneTest, NewestUpdatesFirstAndDrawsOnTop) {
@@ -202,7 +202,7 @@ TEST_F(SceneTest, EmptiedLayerLeavesTheLayerList) {
 TEST_F(SceneTest, ActiveAndVisibleFlagsAreSeparate) {
     auto idle = probe("idle"), hidden = probe("hidden");
     idle->active = false;
-    idle->_graphic->active = true;
+    idle->get_graphic()->active = true;
     hidden->visible = false;
     scene->add(idle);
     scene->add(hidden);
@@ -238,11 +238,11 @@ TEST_F(SceneTest, HooksThatQueueAreServedInTheSamePass) {
 TEST_F(SceneTest, AddGraphicAndAddMaskMakeQuietEntities) {
     auto g = rt::make<Pen>("g");
     auto e = scene->addGraphic(g);
-    EXPECT_EQ(e->_layer, 10);
+    EXPECT_EQ(e->get_layer(), 10);
     EXPECT_FALSE(e->active);
-    EXPECT_EQ(e->_graphic, g);
+    EXPECT_EQ(e->get_graphic(), g);
     auto low = scene->addGraphic(rt::make<Pen>("low"), -200, 3, 4);
-    EXPECT_EQ(low->_layer, -200);
+    EXPECT_EQ(low->get_layer(), -200);
     EXPECT_EQ(low->x, 3);
 
     auto m = scene->addMask(rt::make<com::brimlet::Mask>(), "", 1, 2);
@@ -262,9 +262,9 @@ TEST_F(SceneTest, RecyclingTwiceInOneStepPoolsOnce) {
     scene->recycle(a);
     scene->recycle(a);
     scene->updateLists();
-    EXPECT_EQ(a->_scene, nullptr);
+    EXPECT_EQ(a->get_scene(), nullptr);
     EXPECT_EQ(scene->_recycled["enginetest.Probe"], a);
-    EXPECT_EQ(a->_recycleNext, nullptr);  // no loop through itself
+    EXPECT_EQ(rt::getField(a, "_recycleNext").as<Entity>(), nullptr);  // no loop through itself
 
     auto b = probe("b");
     scene->add(b);
@@ -272,7 +272,7 @@ TEST_F(SceneTest, RecyclingTwiceInOneStepPoolsOnce) {
     scene->recycle(b);
     scene->updateLists();
     EXPECT_EQ(scene->_recycled["enginetest.Probe"], b);  // last in, first out
-    EXPECT_EQ(b->_recycleNext, a);
+    EXPECT_EQ(rt::getField(b, "_recycleNext").as<Entity>(), a);
 }
 
 TEST_F(SceneTest, CountsFollowTheLists) {

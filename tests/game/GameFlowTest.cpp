@@ -44,7 +44,7 @@ std::string textOf(const rt::Ref<com::brimlet::graphics::Text>& t) { return t ? 
 
 std::vector<rt::Ref<Entity>> entitiesOf(const rt::Ref<Scene>& scene) {
     std::vector<rt::Ref<Entity>> out;
-    for (rt::Ref<Entity> e = scene->_updateFirst; e; e = e->_updateNext) out.push_back(e);
+    for (rt::Ref<Entity> e = scene->_updateFirst; e; e = rt::getField(e, "_updateNext").as<Entity>()) out.push_back(e);
     return out;
 }
 

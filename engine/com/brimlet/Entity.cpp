@@ -216,8 +216,20 @@ void Entity::render() {
 
 namespace {
 
-// Places an entity at a trial position for the masks to read, and puts it back on every exit.
-class Probe {
+Entity* typeFirst(Scene& scene, const std::string& type) {
+    auto it = scene._types.find(type);
+    return it == scene._types.end() ? nullptr : it->second.first;
+}
+
+// The shared probe entity for point and rectangle tests; made here if the engine has not.
+Entity& probeEntity() {
+    if (!Brim::entity) Brim::entity = rt::make<Entity>();
+    return *Brim::entity;
+}
+
+}  // namespace
+
+class Entity::Probe {
 public:
     Probe(Entity& e, double x, double y) : _e(e), _x(e.x), _y(e.y) {
         e._x = e.x;
@@ -237,27 +249,13 @@ private:
     double _x, _y;
 };
 
-// The strict box test of `a` at its current position against `b`, then the masks.
-bool overlaps(Entity& a, Entity& b) {
+bool Entity::overlaps(Entity& a, Entity& b) {
     if (!(a.x - a.originX + a.width > b.x - b.originX && a.y - a.originY + a.height > b.y - b.originY &&
           a.x - a.originX < b.x - b.originX + b.width && a.y - a.originY < b.y - b.originY + b.height))
         return false;
     if (!a._mask) return !b._mask || rt::Ref<Mask>(b._mask)->collide(a.HITBOX);
     return rt::Ref<Mask>(a._mask)->collide(b._mask ? b._mask : b.HITBOX);
 }
-
-Entity* typeFirst(Scene& scene, const std::string& type) {
-    auto it = scene._types.find(type);
-    return it == scene._types.end() ? nullptr : it->second.first;
-}
-
-// The shared probe entity for point and rectangle tests; made here if the engine has not.
-Entity& probeEntity() {
-    if (!Brim::entity) Brim::entity = rt::make<Entity>();
-    return *Brim::entity;
-}
-
-}  // namespace
 
 rt::Ref<Entity> Entity::collide(const std::string& type, double px, double py) {
     if (!_scene) return nullptr;

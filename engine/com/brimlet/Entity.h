@@ -22,34 +22,7 @@ public:
     void construct(double x = 0, double y = 0, const rt::Ref<Graphic>& graphic = nullptr,
                    const rt::Ref<Mask>& mask = nullptr);
 
-    // Scratch points shared with every entity (Brim.point2 and Brim.point).
-    rt::Ref<nme::geom::Point> _camera;
-    rt::Ref<nme::geom::Point> _point;
-    rt::Ref<Graphic> _graphic;
-    double _moveY = 0;
-    double _moveX = 0;
-    double _y = 0;
-    double _x = 0;
-    rt::Ref<Mask> _mask;
     rt::Ref<Mask> HITBOX;
-
-    // Links kept by the scene. The update list and the recycling pools own their entities; the other
-    // links and `_scene` do not.
-    rt::Ref<Entity> _recycleNext;
-    Entity* _typeNext = nullptr;
-    Entity* _typePrev = nullptr;
-    Entity* _renderNext = nullptr;
-    Entity* _renderPrev = nullptr;
-    rt::Ref<Entity> _updateNext;
-    Entity* _updatePrev = nullptr;
-    // In a recycling pool; keeps an entity from being pooled twice.
-    bool _pooled = false;
-
-    std::string _name;
-    int _layer = 10;
-    std::string _type;
-    Scene* _scene = nullptr;
-    std::string _class;
     rt::Ref<nme::display::BitmapData> renderTarget;
     int originY = 0;
     int originX = 0;
@@ -123,9 +96,48 @@ public:
 
     std::string toString() const override { return _class; }
 
+    // The next entity of the same type in the scene's list, for walks over one type.
+    Entity* typeNext() const { return _typeNext; }
+
 private:
+    // The scene keeps its lists in the entities' link fields and reads their type, name, layer,
+    // class and graphic as it files them.
+    friend class Scene;
+
+    // Places an entity at a trial position for the masks to read, and puts it back on every exit.
+    class Probe;
+    // The strict box test of `a` at its current position against `b`, then the masks.
+    static bool overlaps(Entity& a, Entity& b);
     // The scene's camera, or the engine's while the entity is in no scene.
     const nme::geom::Point& viewCamera() const;
+
+    // Scratch points shared with every entity (Brim.point2 and Brim.point).
+    rt::Ref<nme::geom::Point> _camera;
+    rt::Ref<nme::geom::Point> _point;
+    rt::Ref<Graphic> _graphic;
+    double _moveY = 0;
+    double _moveX = 0;
+    double _y = 0;
+    double _x = 0;
+    rt::Ref<Mask> _mask;
+
+    // Links kept by the scene. The update list and the recycling pools own their entities; the other
+    // links and `_scene` do not.
+    rt::Ref<Entity> _recycleNext;
+    Entity* _typeNext = nullptr;
+    Entity* _typePrev = nullptr;
+    Entity* _renderNext = nullptr;
+    Entity* _renderPrev = nullptr;
+    rt::Ref<Entity> _updateNext;
+    Entity* _updatePrev = nullptr;
+    // In a recycling pool; keeps an entity from being pooled twice.
+    bool _pooled = false;
+
+    std::string _name;
+    int _layer = 10;
+    std::string _type;
+    Scene* _scene = nullptr;
+    std::string _class;
 };
 
 }  // namespace com::brimlet

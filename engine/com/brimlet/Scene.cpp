@@ -662,7 +662,7 @@ template <class F>
 rt::Ref<Entity> nearestOfType(const Scene& scene, const std::string& type, F distance) {
     double best = Brim::get_NUMBER_MAX_VALUE();
     Entity* found = nullptr;
-    for (Entity* n = firstOfType(scene, type); n; n = n->_typeNext) {
+    for (Entity* n = firstOfType(scene, type); n; n = n->typeNext()) {
         double d = distance(*n);
         if (d < best) {
             best = d;
