@@ -65,7 +65,7 @@ static void BM_EngineStepAndRender(benchmark::State& state) {
     using namespace com::brimlet;
     const int count = int(state.range(0));
     rt::initStatics();
-    nme::backend::Platform::reset(std::make_unique<nme::backend::HeadlessBackend>(640, 480)).setPinned(true);
+    nme::backend::Platform::reset(std::make_unique<nme::backend::HeadlessBackend>(640, 480));
 
     rt::Ref<Engine> engine;
     nme::Lib::create([&] { engine = rt::make<Engine>(640, 480, 60.0, true); }, 640, 480, 60, 0, 0, "bench");

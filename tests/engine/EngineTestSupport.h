@@ -51,7 +51,7 @@ inline nme::backend::HeadlessBackend& freshPlatform(int width = 640, int height 
     auto backend = std::make_unique<nme::backend::HeadlessBackend>(width, height);
     auto* raw = backend.get();
     raw->setNow(startMs);
-    nme::backend::Platform::reset(std::move(backend)).setPinned(true);
+    nme::backend::Platform::reset(std::move(backend));
     return *raw;
 }
 

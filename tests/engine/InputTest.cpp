@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "com/brimlet/Screen.h"
 #include "com/brimlet/utils/Input.h"
 #include "com/brimlet/utils/Key.h"
+#include "nme/backend/HeadlessBackend.h"
 #include "nme/backend/InputEvent.h"
 #include "nme/backend/Platform.h"
 #include "nme/display/Stage.h"
@@ -28,7 +30,7 @@ class InputTest : public testing::Test {
 protected:
     void SetUp() override {
         rt::initStatics();
-        Brim::stage = Platform::get().stage();
+        Brim::stage = Platform::reset(std::make_unique<nme::backend::HeadlessBackend>()).stage();
         resetInput();
     }
 

@@ -14,7 +14,7 @@ TEST(ApplicationMain, OpensTheWindowAndConfiguresTheStage) {
     rt::initStatics();
     auto backend = std::make_unique<nme::backend::HeadlessBackend>(1280, 800);
     auto* headless = backend.get();
-    nme::backend::Platform::reset(std::move(backend)).setPinned(true);
+    nme::backend::Platform::reset(std::move(backend));
     auto stage = nme::Lib::stage();
     stage->set_align(nme::display::StageAlign::BOTTOM);
     stage->set_scaleMode(nme::display::StageScaleMode::SHOW_ALL);

@@ -1,11 +1,8 @@
 #include "nme/Lib.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 
 #include "nme/backend/Platform.h"
-#include "nme/backend/SdlBackend.h"
 
 namespace nme {
 
@@ -13,11 +10,7 @@ void Lib::setPackage(const std::string&, const std::string&, const std::string&,
 
 void Lib::create(const std::function<void()>& onCreated, int width, int height, double frameRate, int color,
                  int flags, const std::string& title, const rt::Ref<display::BitmapData>&) {
-    auto& p = backend::Platform::get();
-    const char* env = std::getenv("QUORVEX_HEADLESS");
-    bool headless = p.pinned() || (env && std::strcmp(env, "1") == 0);
-    if (!headless && p.backend().headless()) p.setBackend(std::make_unique<backend::SdlBackend>());
-    p.create(onCreated, width, height, frameRate, color, flags, title);
+    backend::Platform::get().create(onCreated, width, height, frameRate, color, flags, title);
 }
 
 const rt::Ref<display::Sprite>& Lib::current() { return backend::Platform::get().current(); }

@@ -14,10 +14,8 @@ namespace nme {
 
 // The application: window, stage, clock and main loop.
 //
-// Which backend runs: the SDL window when `create` is called, unless the environment variable
-// QUORVEX_HEADLESS is set to 1 or a headless platform is already installed (see
-// backend/HeadlessApp.h). Anything that needs the stage before `create` (tests, static state)
-// gets a headless platform on first use.
+// Which backend runs is settled once, when the platform is first used: the SDL window, unless a
+// test installed a headless platform before (see backend/HeadlessApp.h).
 class Lib {
 public:
     static constexpr int FULLSCREEN = 0x0001;

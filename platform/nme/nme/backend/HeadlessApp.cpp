@@ -12,7 +12,6 @@ HeadlessApp::HeadlessApp(int width, int height, double frameRate, int color, std
     auto backend = std::make_unique<HeadlessBackend>(width, height);
     _backend = backend.get();
     _platform = &Platform::reset(std::move(backend));
-    _platform->setPinned(true);
     _platform->seedRandom(seed);
     _platform->stage()->set_color(color);
     _platform->stage()->set_frameRate(frameRate);

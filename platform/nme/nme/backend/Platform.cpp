@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "nme/backend/HeadlessBackend.h"
+#include "nme/backend/SdlBackend.h"
 #include "nme/events/JoystickEvent.h"
 #include "nme/events/KeyboardEvent.h"
 #include "nme/events/MouseEvent.h"
@@ -22,7 +22,7 @@ Platform* g_platform = nullptr;
 Platform* Platform::instance() { return g_platform; }
 
 Platform& Platform::get() {
-    if (!g_platform) g_platform = new Platform(std::make_unique<HeadlessBackend>());
+    if (!g_platform) g_platform = new Platform(std::make_unique<SdlBackend>());
     return *g_platform;
 }
 
@@ -59,22 +59,6 @@ Platform::~Platform() {
     // No events on the way out: the containers' destructors clear their children's back links.
     _current = nullptr;
     _stage = nullptr;
-}
-
-void Platform::setBackend(std::unique_ptr<Backend> backend) {
-    double before = nowMs();
-    _backend = std::move(backend);
-    double shift = nowMs() - before;
-    for (auto& t : _timers) t->due += shift;
-    _nextFrame += shift;
-    // Voices carry on in a mixer for the new device's rate.
-    if (_backend->audioRate() != _mixer->outputRate()) {
-        for (auto& [voice, channel] : _channels) _mixer->stop(voice);
-        auto channels = std::move(_channels);
-        _channels.clear();
-        for (auto& [voice, channel] : channels) channel->markComplete();
-        _mixer = std::make_unique<Mixer>(_backend->audioRate());
-    }
 }
 
 double Platform::random() { return std::uniform_real_distribution<double>(0.0, 1.0)(_rng); }
@@ -124,14 +108,13 @@ double Platform::nextDue(double now) {
 void Platform::runDue(double now) {
     _presented = false;
     if (!_backend->audioDevice()) _mixer->advanceToMs(now);
-    // Only what is queued now: events posted by listeners wait for the next round.
-    std::deque<InputEvent> batch;
+    // Only what is queued now: events posted by listeners wait for the next round. The two
+    // buffers trade places, so steady input allocates nothing.
+    std::vector<InputEvent> batch = std::move(_spare);
+    batch.clear();
     batch.swap(_queue);
-    while (!batch.empty()) {
-        InputEvent e = std::move(batch.front());
-        batch.pop_front();
-        deliver(e);
-    }
+    for (const InputEvent& e : batch) deliver(e);
+    _spare = std::move(batch);
     finishSounds();
     for (;;) {
         utils::Timer* next = nullptr;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,14 +24,14 @@ class SoundChannel;
 namespace nme::backend {
 
 // The platform's state above the backend: the stage and the root sprite, timers, the frame
-// schedule, the input queue, the mixer and the playing sound channels. One per process, made on
-// first use with a headless backend; Lib::create swaps in the SDL backend. Everything here runs
-// on the main thread.
+// schedule, the input queue, the mixer and the playing sound channels. One per process. Its
+// backend is chosen once, when it is made: a program gets the SDL window on first use; tests
+// install a headless one before that (HeadlessApp, reset). Everything here runs on the main thread.
 class Platform {
 public:
     // The current platform, or null before first use.
     static Platform* instance();
-    // The current platform, made with a headless backend when there is none.
+    // The current platform, made with the SDL backend when there is none.
     static Platform& get();
     // Drops the current platform (stage, timers, channels) and starts a fresh one on `backend`.
     static Platform& reset(std::unique_ptr<Backend> backend);
@@ -43,11 +42,6 @@ public:
     ~Platform();
 
     Backend& backend() { return *_backend; }
-    // Replaces the backend, keeping the stage, the timers (due times carried over) and channels.
-    void setBackend(std::unique_ptr<Backend> backend);
-    // Whether the backend was chosen on purpose (tests), so Lib::create must keep it.
-    bool pinned() const { return _pinned; }
-    void setPinned(bool v) { _pinned = v; }
 
     const rt::Ref<display::Stage>& stage() const { return _stage; }
     const rt::Ref<display::Sprite>& current() const { return _current; }
@@ -102,13 +96,13 @@ private:
     void fireFrame(double now);
 
     std::unique_ptr<Backend> _backend;
-    bool _pinned = false;
     rt::Ref<display::Stage> _stage;
     rt::Ref<display::Sprite> _current;
     std::vector<rt::Ref<utils::Timer>> _timers;
     long long _timerSeq = 0;
     double _nextFrame = 0;
-    std::deque<InputEvent> _queue;
+    std::vector<InputEvent> _queue;
+    std::vector<InputEvent> _spare;  // the last batch's storage, reused by the next
     std::unique_ptr<Mixer> _mixer;
     std::map<std::uint32_t, rt::Ref<media::SoundChannel>> _channels;
     std::mt19937_64 _rng;

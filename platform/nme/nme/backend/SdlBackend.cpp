@@ -15,8 +15,7 @@
 #include "nme/Lib.h"
 #include "nme/backend/Platform.h"
 #include "nme/backend/SdlKeyMap.h"
-#include "nme/display/BitmapData.h"
-#include "nme/render/StageRenderer.h"
+#include "nme/backend/WindowPresenter.h"
 
 namespace nme::backend {
 
@@ -24,10 +23,7 @@ struct SdlBackend::State {
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     bool videoUp = false;
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    int textureW = 0, textureH = 0;
-    rt::Ref<display::BitmapData> frame;
+    std::unique_ptr<WindowPresenter> presenter;
     int width = 640, height = 480;  // before the window exists
     bool fullScreen = false;
     bool cursorVisible = true;
@@ -91,10 +87,8 @@ SdlBackend::~SdlBackend() {
         _s->audio = 0;
     }
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    _s->frame = nullptr;
     for (auto& [id, j] : _s->joysticks) SDL_JoystickClose(j);
-    if (_s->texture) SDL_DestroyTexture(_s->texture);
-    if (_s->renderer) SDL_DestroyRenderer(_s->renderer);
+    _s->presenter.reset();
     if (_s->window) SDL_DestroyWindow(_s->window);
     if (_s->videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
 }
@@ -113,12 +107,11 @@ void SdlBackend::open(Platform& platform, int width, int height, int flags, cons
     if (flags & Lib::RESIZABLE) wf |= SDL_WINDOW_RESIZABLE;
     if (flags & Lib::BORDERLESS) wf |= SDL_WINDOW_BORDERLESS;
     if (flags & Lib::FULLSCREEN) _s->fullScreen = true;
+    // Settled before the window exists: the renderer path remakes a window for GL.
+    WindowPresenter::Path path = WindowPresenter::choosePath();
     _s->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, wf);
     if (!_s->window) throw rt::Error(std::string("Cannot open a window: ") + SDL_GetError());
-    Uint32 rf = SDL_RENDERER_ACCELERATED | ((flags & Lib::VSYNC) ? SDL_RENDERER_PRESENTVSYNC : 0);
-    _s->renderer = SDL_CreateRenderer(_s->window, -1, rf);
-    if (!_s->renderer) _s->renderer = SDL_CreateRenderer(_s->window, -1, SDL_RENDERER_SOFTWARE);
-    if (!_s->renderer) throw rt::Error(std::string("Cannot draw to the window: ") + SDL_GetError());
+    _s->presenter = std::make_unique<WindowPresenter>(_s->window, path, (flags & Lib::VSYNC) != 0);
     if (_s->fullScreen) _s->applyFullScreen();
     SDL_ShowCursor(_s->cursorVisible ? SDL_ENABLE : SDL_DISABLE);
     _s->wakeEvent = SDL_RegisterEvents(1);
@@ -168,6 +161,8 @@ void SdlBackend::run(Platform& platform) {
                         e.width = ev.window.data1;
                         e.height = ev.window.data2;
                         platform.post(e);
+                    } else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                        if (_s->presenter) _s->presenter->exposed();
                     } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                         e.kind = K::FocusIn;
                         platform.post(e);
@@ -277,11 +272,8 @@ void SdlBackend::run(Platform& platform) {
     // The window goes now; the program ends when the caller returns.
     if (_s->audio) SDL_PauseAudioDevice(_s->audio, 1);
     _s->mixer.store(nullptr);
-    if (_s->texture) SDL_DestroyTexture(_s->texture);
-    if (_s->renderer) SDL_DestroyRenderer(_s->renderer);
+    _s->presenter.reset();
     if (_s->window) SDL_DestroyWindow(_s->window);
-    _s->texture = nullptr;
-    _s->renderer = nullptr;
     _s->window = nullptr;
 }
 
@@ -312,27 +304,14 @@ bool SdlBackend::audioDevice() const { return _s->audio != 0; }
 int SdlBackend::audioRate() const { return _s->audioRate; }
 
 void SdlBackend::present(display::Stage& stage) {
-    if (!_s->renderer) return;
-    int sw = stage.get_stageWidth(), sh = stage.get_stageHeight();
-    if (sw <= 0 || sh <= 0) return;
-    if (!_s->frame || _s->frame->get_width() != sw || _s->frame->get_height() != sh)
-        _s->frame = rt::make<display::BitmapData>(sw, sh, false, int(0xFF000000));
-    render::renderStage(stage, *_s->frame);
-    if (!_s->texture || _s->textureW != sw || _s->textureH != sh) {
-        if (_s->texture) SDL_DestroyTexture(_s->texture);
-        _s->texture = SDL_CreateTexture(_s->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, sw, sh);
-        if (!_s->texture) return;
-        _s->textureW = sw;
-        _s->textureH = sh;
-    }
-    SDL_UpdateTexture(_s->texture, nullptr, _s->frame->pixels(), _s->frame->stride() * 4);
+    if (!_s->presenter) return;
     double scale = 1, ox = 0, oy = 0;
     if (auto* p = Platform::instance()) p->viewport(scale, ox, oy);
-    SDL_Rect dst{int(std::lround(ox)), int(std::lround(oy)), int(std::lround(sw * scale)), int(std::lround(sh * scale))};
-    SDL_SetRenderDrawColor(_s->renderer, 0, 0, 0, 255);
-    SDL_RenderClear(_s->renderer);
-    SDL_RenderCopy(_s->renderer, _s->texture, nullptr, &dst);
-    SDL_RenderPresent(_s->renderer);
+    _s->presenter->present(stage, scale, ox, oy);
+}
+
+const char* SdlBackend::presentPath() const {
+    return _s->presenter ? WindowPresenter::name(_s->presenter->path()) : "";
 }
 
 }  // namespace nme::backend

@@ -7,8 +7,9 @@
 namespace nme::backend {
 
 // A real window, keyboard, mouse, touch, joysticks and audio device through SDL2. The window
-// shows the stage scaled to fit under SHOW_ALL (aspect kept, bars around it); closing it ends
-// the main loop. Without an audio device, sound plays silently against the clock.
+// shows the stage scaled to fit under SHOW_ALL (aspect kept, bars around it), by the cheapest
+// path that draws it right (see WindowPresenter); closing it ends the main loop. Without an
+// audio device, sound plays silently against the clock.
 class SdlBackend : public Backend {
 public:
     SdlBackend();
@@ -25,6 +26,8 @@ public:
     void present(display::Stage& stage) override;
     bool audioDevice() const override;
     int audioRate() const override;
+    // How frames reach the window: "surface" or "renderer" ("" before the window opens).
+    const char* presentPath() const;
 
 private:
     struct State;
