@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the project builds, tests and runs with. Quick when all are there.
+# The display tests run real windows on a virtual X server (Xvfb), both presentation paths
+# included (Mesa's GL for the renderer); bench/window_usage.sh moves the pointer with xdotool.
 set -euo pipefail
 
 packages=(
@@ -7,6 +9,7 @@ packages=(
   libsdl2-dev libcairo2-dev libpixman-1-dev libfreetype-dev libtinyxml2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dotgothic16
+  xvfb xdotool libx11-dev libgl1-mesa-dri
 )
 
 missing=()
