@@ -2,16 +2,12 @@
 // does almost nothing: the cost the engine itself adds per entity. Also counts heap allocations
 // made during the timed steps, which must stay at zero.
 
-// The counting operator new below pairs malloc with free; GCC cannot see that through inlining.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <memory>
-#include <new>
 
+#include "AllocationCount.h"
 #include "com/brimlet/Brim.h"
 #include "com/brimlet/Engine.h"
 #include "com/brimlet/Entity.h"
@@ -23,18 +19,6 @@
 #include "nme/backend/Platform.h"
 #include "nme/geom/Point.h"
 #include "rt/ClassInfo.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace benchstep {
 
@@ -81,12 +65,12 @@ static void BM_EngineStepAndRender(benchmark::State& state) {
     engine->update();  // the switch and the first list maintenance
     engine->render();  // the first layer sort
 
-    long long before = g_allocations.load();
+    long long before = bench::allocations();
     for (auto _ : state) {
         engine->update();
         engine->render();
     }
-    long long allocations = g_allocations.load() - before;
+    long long allocations = bench::allocations() - before;
     benchmark::DoNotOptimize(benchstep::g_sink);
 
     state.SetItemsProcessed(state.iterations() * count);

@@ -1,14 +1,24 @@
-// One frame of the real game at 1280 x 800 on the HARDWARE path: one engine step, one render and
-// the stage composite into a frame, as a window shows it. The game scene with 40 bars falling,
-// and the title scene. Reports the share of the 16.7 ms frame budget each uses.
+// One frame of the real game on the HARDWARE path: one engine step and render, then the stage
+// composited and handed to a window as the SDL backend does it, through the window's own surface
+// (SDL's dummy video driver gives a real one without a display). The title scene, and the game
+// scene with 40 bars falling. The argument is the window: 0 composites into a frame and stops
+// there (no window), 1280 is a 1280 x 800 window (a plain copy), 1920 a full-screen 1920 x 1080
+// one (scaled, with bars).
+//
+// Counters, per frame: frame_us (all of it), step_us (engine update and render), present_us
+// (composite and hand-over), budget_pct (the frame as a share of 16.7 ms), and the heap
+// allocations of the whole frame and of the present alone.
 
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
+#include "AllocationCount.h"
 #include "ApplicationMain.h"
 #include "Doom.h"
 #include "GameScene.h"
@@ -16,21 +26,23 @@
 #include "TitleScene.h"
 #include "com/brimlet/Brim.h"
 #include "nme/backend/HeadlessApp.h"
+#include "nme/backend/WindowPresenter.h"
 #include "nme/display/BitmapData.h"
 #include "nme/display/Stage.h"
 #include "nme/render/StageRenderer.h"
 
 namespace fs = std::filesystem;
 using com::brimlet::Brim;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr double kBudgetMs = 1000.0 / 60;
 
 // Runs from a scratch copy of the asset folders so a lost run never writes next to the build.
-class Stage {
+class Game {
 public:
-    Stage() {
+    Game() {
         const char* env = std::getenv("QUORVEX_ASSETS");
         fs::path assets = env ? fs::path(env) : fs::canonical("/proc/self/exe").parent_path().parent_path() / "assets";
         std::string tmpl = (fs::temp_directory_path() / "quorvex-bench-XXXXXX").string();
@@ -40,9 +52,8 @@ public:
         fs::current_path(_dir);
         app = std::make_unique<nme::backend::HeadlessApp>(1280, 800, 60, 0);
         ApplicationMain::main();
-        frame = rt::make<nme::display::BitmapData>(1280, 800, false, int(0xFF000000));
     }
-    ~Stage() {
+    ~Game() {
         std::error_code ec;
         fs::remove_all(_dir, ec);
     }
@@ -52,59 +63,134 @@ public:
             while (Brim::engine->_updateTime == before) app->advance(1);
         }
     }
-    // One step, one render, one composite.
-    void frameOnce() {
-        Brim::engine->update();
-        Brim::engine->render();
-        nme::render::renderStage(app->stage(), *frame);
-    }
 
     std::unique_ptr<nme::backend::HeadlessApp> app;
-    rt::Ref<nme::display::BitmapData> frame;
 
 private:
     fs::path _dir;
 };
 
-// Per iteration: milliseconds, and that time as a share of the frame budget.
-void report(benchmark::State& state) {
-    using benchmark::Counter;
-    const double n = double(state.iterations());
-    state.counters["frame_ms"] = Counter(n / 1e3, Counter::kIsRate | Counter::kInvert);
-    state.counters["budget_pct"] = Counter(n * kBudgetMs / 1e5, Counter::kIsRate | Counter::kInvert);
+// The program keeps process-wide state (engine, input, render layers), as a real one does: one
+// game for the whole process. The title is measured first, then a run is started once.
+Game& game() {
+    static Game g;
+    return g;
+}
+
+// Where frames go: a window of the benchmark's size on SDL's dummy video driver, or (width 0)
+// a frame of the stage's size with no window behind it.
+class Output {
+public:
+    explicit Output(int width) {
+        auto& app = *game().app;
+        if (width == 0) {
+            auto& stage = app.stage();
+            _frame = rt::make<nme::display::BitmapData>(stage.get_stageWidth(), stage.get_stageHeight(), false,
+                                                        int(0xFF000000));
+            return;
+        }
+        const int height = width == 1280 ? 800 : 1080;
+        // The game is full screen: its window is the desktop.
+        app.backend().setDesktopSize(width, height);
+        app.platform().updateStageSize();
+        app.platform().viewport(_scale, _x, _y);
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+        _window = SDL_CreateWindow("bench", 0, 0, width, height, 0);
+        if (_window)
+            _presenter = std::make_unique<nme::backend::WindowPresenter>(
+                _window, nme::backend::WindowPresenter::Path::Surface, false);
+    }
+    ~Output() {
+        _presenter.reset();
+        if (_window) SDL_DestroyWindow(_window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    bool ready() const { return _frame || _presenter; }
+    void present() {
+        if (_presenter) {
+            _presenter->present(game().app->stage(), _scale, _x, _y);
+        } else {
+            nme::render::renderStage(game().app->stage(), *_frame);
+        }
+    }
+
+private:
+    rt::Ref<nme::display::BitmapData> _frame;
+    SDL_Window* _window = nullptr;
+    std::unique_ptr<nme::backend::WindowPresenter> _presenter;
+    double _scale = 1, _x = 0, _y = 0;
+};
+
+// Times one frame: `update` (the engine's step and render), then the present.
+class FrameMeter {
+public:
+    template <class Update>
+    void frame(Output& out, Update&& update) {
+        auto t0 = Clock::now();
+        long long a0 = bench::allocations();
+        update();
+        auto t1 = Clock::now();
+        long long a1 = bench::allocations();
+        out.present();
+        auto t2 = Clock::now();
+        _stepMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        _presentMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        _allocs += bench::allocations() - a0;
+        _presentAllocs += bench::allocations() - a1;
+    }
+    void report(benchmark::State& state) const {
+        using benchmark::Counter;
+        auto perFrame = [](double v) { return Counter(v, Counter::kAvgIterations); };
+        state.counters["frame_us"] = perFrame((_stepMs + _presentMs) * 1e3);
+        state.counters["step_us"] = perFrame(_stepMs * 1e3);
+        state.counters["present_us"] = perFrame(_presentMs * 1e3);
+        state.counters["budget_pct"] = perFrame((_stepMs + _presentMs) * 100 / kBudgetMs);
+        state.counters["allocs"] = perFrame(double(_allocs));
+        state.counters["present_allocs"] = perFrame(double(_presentAllocs));
+    }
+
+private:
+    double _stepMs = 0, _presentMs = 0;
+    long long _allocs = 0, _presentAllocs = 0;
+};
+
+void engineStep() {
+    Brim::engine->update();
+    Brim::engine->render();
 }
 
 }  // namespace
 
-// The program keeps process-wide state (engine, input, render layers), as a real one does: one
-// game for the whole process. The title is measured first, then a run is started once.
-Stage& game() {
-    static Stage s;
-    return s;
-}
-
 static void BM_TitleSceneFrame(benchmark::State& state) {
-    Stage& s = game();
-    if (!rt::dynamicCast<TitleScene>(Brim::_scene)) s.step();
+    Game& g = game();
+    if (!rt::dynamicCast<TitleScene>(Brim::_scene)) g.step();
     if (!rt::dynamicCast<TitleScene>(Brim::_scene)) {
         state.SkipWithError("no title screen");
         return;
     }
-    for (auto _ : state) s.frameOnce();
-    report(state);
+    Output out(int(state.range(0)));
+    if (!out.ready()) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    out.present();  // the window's buffers, once
+    FrameMeter meter;
+    for (auto _ : state) meter.frame(out, engineStep);
+    meter.report(state);
 }
-BENCHMARK(BM_TitleSceneFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_TitleSceneFrame)->Arg(0)->Arg(1280)->Arg(1920)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 static void BM_GameSceneFrame40Bars(benchmark::State& state) {
-    Stage& s = game();
+    Game& g = game();
     static std::vector<rt::Ref<Doom>> bars;
     auto run = rt::dynamicCast<GameScene>(Brim::_scene);
     if (!run) {
         // A click in the middle of the window, then the pointer to the stage's left edge.
-        s.app->mouseDown(960, 540);
-        s.app->mouseUp(960, 540);
-        s.app->mouseMove(100, 540);
-        s.step(2);
+        g.app->mouseDown(960, 540);
+        g.app->mouseUp(960, 540);
+        g.app->mouseMove(100, 540);
+        g.step(2);
         run = rt::dynamicCast<GameScene>(Brim::_scene);
         if (!run) {
             state.SkipWithError("no run began");
@@ -121,17 +207,26 @@ static void BM_GameSceneFrame40Bars(benchmark::State& state) {
             run->dooms->push(rt::Dynamic(bar));
             bars.push_back(bar);
         }
-        s.step();
+        g.step();
     }
+    Output out(int(state.range(0)));
+    if (!out.ready()) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    out.present();
+    FrameMeter meter;
     for (auto _ : state) {
-        run->speed = 300;
-        s.frameOnce();
-        for (auto& bar : bars)
-            if (bar->y > 760) bar->y = -8;
+        meter.frame(out, [&] {
+            run->speed = 300;
+            engineStep();
+            for (auto& bar : bars)
+                if (bar->y > 760) bar->y = -8;
+        });
     }
     if (!run->playing) state.SkipWithError("a bar hit the cursor");
-    report(state);
+    meter.report(state);
 }
-BENCHMARK(BM_GameSceneFrame40Bars)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_GameSceneFrame40Bars)->Arg(0)->Arg(1280)->Arg(1920)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 BENCHMARK_MAIN();

@@ -1,15 +1,16 @@
 #include "nme/backend/WindowPresenter.h"
 
 #include <SDL.h>
-#include <pixman.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -95,16 +96,16 @@ struct WindowPresenter::State {
     SDL_Texture* texture = nullptr;
     int textureW = 0, textureH = 0;
 
-    // The surface path: pixman images over the frame and the window's surface, remade only
-    // when either changes. The last geometry drawn tells when the bars need painting again.
-    pixman_image_t* source = nullptr;
-    std::uint32_t* sourcePixels = nullptr;
-    pixman_image_t* target = nullptr;
+    // The surface path. The last surface and geometry drawn tell when the bars need painting
+    // again; `columns` maps each visible window column to its frame column.
     SDL_Surface* targetSurface = nullptr;
     void* targetPixels = nullptr;
     int targetW = 0, targetH = 0;
-    SDL_Surface* frameSurface = nullptr;  // for window formats pixman is not given
+    bool sameLayout = false;              // the surface's pixels are 0xAARRGGBB words, as the frame's
+    SDL_Surface* frameSurface = nullptr;  // for other window formats: SDL converts
+    std::uint32_t* framePixels = nullptr;
     SDL_Rect drawn{0, 0, 0, 0};
+    std::vector<int> columns;
     bool repaint = true;
 
     ~State() {
@@ -114,12 +115,9 @@ struct WindowPresenter::State {
     }
 
     void dropSurfaceImages() {
-        if (source) pixman_image_unref(source);
-        if (target) pixman_image_unref(target);
         if (frameSurface) SDL_FreeSurface(frameSurface);
-        source = target = nullptr;
         frameSurface = nullptr;
-        sourcePixels = nullptr;
+        framePixels = nullptr;
         targetSurface = nullptr;
         targetPixels = nullptr;
     }
@@ -152,38 +150,26 @@ struct WindowPresenter::State {
         SDL_RenderPresent(renderer);
     }
 
-    // pixman's format for a 32-bit window surface laid out as the frame is (0xAARRGGBB words).
-    static pixman_format_code_t pixmanFormat(const SDL_PixelFormat& f) {
-        if (f.BytesPerPixel != 4 || f.Rmask != 0x00FF0000 || f.Gmask != 0x0000FF00 || f.Bmask != 0x000000FF)
-            return pixman_format_code_t(0);
-        return f.Amask == 0xFF000000 ? PIXMAN_a8r8g8b8 : f.Amask == 0 ? PIXMAN_x8r8g8b8 : pixman_format_code_t(0);
+    static bool frameLayout(const SDL_PixelFormat& f) {
+        return f.BytesPerPixel == 4 && f.Rmask == 0x00FF0000 && f.Gmask == 0x0000FF00 && f.Bmask == 0x000000FF &&
+               (f.Amask == 0 || f.Amask == 0xFF000000);
     }
 
-    // Makes the images for this frame and surface; false when the surface is not drawable.
-    bool prepareSurfaceImages(SDL_Surface* surface) {
-        const int sw = frame->get_width(), sh = frame->get_height();
-        bool surfaceChanged = surface != targetSurface || surface->pixels != targetPixels || surface->w != targetW ||
-                              surface->h != targetH;
-        bool frameChanged = frame->pixels() != sourcePixels;
-        if (!surfaceChanged && !frameChanged) return true;
+    // Notes this surface and frame; false when the frame cannot be handed to SDL.
+    bool prepareSurface(SDL_Surface* surface) {
+        if (surface == targetSurface && surface->pixels == targetPixels && surface->w == targetW &&
+            surface->h == targetH && frame->pixels() == framePixels)
+            return true;
         dropSurfaceImages();
         repaint = true;
-        pixman_format_code_t format = pixmanFormat(*surface->format);
-        if (format) {
-            source = pixman_image_create_bits(PIXMAN_x8r8g8b8, sw, sh, frame->pixels(), frame->stride() * 4);
-            target = pixman_image_create_bits(format, surface->w, surface->h, static_cast<std::uint32_t*>(surface->pixels),
-                                              surface->pitch);
-            if (!source || !target) return false;
-            // Edge pixels are repeated, so rounding at the far edge never samples outside the frame.
-            pixman_image_set_repeat(source, PIXMAN_REPEAT_PAD);
-            pixman_image_set_filter(source, PIXMAN_FILTER_NEAREST, nullptr, 0);
-        } else {
-            frameSurface = SDL_CreateRGBSurfaceWithFormatFrom(frame->pixels(), sw, sh, 32, frame->stride() * 4,
-                                                              SDL_PIXELFORMAT_ARGB8888);
+        sameLayout = frameLayout(*surface->format);
+        if (!sameLayout) {
+            frameSurface = SDL_CreateRGBSurfaceWithFormatFrom(frame->pixels(), frame->get_width(), frame->get_height(),
+                                                              32, frame->stride() * 4, SDL_PIXELFORMAT_ARGB8888);
             if (!frameSurface) return false;
             SDL_SetSurfaceBlendMode(frameSurface, SDL_BLENDMODE_NONE);
         }
-        sourcePixels = frame->pixels();
+        framePixels = frame->pixels();
         targetSurface = surface;
         targetPixels = surface->pixels;
         targetW = surface->w;
@@ -191,10 +177,50 @@ struct WindowPresenter::State {
         return true;
     }
 
+    // The frame column or row nearest to the centre of window pixel `i` of a span `to` long.
+    static int nearest(int i, int from, int to) {
+        return std::min(from - 1, int((2 * std::int64_t(i) + 1) * from / (2 * std::int64_t(to))));
+    }
+
+    // Copies the frame into `visible` (inside `dst`), scaled to `dst` by the nearest pixel. A row
+    // that samples the same frame row as the one above is a copy of it.
+    void copyScaled(SDL_Surface* surface, const SDL_Rect& dst, const SDL_Rect& visible) {
+        const int sw = frame->get_width(), sh = frame->get_height();
+        const int ox = visible.x - dst.x, oy = visible.y - dst.y;
+        const bool plainRows = dst.w == sw;
+        if (!plainRows && std::size_t(visible.w) != columns.size()) repaint = true;
+        if (repaint && !plainRows) {
+            columns.resize(std::size_t(visible.w));
+            for (int i = 0; i < visible.w; ++i) columns[std::size_t(i)] = nearest(ox + i, sw, dst.w);
+        }
+        auto* base = static_cast<std::uint8_t*>(surface->pixels);
+        const std::size_t bytes = std::size_t(visible.w) * 4;
+        int lastRow = -1;
+        std::uint32_t* last = nullptr;
+        for (int r = 0; r < visible.h; ++r) {
+            auto* out = reinterpret_cast<std::uint32_t*>(base + std::size_t(visible.y + r) * std::size_t(surface->pitch)) +
+                        visible.x;
+            const int row = nearest(oy + r, sh, dst.h);
+            if (row == lastRow) {
+                std::memcpy(out, last, bytes);
+            } else {
+                const std::uint32_t* in = frame->pixels() + std::size_t(row) * std::size_t(frame->stride());
+                if (plainRows) {
+                    std::memcpy(out, in + ox, bytes);
+                } else {
+                    const int* col = columns.data();
+                    for (int i = 0; i < visible.w; ++i) out[i] = in[col[i]];
+                }
+            }
+            lastRow = row;
+            last = out;
+        }
+    }
+
     void presentSurface(const SDL_Rect& dst) {
         // Fetched every time: a resize replaces the surface.
         SDL_Surface* surface = SDL_GetWindowSurface(window);
-        if (!surface || !prepareSurfaceImages(surface)) return;
+        if (!surface || !prepareSurface(surface)) return;
         if (!sameRect(dst, drawn)) repaint = true;
         const bool lock = SDL_MUSTLOCK(surface);
         if (lock && SDL_LockSurface(surface) != 0) return;
@@ -202,19 +228,9 @@ struct WindowPresenter::State {
         SDL_Rect clip{0, 0, surface->w, surface->h};
         SDL_Rect visible;
         bool any = SDL_IntersectRect(&dst, &clip, &visible) == SDL_TRUE;
-        if (any && target) {
-            const int sw = frame->get_width(), sh = frame->get_height();
-            if (dst.w == sw && dst.h == sh) {
-                pixman_image_set_transform(source, nullptr);  // a plain copy
-            } else {
-                pixman_transform_t t;
-                pixman_transform_init_scale(&t, pixman_double_to_fixed(double(sw) / dst.w),
-                                            pixman_double_to_fixed(double(sh) / dst.h));
-                pixman_image_set_transform(source, &t);
-            }
-            pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, target, visible.x - dst.x, visible.y - dst.y, 0, 0,
-                                     visible.x, visible.y, visible.w, visible.h);
-        } else if (any && frameSurface) {
+        if (any && sameLayout) {
+            copyScaled(surface, dst, visible);
+        } else if (any) {
             SDL_Rect to = dst;
             SDL_BlitScaled(frameSurface, nullptr, surface, &to);
         }
