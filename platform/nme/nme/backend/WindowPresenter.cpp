@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -24,6 +28,25 @@ namespace nme::backend {
 namespace {
 
 bool sameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+
+// One window row from one frame row, through a column map: out[i] = in[column[i]].
+void gatherRow(std::uint32_t* out, const std::uint32_t* in, const int* column, int n) {
+    for (int i = 0; i < n; ++i) out[i] = in[column[i]];
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same, eight pixels at a time, where each run of eight window pixels samples eight frame
+// pixels starting at base[b] (true when the frame is enlarged): a load and a lane shuffle.
+__attribute__((target("avx2"))) void gatherRowAvx2(std::uint32_t* out, const std::uint32_t* in, const int* base,
+                                                   const std::int32_t* lanes, int blocks) {
+    for (int b = 0; b < blocks; ++b) {
+        __m256i from = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + base[b]));
+        __m256i pick = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes + 8 * b));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * b), _mm256_permutevar8x32_epi32(from, pick));
+    }
+}
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+#endif
 
 // Whether a GPU device node is there to be used. Without one, Mesa's GL can only run on the CPU,
 // and nothing needs to load a GL driver to find that out.
@@ -106,6 +129,10 @@ struct WindowPresenter::State {
     std::uint32_t* framePixels = nullptr;
     SDL_Rect drawn{0, 0, 0, 0};
     std::vector<int> columns;
+    // Eight-pixel runs of `columns` for the vector copy: the first frame column each reads, and
+    // the offset of each pixel from it (empty when a run spans more than eight frame pixels).
+    std::vector<int> blockBase;
+    std::vector<std::int32_t> blockLanes;
     bool repaint = true;
 
     ~State() {
@@ -182,6 +209,35 @@ struct WindowPresenter::State {
         return std::min(from - 1, int((2 * std::int64_t(i) + 1) * from / (2 * std::int64_t(to))));
     }
 
+    void mapColumns(int sw, int dw, int ox, int count) {
+        columns.resize(std::size_t(count));
+        for (int i = 0; i < count; ++i) columns[std::size_t(i)] = nearest(ox + i, sw, dw);
+        blockBase.clear();
+        blockLanes.clear();
+        if (sw < 8) return;
+        for (int b = 0; b + 8 <= count; b += 8) {
+            int base = std::min(columns[std::size_t(b)], sw - 8);
+            if (columns[std::size_t(b) + 7] - base > 7) {
+                blockBase.clear();
+                blockLanes.clear();
+                return;
+            }
+            blockBase.push_back(base);
+            for (int k = 0; k < 8; ++k) blockLanes.push_back(columns[std::size_t(b + k)] - base);
+        }
+    }
+
+    void gatherColumns(std::uint32_t* out, const std::uint32_t* in, int count) const {
+        int done = 0;
+#if defined(__x86_64__) || defined(__i386__)
+        if (kHaveAvx2 && !blockBase.empty()) {
+            gatherRowAvx2(out, in, blockBase.data(), blockLanes.data(), int(blockBase.size()));
+            done = int(blockBase.size()) * 8;
+        }
+#endif
+        gatherRow(out + done, in, columns.data() + done, count - done);
+    }
+
     // Copies the frame into `visible` (inside `dst`), scaled to `dst` by the nearest pixel. A row
     // that samples the same frame row as the one above is a copy of it.
     void copyScaled(SDL_Surface* surface, const SDL_Rect& dst, const SDL_Rect& visible) {
@@ -189,10 +245,7 @@ struct WindowPresenter::State {
         const int ox = visible.x - dst.x, oy = visible.y - dst.y;
         const bool plainRows = dst.w == sw;
         if (!plainRows && std::size_t(visible.w) != columns.size()) repaint = true;
-        if (repaint && !plainRows) {
-            columns.resize(std::size_t(visible.w));
-            for (int i = 0; i < visible.w; ++i) columns[std::size_t(i)] = nearest(ox + i, sw, dst.w);
-        }
+        if (repaint && !plainRows) mapColumns(sw, dst.w, ox, visible.w);
         auto* base = static_cast<std::uint8_t*>(surface->pixels);
         const std::size_t bytes = std::size_t(visible.w) * 4;
         int lastRow = -1;
@@ -208,8 +261,7 @@ struct WindowPresenter::State {
                 if (plainRows) {
                     std::memcpy(out, in + ox, bytes);
                 } else {
-                    const int* col = columns.data();
-                    for (int i = 0; i < visible.w; ++i) out[i] = in[col[i]];
+                    gatherColumns(out, in, visible.w);
                 }
             }
             lastRow = row;
