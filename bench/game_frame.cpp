@@ -181,6 +181,25 @@ static void BM_TitleSceneFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TitleSceneFrame)->Arg(0)->Arg(1280)->Arg(1920)->Unit(benchmark::kMillisecond)->MinTime(2);
 
+// The title's frames as the platform runs them (input, the engine's 4 ms timer, enter-frame, the
+// present call), on the headless clock and without the composite: what the main loop itself costs
+// and allocates per frame. Argument 1: the pointer moves every frame.
+static void BM_TitleScenePlatformRound(benchmark::State& state) {
+    Game& g = game();
+    if (!rt::dynamicCast<TitleScene>(Brim::_scene)) g.step();
+    auto& backend = g.app->backend();
+    long long frames0 = backend.framesPresented(), allocs0 = bench::allocations();
+    int i = 0;
+    for (auto _ : state) {
+        if (state.range(0)) g.app->mouseMove(400 + (i % 200), 300);
+        g.app->advance(i++ % 3 == 0 ? 16 : 17);
+    }
+    const double frames = double(backend.framesPresented() - frames0);
+    state.counters["frames"] = frames;
+    state.counters["allocs_per_frame"] = frames > 0 ? double(bench::allocations() - allocs0) / frames : 0;
+}
+BENCHMARK(BM_TitleScenePlatformRound)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(1);
+
 static void BM_GameSceneFrame40Bars(benchmark::State& state) {
     Game& g = game();
     static std::vector<rt::Ref<Doom>> bars;
