@@ -126,10 +126,14 @@ public:
         return result;
     }
 
+    // Asks the child to end (Xvfb then removes its lock file), and forces it after a while.
     void kill() {
         if (_pid > 0) {
-            ::kill(_pid, SIGKILL);
-            ::waitpid(_pid, nullptr, 0);
+            ::kill(_pid, SIGTERM);
+            if (!waitExit(std::chrono::seconds(5))) {
+                ::kill(_pid, SIGKILL);
+                ::waitpid(_pid, nullptr, 0);
+            }
             _pid = -1;
         }
         if (_out >= 0) ::close(_out);
