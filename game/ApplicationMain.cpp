@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "GameAssets.h"
 #include "nme/Lib.h"
 #include "nme/display/BitmapData.h"
 #include "nme/display/Stage.h"
@@ -15,6 +16,8 @@ BRIM_REFLECT(ApplicationMain, "ApplicationMain") {
 }
 
 void ApplicationMain::main() {
+    // Before anything can ask for an asset.
+    nme::installer::Assets::install(gameAssets());
     nme::Lib::setPackage("", "Quorvex", "com.quorvex.game", "1.0.0");
     nme::Lib::create(&ApplicationMain::onCreated, 1280, 800, 60, 0, nme::Lib::RESIZABLE | nme::Lib::HARDWARE,
                      "Quorvex");
@@ -33,11 +36,12 @@ void ApplicationMain::onCreated() {
 
 rt::Dynamic ApplicationMain::getAsset(const std::string& id) {
     using nme::installer::Assets;
-    Assets::initialize();
-    auto it = Assets::resourceTypes.find(id);
-    if (it == Assets::resourceTypes.end()) return {};
-    if (it->second == "image") return Assets::getBitmapData(id, true);
-    if (it->second == "font") return Assets::getFont(id);
-    if (it->second == "sound") return Assets::getSound(id);
+    for (const Assets::Entry& e : gameAssets()) {
+        if (e.id != id) continue;
+        if (e.kind == "image") return Assets::getBitmapData(id, true);
+        if (e.kind == "font") return Assets::getFont(id);
+        if (e.kind == "sound") return Assets::getSound(id);
+        return {};
+    }
     return {};
 }

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "TestAssetTable.h"
 #include "com/brimlet/Sfx.h"
 #include "nme/backend/HeadlessApp.h"
 #include "nme/media/Sound.h"
@@ -24,32 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What the stand-in asset table serves, and how often it was asked.
-std::map<std::string, std::string> soundFiles;
-int soundLookups = 0;
-
-// Serves the test's own sound files by id through the asset table's sound lookup; other ids go to
-// the real table when one is linked, else find nothing.
-void installSoundLookup() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    auto& cls = rt::registerClass("nme.installer.Assets", &rt::Object::staticClass());
-    std::function<rt::Dynamic(rt::Object*, const rt::Args&)> previous;
-    if (const rt::Member* m = cls.findStatic("getSound")) previous = m->call;
-    rt::Member m;
-    m.name = "getSound";
-    m.isStatic = true;
-    m.isMethod = true;
-    m.call = [previous](rt::Object* o, const rt::Args& a) -> rt::Dynamic {
-        ++soundLookups;
-        auto it = soundFiles.find(a.empty() ? "" : a[0].toString());
-        if (it != soundFiles.end()) return rt::make<Sound>(rt::make<nme::net::URLRequest>(it->second), nullptr, false);
-        return previous ? previous(o, a) : rt::Dynamic();
-    };
-    cls.addStatic(std::move(m));
-}
-
 class SfxTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -57,13 +31,15 @@ protected:
         fs::create_directories(dir);
         Sound::clearCache();
         Sfx::state = {};
-        soundFiles.clear();
-        soundLookups = 0;
-        installSoundLookup();
         second = write("second.wav", 1000);
-        soundFiles["sfx/second.wav"] = second;
+        // The sounds the tests ask for by id; sfx/long.wav is written by the test that plays it.
+        assets.emplace(std::vector<nme::installer::Assets::Entry>{
+            {"sfx/second.wav", second, "sound"},
+            {"sfx/long.wav", (dir / "long.wav").string(), "sound"},
+        });
     }
     void TearDown() override {
+        assets.reset();
         Sfx::_typePlaying.clear();
         Sound::clearCache();
         fs::remove_all(dir);
@@ -116,6 +92,7 @@ protected:
     nme::backend::HeadlessApp app;
     fs::path dir;
     std::string second;
+    std::optional<enginetest::TestAssetTable> assets;
 };
 
 TEST_F(SfxTest, PlayStopResumeAndCompletionFollowTheClock) {
@@ -263,8 +240,7 @@ TEST_F(SfxTest, ResumeWhilePlayingStartsASecondChannel) {
 
 TEST_F(SfxTest, SoundsAreCachedByIdAndByClassName) {
     auto a = rt::make<Sfx>("sfx/second.wav"), b = rt::make<Sfx>("sfx/second.wav");
-    EXPECT_EQ(soundLookups, 2);  // the table is asked every time
-    EXPECT_NE(a->_sound, b->_sound);
+    EXPECT_NE(a->_sound, b->_sound);  // the table is asked every time, and gives a new Sound
     EXPECT_EQ(Sfx::_sounds.at("sfx/second.wav"), b->_sound);
 
     auto longer = write("long.wav", 2500);
@@ -273,7 +249,6 @@ TEST_F(SfxTest, SoundsAreCachedByIdAndByClassName) {
     EXPECT_EQ(next->_sound, one);  // the first Sound of the class is the one kept
     EXPECT_EQ(Sfx::_sounds.at("nme.media.Sound"), one);
     EXPECT_DOUBLE_EQ(rt::make<Sfx>("sfx/second.wav")->get_length(), 1);
-    soundFiles["sfx/long.wav"] = longer;
     EXPECT_DOUBLE_EQ(rt::make<Sfx>("sfx/long.wav")->get_length(), 2.5);
     auto byName = rt::createInstance(Sfx::staticClass(), {"sfx/long.wav"});
     EXPECT_EQ(rt::getProperty(byName, "length"), rt::Dynamic(2.5));

@@ -7,6 +7,7 @@
 #include "nme/backend/HeadlessBackend.h"
 #include "nme/backend/Platform.h"
 #include "nme/display/Stage.h"
+#include "nme/installer/Assets.h"
 #include "rt/ClassInfo.h"
 #include "rt/Reflect.h"
 
@@ -18,6 +19,7 @@ TEST(ApplicationMain, OpensTheWindowAndConfiguresTheStage) {
     auto stage = nme::Lib::stage();
     stage->set_align(nme::display::StageAlign::BOTTOM);
     stage->set_scaleMode(nme::display::StageScaleMode::SHOW_ALL);
+    nme::installer::Assets::install({});
 
     rt::callStatic(*rt::findClass("ApplicationMain"), "main");  // reachable by name
 
@@ -29,4 +31,7 @@ TEST(ApplicationMain, OpensTheWindowAndConfiguresTheStage) {
     EXPECT_EQ(stage->get_align(), nme::display::StageAlign::TOP_LEFT);
     // The callback sets NO_SCALE, then the game's Main, started by it, switches to SHOW_ALL.
     EXPECT_EQ(stage->get_scaleMode(), nme::display::StageScaleMode::SHOW_ALL);
+    // The game's own asset table is in place.
+    EXPECT_EQ(nme::installer::Assets::getResourceName("sfx/dead.wav"), rt::Dynamic("sfx/dead.wav"));
+    EXPECT_EQ(nme::installer::Assets::resourceNames.size(), 13u);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ApplicationMain.h"
+#include "GameAssets.h"
 #include "GameHarness.h"
 #include "com/brimlet/Brim.h"
 #include "nme/display/BitmapData.h"
@@ -29,7 +30,8 @@ struct Traced {
     rt::PosInfo pos;
 };
 
-// Runs in the assets' folder, as the game does, with the trace captured and the caches empty.
+// The game's table in the assets' folder, as the game runs, with the trace captured and the caches
+// empty.
 class AssetsTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -39,7 +41,7 @@ protected:
         assets = dir;
         previousDir = fs::current_path();
         fs::current_path(assets);
-        Assets::cachedBitmapData.clear();
+        Assets::install(gameAssets());
         nme::io::LoadFailure::forget();
         previousTrace = rt::setTraceFunction([this](const rt::Dynamic& v, const rt::PosInfo& pos) {
             traced.push_back({v.toString(), pos});

@@ -15,6 +15,7 @@
 #include "nme/geom/Matrix.h"
 #include "nme/geom/Point.h"
 #include "nme/geom/Rectangle.h"
+#include "nme/installer/Assets.h"
 #include "nme/media/SoundTransform.h"
 #include "rt/ClassInfo.h"
 #include "rt/Numbers.h"
@@ -565,10 +566,7 @@ rt::Ref<nme::display::BitmapData> Brim::getBitmap(const rt::Dynamic& source) {
     std::string name = source.isString() ? source.asString() : source.toString();
     auto it = _bitmap.find(name);
     if (it != _bitmap.end()) return it->second;
-    // The asset table belongs to the game, a layer above: it is reached by name.
-    const rt::ClassInfo* assets = rt::findClass("nme.installer.Assets");
-    if (!assets) return nullptr;
-    auto data = rt::callStatic(*assets, "getBitmapData", {name}).as<nme::display::BitmapData>();
+    auto data = nme::installer::Assets::getBitmapData(name);
     if (data) _bitmap[name] = data;
     return data;
 }

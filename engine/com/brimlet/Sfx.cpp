@@ -4,6 +4,7 @@
 
 #include "com/brimlet/Brim.h"
 #include "nme/events/Event.h"
+#include "nme/installer/Assets.h"
 #include "nme/media/Sound.h"
 #include "nme/media/SoundChannel.h"
 #include "nme/media/SoundTransform.h"
@@ -66,10 +67,9 @@ void Sfx::construct(const rt::Dynamic& source, const rt::Function& done) {
     _type = "";
     if (source.isNull()) throw rt::Error("Invalid source Sound.");
     if (source.isString()) {
-        // The asset table belongs to the game, a layer above: it is reached by name. It reports an
-        // unknown id itself and gives nothing; the sound then stays silent.
-        if (const rt::ClassInfo* assets = rt::findClass("nme.installer.Assets"))
-            _sound = rt::callStatic(*assets, "getSound", {source}).as<Sound>();
+        // The asset table reports an unknown id itself and gives nothing; the sound then stays
+        // silent.
+        _sound = nme::installer::Assets::getSound(source.asString());
         _sounds[source.asString()] = _sound;
     } else if (auto given = source.as<Sound>()) {
         rt::Ref<Sound>& cached = _sounds[given->className()];

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include "GraphicsTestSupport.h"
 #include "com/brimlet/graphics/atlas/Atlas.h"
 #include "com/brimlet/graphics/atlas/AtlasRegion.h"
@@ -15,17 +21,18 @@ using com::brimlet::graphics::atlas::AtlasRegion;
 using com::brimlet::graphics::atlas::TextureAtlas;
 using nme::display::BitmapData;
 using nme::geom::Rectangle;
+namespace fs = std::filesystem;
 
 class AtlasTest : public testing::Test {
 protected:
     void SetUp() override {
-        inAssets = std::make_unique<gfxtest::InAssets>();
+        assets = std::make_unique<enginetest::TestAssetTable>();
         enginetest::resetBrim();
     }
-    std::unique_ptr<gfxtest::InAssets> inAssets;
+    std::unique_ptr<enginetest::TestAssetTable> assets;
 
     void TearDown() override {
-        inAssets.reset();
+        assets.reset();
         enginetest::resetBrim();
     }
 
@@ -213,7 +220,18 @@ TEST_F(AtlasTest, ElementsWithoutANameAreSkipped) {
 }
 
 TEST_F(AtlasTest, DescriptionFileIsReadThroughTheAssetTable) {
-    // The game lists no description file: an unlisted id is never opened, a listed image is not XML.
+    // A listed description loads from the file its row names.
+    const auto file = fs::temp_directory_path() / ("brimlet-atlas-" + std::to_string(::getpid()) + ".xml");
+    std::ofstream(file) << R"(<a imagePath="gfx/Doom.png"><b n="left" w="50" h="8"/><b n="right" x="50"/></a>)";
+    assets->add({"atlas/doom.xml", file.string(), "text"});
+    auto loaded = TextureAtlas::loadTexturePacker("atlas/doom.xml");
+    fs::remove(file);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->get_width(), 100);
+    ASSERT_EQ(loaded->_regions.size(), 2u);
+    EXPECT_EQ(loaded->getRegion("right")->rect->toString(), Rectangle(50, 0, 50, 8).toString());
+
+    // An unlisted id is never opened, and a listed image is not XML.
     struct Case {
         const char* file;
         const char* last;

@@ -1,6 +1,6 @@
 #pragma once
 // Shared set-up for the graphics tests: a headless stage with an engine on it in either render
-// path, the assets' folder as working directory, and pixel helpers.
+// path, the tests' asset table, and pixel helpers.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "../EngineTestSupport.h"
+#include "../TestAssetTable.h"
 #include "com/brimlet/Entity.h"
 #include "com/brimlet/RenderMode.h"
 #include "com/brimlet/graphics/Image.h"
@@ -29,53 +30,7 @@ namespace fs = std::filesystem;
 using com::brimlet::Brim;
 using nme::display::BitmapData;
 
-inline fs::path assetsDir() {
-    const char* dir = std::getenv("QUORVEX_ASSETS");
-    return dir ? fs::path(dir) : fs::path();
-}
-
-// The asset table lives in the game layer, which the engine reaches by name. When the test
-// program does not load it, this stand-in answers the lookups the graphics classes make, for the
-// game's images and font only, from the working directory.
-inline void installAssetTable() {
-    if (auto* existing = rt::findClass("nme.installer.Assets"); existing && existing->findStatic("getBitmapData"))
-        return;
-    auto& cls = rt::registerClass("nme.installer.Assets", &rt::Object::staticClass());
-    auto listed = [](const std::string& id) {
-        for (const char* l : {"gfx/Background.png", "gfx/Cursor.png", "gfx/Doom.png", "font/04B_03__.ttf"})
-            if (id == l) return true;
-        return false;
-    };
-    auto addStatic = [&](const char* name, std::function<rt::Dynamic(const std::string&)> f) {
-        rt::Member m;
-        m.name = name;
-        m.isStatic = true;
-        m.isMethod = true;
-        m.call = [f, listed](rt::Object*, const rt::Args& a) {
-            std::string id = a.empty() ? std::string() : a[0].toString();
-            return listed(id) ? f(id) : rt::Dynamic();
-        };
-        cls.addStatic(std::move(m));
-    };
-    addStatic("getBitmapData", [](const std::string& id) { return rt::Dynamic(BitmapData::load(id)); });
-    addStatic("getFont", [](const std::string& id) { return rt::Dynamic(rt::make<nme::text::Font>(id)); });
-    addStatic("getBytes", [](const std::string& id) { return rt::Dynamic(nme::utils::ByteArray::readFile(id)); });
-}
-
-// Runs in the assets' folder, as the game does: asset ids are paths relative to it.
-class InAssets {
-public:
-    InAssets() : _previous(fs::current_path()) {
-        fs::current_path(assetsDir());
-        installAssetTable();
-    }
-    ~InAssets() { fs::current_path(_previous); }
-    InAssets(const InAssets&) = delete;
-    InAssets& operator=(const InAssets&) = delete;
-
-private:
-    fs::path _previous;
-};
+inline fs::path assetsDir() { return enginetest::builtAssets(); }
 
 inline int bufferMode() { return 1 << com::brimlet::RenderMode::BUFFER()->index(); }
 inline int hardwareMode() { return 1 << com::brimlet::RenderMode::HARDWARE()->index(); }
@@ -114,7 +69,7 @@ public:
         return app.captureFrame();
     }
 
-    InAssets inAssets;
+    enginetest::TestAssetTable assets;
     nme::backend::HeadlessApp app;
     rt::Ref<com::brimlet::Engine> engine;
 };
@@ -173,19 +128,19 @@ private:
     rt::TraceFunction _previous;
 };
 
-// Buffer-mode graphics off any stage, in the assets' folder, from a clean engine graphics state.
+// Buffer-mode graphics off any stage, with the tests' asset table, from a clean engine graphics state.
 class BufferModeTest : public testing::Test {
 protected:
     void SetUp() override {
-        inAssets = std::make_unique<InAssets>();
+        assets = std::make_unique<enginetest::TestAssetTable>();
         enginetest::resetBrim();
         Brim::renderMode = bufferMode();
     }
     void TearDown() override {
-        inAssets.reset();
+        assets.reset();
         enginetest::resetBrim();
     }
-    std::unique_ptr<InAssets> inAssets;
+    std::unique_ptr<enginetest::TestAssetTable> assets;
 };
 
 }  // namespace gfxtest

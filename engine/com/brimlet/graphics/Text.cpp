@@ -7,6 +7,7 @@
 #include "com/brimlet/RenderMode.h"
 #include "com/brimlet/Screen.h"
 #include "com/brimlet/graphics/atlas/AtlasData.h"
+#include "nme/installer/Assets.h"
 #include "nme/text/Font.h"
 #include "nme/text/TextFormatAlign.h"
 #include "rt/DynamicObject.h"
@@ -63,9 +64,7 @@ bool flagOption(const rt::Dynamic& o, const std::string& key) {
 // The font through the asset table; a missing font gives no name, so the platform's default face
 // is used.
 rt::Dynamic fontName(const rt::Dynamic& id) {
-    auto* assets = rt::findClass("nme.installer.Assets");
-    if (!assets) return {};
-    auto f = rt::callStatic(*assets, "getFont", {id.toString()}).as<nme::text::Font>();
+    auto f = nme::installer::Assets::getFont(id.toString());
     if (!f || f->get_fontName().empty()) return {};
     return f->get_fontName();
 }

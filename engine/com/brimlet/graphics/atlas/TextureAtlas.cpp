@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "com/brimlet/Brim.h"
+#include "nme/installer/Assets.h"
 #include "nme/utils/ByteArray.h"
 #include "rt/Numbers.h"
 #include "rt/Trace.h"
@@ -70,9 +71,7 @@ bool declaresDocumentType(const tinyxml2::XMLDocument& doc) {
 }  // namespace
 
 rt::Ref<TextureAtlas> TextureAtlas::loadTexturePacker(const std::string& file) {
-    rt::Ref<nme::utils::ByteArray> bytes;
-    if (auto* assets = rt::findClass("nme.installer.Assets"))
-        bytes = rt::callStatic(*assets, "getBytes", {file}).as<nme::utils::ByteArray>();
+    rt::Ref<nme::utils::ByteArray> bytes = nme::installer::Assets::getBytes(file);
     if (!bytes) {
         BRIM_TRACE("Cannot read the atlas description \"" + file + "\"");
         return nullptr;

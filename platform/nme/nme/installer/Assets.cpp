@@ -13,19 +13,15 @@
 
 namespace nme::installer {
 
-std::map<std::string, rt::Ref<display::BitmapData>> Assets::cachedBitmapData;
-bool Assets::initialized = false;
-std::map<std::string, std::string> Assets::libraryTypes;
-std::map<std::string, std::string> Assets::resourceNames;
-std::map<std::string, std::string> Assets::resourceTypes;
+Assets::State Assets::state;
+std::map<std::string, rt::Ref<display::BitmapData>>& Assets::cachedBitmapData = Assets::state.cachedBitmapData;
+bool& Assets::initialized = Assets::state.initialized;
+std::map<std::string, std::string>& Assets::libraryTypes = Assets::state.libraryTypes;
+std::map<std::string, std::string>& Assets::resourceNames = Assets::state.resourceNames;
+std::map<std::string, std::string>& Assets::resourceTypes = Assets::state.resourceTypes;
+std::vector<Assets::Entry> Assets::_table;
 
-BRIM_STATIC_INIT(Assets, 100) {
-    Assets::cachedBitmapData.clear();
-    Assets::initialized = false;
-    Assets::libraryTypes.clear();
-    Assets::resourceNames.clear();
-    Assets::resourceTypes.clear();
-}
+BRIM_STATIC_INIT(Assets, 100) { Assets::state = {}; }
 
 BRIM_REFLECT(Assets, "nme.installer.Assets") {
     r.staticField("initialized", &Assets::initialized)
@@ -40,23 +36,6 @@ BRIM_REFLECT(Assets, "nme.installer.Assets") {
 }
 
 namespace {
-
-// The table, in the order it is filled; every id is its own path relative to the working directory.
-const std::pair<const char*, const char*> kTable[] = {
-    {"gfx/debug/console_debug.png", "image"},
-    {"gfx/debug/console_logo.png", "image"},
-    {"gfx/debug/console_output.png", "image"},
-    {"gfx/debug/console_pause.png", "image"},
-    {"gfx/debug/console_play.png", "image"},
-    {"gfx/debug/console_step.png", "image"},
-    {"gfx/preloader/brimlet.png", "image"},
-    {"font/04B_03__.ttf", "font"},
-    {"gfx/Background.png", "image"},
-    {"gfx/Cursor.png", "image"},
-    {"gfx/Doom.png", "image"},
-    {"sfx/dead.wav", "sound"},
-    {"sfx/Trance.wav", "sound"},
-};
 
 // Messages carry the call site of the lookup that reports them.
 void report(const std::string& message, const char* method, int line) {
@@ -74,11 +53,16 @@ std::string lower(std::string s) {
 
 }  // namespace
 
+void Assets::install(std::vector<Entry> table) {
+    _table = std::move(table);
+    state = {};
+}
+
 void Assets::initialize() {
     if (initialized) return;
-    for (const auto& [id, kind] : kTable) {
-        resourceNames[id] = id;
-        resourceTypes[id] = kind;
+    for (const Entry& e : _table) {
+        resourceNames[e.id] = e.path;
+        resourceTypes[e.id] = e.kind;
     }
     initialized = true;
 }
