@@ -18,6 +18,7 @@
 #include "rt/ClassInfo.h"
 #include "rt/Convert.h"
 #include "rt/Error.h"
+#include "rt/LinkedList.h"
 
 namespace rt {
 
@@ -64,7 +65,7 @@ Dynamic mapSnapshot(const Map& m) {
 }  // namespace detail
 
 // Containers read by name as snapshots: a map as an anonymous object keyed by the key's text, a
-// vector as an array. They take no writes by name.
+// vector or a linked list as an array. They take no writes by name.
 template <class K, class V, class C, class A>
 struct Conv<std::map<K, V, C, A>> {
     static Dynamic to(const std::map<K, V, C, A>& m) { return detail::mapSnapshot(m); }
@@ -79,6 +80,16 @@ struct Conv<std::vector<V, A>> {
         std::vector<Dynamic> items;
         items.reserve(v.size());
         for (const V& x : v) items.push_back(Conv<V>::to(x));
+        return detail::arrayOf(std::move(items));
+    }
+};
+
+template <class V>
+struct Conv<LinkedList<V>> {
+    static Dynamic to(const LinkedList<V>& l) {
+        std::vector<Dynamic> items;
+        items.reserve(std::size_t(l.length()));
+        for (const V& x : l) items.push_back(Conv<V>::to(x));
         return detail::arrayOf(std::move(items));
     }
 };
