@@ -8,9 +8,14 @@
 #include "EngineTestSupport.h"
 #include "com/brimlet/Entity.h"
 #include "com/brimlet/Mask.h"
+#include "com/brimlet/masks/Hitbox.h"
+#include "com/brimlet/masks/Masklist.h"
+#include "rt/Array.h"
 
 using com::brimlet::Entity;
 using com::brimlet::Mask;
+using com::brimlet::masks::Hitbox;
+using com::brimlet::masks::Masklist;
 
 namespace masktest {
 
@@ -53,29 +58,14 @@ BRIM_REFLECT(Shy, "masktest.Shy") {}
 // A class no table knows.
 class Stranger : public Mask {
     BRIM_CLASS(Stranger, Mask)
-public:
-    void construct() {
-        Mask::construct();
-        _check.clear();
+protected:
+    const CheckTable& classChecks() const override {
+        static const CheckTable none;
+        return none;
     }
 };
 BRIM_REFLECT(Stranger, "masktest.Stranger") {}
 
-// Filed under the mask-list key, it answers for its members.
-class Group : public Mask {
-    BRIM_CLASS(Group, Mask)
-public:
-    bool answer = false;
-    void construct() {
-        Mask::construct();
-        _class = "com.brimlet.masks.Masklist";
-    }
-    bool collide(const rt::Ref<Mask>&) override {
-        calls.push_back("Group.collide");
-        return answer;
-    }
-};
-BRIM_REFLECT(Group, "masktest.Group") {}
 
 }  // namespace masktest
 
@@ -83,7 +73,6 @@ namespace {
 
 using masktest::Boxy;
 using masktest::calls;
-using masktest::Group;
 using masktest::Shy;
 using masktest::Stranger;
 
@@ -151,16 +140,22 @@ TEST_F(MaskTest, DispatchTriesOwnTableThenTheOther) {
     }
 }
 
-TEST_F(MaskTest, ListsAnswerThroughTheirOwnCollide) {
+TEST_F(MaskTest, ListsAnswerThroughTheirMembers) {
     auto plain = on(0, 0);
     auto boxy = on<Boxy>(0, 0);
-    auto group = on<Group>(100, 100);
-    group->answer = true;
-    EXPECT_TRUE(plain->collide(group));  // no box test first: the list decides
-    EXPECT_TRUE(boxy->collide(group));
-    EXPECT_EQ(calls, (std::vector<std::string>{"Group.collide", "Group.collide"}));
-    group->answer = false;
-    EXPECT_FALSE(plain->collideMasklist(group));
+    // The member reaches back to (0, 0) from its entity at (100, 100); the list never tests a box of its own.
+    auto member = rt::make<Hitbox>(10, 10, -100, -100);
+    auto list = rt::make<Masklist>(rt::make<rt::Array>(std::vector<rt::Dynamic>{member}));
+    auto holder = rt::make<Entity>(100.0, 100.0);
+    holder->set_mask(list);
+    entities.push_back(holder);
+    EXPECT_TRUE(plain->collide(list));
+    EXPECT_TRUE(plain->collideMasklist(list));
+    // The members decide: a hitbox has no test against a class no table knows.
+    EXPECT_FALSE(boxy->collide(list));
+    member->set_x(-50);
+    EXPECT_FALSE(plain->collide(list));
+    EXPECT_FALSE(list->collide(plain));
 }
 
 TEST_F(MaskTest, EitherMaskWithoutAParentRaises) {
@@ -183,12 +178,17 @@ TEST_F(MaskTest, EitherMaskWithoutAParentRaises) {
 
 TEST_F(MaskTest, RegistrationAndAccessByName) {
     auto m = rt::make<Mask>();
-    EXPECT_EQ(m->_class, "com.brimlet.Mask");
-    EXPECT_EQ(m->_check.size(), 2u);
-    EXPECT_TRUE(m->_check.count("com.brimlet.Mask") && m->_check.count("com.brimlet.masks.Masklist"));
+    EXPECT_EQ(m->classKey(), "com.brimlet.Mask");
+    EXPECT_EQ(rt::getProperty(m, "_class"), rt::Dynamic("com.brimlet.Mask"));
+    EXPECT_EQ(m->checks().size(), 2u);
+    EXPECT_TRUE(m->checks().count("com.brimlet.Mask") && m->checks().count("com.brimlet.masks.Masklist"));
+    // Masks of one class share one table; a mask that files a check of its own copies it first.
+    EXPECT_EQ(&m->checks(), &rt::make<Mask>()->checks());
     auto boxy = on<Boxy>(0, 0);
-    EXPECT_EQ(boxy->_class, "masktest.Boxy");
-    EXPECT_EQ(boxy->_check.size(), 3u);
+    EXPECT_EQ(boxy->classKey(), "masktest.Boxy");
+    EXPECT_EQ(boxy->checks().size(), 3u);
+    EXPECT_NE(&boxy->checks(), &m->checks());
+    EXPECT_EQ(m->checks().size(), 2u);
 
     auto other = on(5, 5);
     rt::Dynamic test = rt::getProperty(rt::getProperty(other, "_check"), "com.brimlet.Mask");

@@ -33,7 +33,7 @@ BRIM_REFLECT(Entity, "com.brimlet.Entity") {
         .field("_layer", &Entity::_layer)
         .field("_type", &Entity::_type)
         .field("_scene", &Entity::_scene)
-        .field("_class", &Entity::_class)
+        .computed("_class", &Entity::classText)
         .field("renderTarget", &Entity::renderTarget)
         .field("originY", &Entity::originY)
         .field("originX", &Entity::originX)
@@ -95,7 +95,8 @@ Entity::~Entity() {
     rt::Ref<Entity> next = std::move(_recycleNext);
     while (next && next->refCount() == 1) next = std::move(next->_recycleNext);
     if (HITBOX && HITBOX->parent == this) HITBOX->parent = nullptr;
-    if (_mask && _mask->parent == this) _mask->parent = nullptr;
+    // Through assignTo, so that a mask list lets go of its members' links too.
+    if (_mask && _mask->parent == this) _mask->assignTo(nullptr);
 }
 
 void Entity::construct(double px, double py, const rt::Ref<Graphic>& graphic, const rt::Ref<Mask>& mask) {
@@ -112,7 +113,6 @@ void Entity::construct(double px, double py, const rt::Ref<Graphic>& graphic, co
     if (graphic) set_graphic(graphic);
     if (mask) set_mask(mask);
     HITBOX->assignTo(rt::Ref<Entity>(this));
-    _class = className();
 }
 
 rt::Ref<Scene> Entity::get_scene() const { return rt::Ref<Scene>(_scene); }

@@ -94,7 +94,7 @@ public:
     virtual void clampHorizontal(double minX, double maxX, double margin = 0);
     virtual void clampVertical(double minY, double maxY, double margin = 0);
 
-    std::string toString() const override { return _class; }
+    std::string toString() const override { return className(); }
 
     // The next entity of the same type in the scene's list, for walks over one type.
     Entity* typeNext() const { return _typeNext; }
@@ -110,6 +110,8 @@ private:
     static bool overlaps(Entity& a, Entity& b);
     // The scene's camera, or the engine's while the entity is in no scene.
     const nme::geom::Point& viewCamera() const;
+    // The class name by name, as `_class`; the registered name, kept by the class registry.
+    std::string classText() const { return className(); }
 
     // Scratch points shared with every entity (Brim.point2 and Brim.point).
     rt::Ref<nme::geom::Point> _camera;
@@ -137,7 +139,6 @@ private:
     int _layer = 10;
     std::string _type;
     Scene* _scene = nullptr;
-    std::string _class;
 };
 
 }  // namespace com::brimlet

@@ -2,13 +2,22 @@
 // Base of every collision mask; a plain Mask stands for its parent entity's hitbox.
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 
 #include "rt/Reflect.h"
 
 namespace nme::display {
 class Graphics;
+}
+namespace com::brimlet::math {
+class Projection;
+class Vector;
+}  // namespace com::brimlet::math
+namespace com::brimlet::masks {
+class Masklist;
 }
 
 namespace com::brimlet {
@@ -21,40 +30,90 @@ public:
     Mask() = default;
     void construct();
 
-    // This mask's test against a mask of one other class, keyed by that class's registered name.
-    using Check = std::function<bool(const rt::Ref<Mask>&)>;
+    // A test of the mask `self` against `other`, run as the class that filed it wrote it: through
+    // the operation's virtual slot, so a subclass's override answers.
+    using Check = std::function<bool(Mask& self, const rt::Ref<Mask>& other)>;
+    // Dispatch table: the registered class name of another mask → this mask's test against it.
+    using CheckTable = std::unordered_map<std::string, Check>;
 
-    std::unordered_map<std::string, Check> _check;
-    std::string _class;
     // The enclosing mask list, set and cleared by the list.
-    Mask* list = nullptr;
+    masks::Masklist* list = nullptr;
     // The owning entity; a plain back link, set by assignTo.
     Entity* parent = nullptr;
 
     rt::Ref<Entity> get_parent() const;
-    rt::Ref<Mask> get_list() const { return rt::Ref<Mask>(list); }
-    virtual void assignTo(const rt::Ref<Entity>& parent);
+    rt::Ref<masks::Masklist> get_list() const;
+
+    // The interval the parent's box covers along `axis`, relative to the parent's position.
+    virtual void project(const rt::Ref<math::Vector>& axis, const rt::Ref<math::Projection>& projection);
     virtual void update() {}
+    virtual void debugDraw(const rt::Ref<nme::display::Graphics>& graphics, double scaleX, double scaleY);
+    virtual void assignTo(const rt::Ref<Entity>& parent);
 
     // ---- Collision dispatch ----------------------------------------------------------------------
-    virtual void debugDraw(const rt::Ref<nme::display::Graphics>& graphics, double scaleX, double scaleY);
     virtual bool collideMasklist(const rt::Ref<Mask>& other);
     virtual bool collideMask(const rt::Ref<Mask>& other);
     virtual bool collide(const rt::Ref<Mask>& other);
 
-    // Files `test` (a member of this mask's class, called through its virtual slot) as this mask's
-    // answer against masks whose class is registered as `otherClass`; replaces an earlier entry.
+    // The key under which other masks find their test against this one: its registered class name.
+    const std::string& classKey() const { return className(); }
+    // This mask's dispatch table.
+    const CheckTable& checks() const { return *_check; }
+
+    // Files `test` as this one mask's answer against masks of `otherClass`, replacing an earlier
+    // entry. The mask first takes its own copy of its class's table, which is otherwise shared.
     template <class M, class O>
     void addCheck(const std::string& otherClass, bool (M::*test)(const rt::Ref<O>&)) {
-        M* self = static_cast<M*>(this);
-        _check[otherClass] = [self, test](const rt::Ref<Mask>& other) {
-            auto* o = dynamic_cast<O*>(other.get());
-            return o ? (self->*test)(rt::Ref<O>(o)) : false;
+        static_assert(std::is_base_of_v<Mask, M>, "a check is an operation of a mask");
+        if (!_ownChecks) {
+            _ownChecks = std::make_unique<CheckTable>(*_check);
+            _check = _ownChecks.get();
+        }
+        (*_ownChecks)[otherClass] = check(test);
+    }
+
+protected:
+    // The table every instance of this class starts with, shared by all of them. A class that files
+    // entries of its own declares `static void fileChecks(CheckTable&)` (its base's entries first,
+    // then its own; a later entry for a key replaces the earlier) and overrides this with
+    // `return tableOf<&Cls::fileChecks>();`.
+    virtual const CheckTable& classChecks() const;
+    static void fileChecks(CheckTable& table);
+
+    template <void (*File)(CheckTable&)>
+    static const CheckTable& tableOf() {
+        static const CheckTable table = [] {
+            CheckTable t;
+            File(t);
+            return t;
+        }();
+        return table;
+    }
+
+    // `test` as a table entry. The table of a class serves only that class and its subclasses, so
+    // `self` is always an M; the other mask is checked, since any class may file under any key.
+    template <class M, class O>
+    static Check check(bool (M::*test)(const rt::Ref<O>&)) {
+        return [test](Mask& self, const rt::Ref<Mask>& other) -> bool {
+            if constexpr (std::is_same_v<O, Mask>) {
+                return (static_cast<M&>(self).*test)(other);
+            } else {
+                auto* o = dynamic_cast<O*>(other.get());
+                return o ? (static_cast<M&>(self).*test)(rt::Ref<O>(o)) : false;
+            }
         };
     }
 
-    // The dispatch table by name, as functions of one mask.
+    // Both this mask and `other` have a parent, or the designed error is raised.
+    void requireParents(const Mask& other) const;
+
+private:
+    const CheckTable* _check = nullptr;
+    std::unique_ptr<CheckTable> _ownChecks;
+
+    // The dispatch table by name, as functions of one mask bound to this one.
     rt::Ref<rt::Object> checkSnapshot() const;
+    std::string classText() const { return className(); }
 };
 
 }  // namespace com::brimlet

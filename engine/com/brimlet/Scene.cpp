@@ -218,7 +218,7 @@ void Scene::updateLists(bool includeAdditions) {
             rt::Ref<Entity> e = _recycle[i];
             // An entity already pooled (even as the last of its pool) must not be linked again.
             if (!e || e->_scene || e->_recycleNext || e->_pooled) continue;
-            rt::Ref<Entity>& first = _recycled[e->_class];
+            rt::Ref<Entity>& first = _recycled[e->className()];
             e->_recycleNext = first;
             e->_pooled = true;
             first = e;
@@ -263,7 +263,7 @@ void Scene::addUpdate(const rt::Ref<Entity>& e) {
     e->_updatePrev = nullptr;
     _updateFirst = e;
     ++_count;
-    ++_classCount[e->_class];
+    ++_classCount[e->className()];
 }
 
 void Scene::removeUpdate(const rt::Ref<Entity>& e) {
@@ -274,7 +274,7 @@ void Scene::removeUpdate(const rt::Ref<Entity>& e) {
     e->_updatePrev = nullptr;
     e->_updateNext = nullptr;
     --_count;
-    --_classCount[e->_class];
+    --_classCount[e->className()];
 }
 
 void Scene::addRender(const rt::Ref<Entity>& e) {
@@ -376,7 +376,7 @@ void Scene::clearRecycled(const std::string& className) {
 void Scene::clearRecycledAll() {
     std::vector<std::string> names;
     for (const auto& [name, first] : _recycled)
-        if (first) names.push_back(first->_class);
+        if (first) names.push_back(first->className());
     for (const std::string& name : names) clearRecycled(name);
 }
 

@@ -1,0 +1,147 @@
+#include "com/brimlet/masks/Masklist.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "com/brimlet/Entity.h"
+
+namespace com::brimlet::masks {
+
+BRIM_REFLECT(Masklist, "com.brimlet.masks.Masklist") {
+    r.field("_count", &Masklist::_count)
+        .field("_temp", &Masklist::_temp)
+        .field("_masks", &Masklist::_masks)
+        .property("count", &Masklist::get_count)
+        .method("getMask", &Masklist::getMask, {0})
+        .method("removeAll", &Masklist::removeAll)
+        .method("removeAt", &Masklist::removeAt, {0})
+        .method("remove", &Masklist::remove)
+        .method("add", &Masklist::add)
+        .constructor<rt::Ref<rt::Array>>({rt::Dynamic()});
+}
+
+void Masklist::construct(const rt::Ref<rt::Array>& masks) {
+    Hitbox::construct();
+    _masks.clear();
+    _temp.clear();
+    _count = 0;
+    if (!masks) return;
+    for (std::size_t i = 0; i < masks->items.size(); ++i) {
+        rt::Ref<Mask> mask = masks->items[i].as<Mask>();
+        if (!mask) throw rt::Error("Invalid Cast");
+        add(mask);
+    }
+}
+
+rt::Ref<Mask> Masklist::add(const rt::Ref<Mask>& mask) {
+    if (!mask) throw rt::Error("Invalid Cast");
+    _masks.push_back(mask);
+    ++_count;
+    mask->list = this;
+    mask->parent = parent;
+    update();
+    return mask;
+}
+
+rt::Ref<Mask> Masklist::remove(const rt::Ref<Mask>& mask) {
+    bool member = false;
+    for (const auto& m : _masks) member = member || m == mask;
+    if (!member) return mask;
+    _temp.clear();
+    for (const auto& m : _masks) {
+        if (m == mask) {
+            m->list = nullptr;
+            m->parent = nullptr;
+            --_count;
+        } else {
+            _temp.push_back(m);
+        }
+    }
+    std::swap(_masks, _temp);
+    update();
+    return mask;
+}
+
+void Masklist::removeAt(int index) {
+    if (_masks.empty()) return;
+    _temp.clear();
+    // The remainder keeps the sign of the index: a negative one matches no position.
+    const int at = int(std::fmod(double(index), double(_masks.size())));
+    for (std::size_t i = _masks.size(); i-- > 0;) {
+        if (int(i) == at) {
+            _masks[i]->list = nullptr;
+            --_count;
+        } else {
+            _temp.push_back(_masks[i]);
+        }
+    }
+    std::swap(_masks, _temp);
+    update();
+}
+
+void Masklist::removeAll() {
+    for (const auto& m : _masks) m->list = nullptr;
+    _count = 0;
+    _masks.clear();
+    _temp.clear();
+    update();
+}
+
+rt::Ref<Mask> Masklist::getMask(int index) const {
+    if (_masks.empty()) return nullptr;
+    const long long r = (long long)index % (long long)_masks.size();
+    if (r < 0) return nullptr;
+    return _masks[std::size_t(r)];
+}
+
+void Masklist::assignTo(const rt::Ref<Entity>& p) {
+    for (const auto& m : _masks) m->parent = p.get();
+    Mask::assignTo(p);
+}
+
+void Masklist::update() {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    for (const auto& m : _masks) {
+        auto* box = dynamic_cast<Hitbox*>(m.get());
+        if (!box) throw rt::Error("Invalid Cast");
+        const int x = box->get_x(), y = box->get_y();
+        const long long r = (long long)x + box->get_width(), b = (long long)y + box->get_height();
+        if (x < left) left = x;
+        if (y < top) top = y;
+        if (r > right) right = int(std::min<long long>(r, INT_MAX));
+        if (b > bottom) bottom = int(std::min<long long>(b, INT_MAX));
+    }
+    _x = left;
+    _y = top;
+    _width = int(std::min<long long>((long long)right - left, INT_MAX));
+    _height = int(std::min<long long>((long long)bottom - top, INT_MAX));
+    Hitbox::update();
+}
+
+bool Masklist::collide(const rt::Ref<Mask>& other) {
+    rt::Ref<Masklist> keep(this);
+    for (std::size_t i = 0; i < _masks.size(); ++i) {
+        rt::Ref<Mask> member = _masks[i];
+        if (member->collide(other)) return true;
+    }
+    return false;
+}
+
+bool Masklist::collideMasklist(const rt::Ref<Mask>& other) {
+    auto* that = dynamic_cast<Masklist*>(other.get());
+    if (!that) return false;
+    rt::Ref<Masklist> keep(this), keepOther(that);
+    for (std::size_t i = 0; i < _masks.size(); ++i) {
+        rt::Ref<Mask> a = _masks[i];
+        for (std::size_t j = 0; j < that->_masks.size(); ++j)
+            if (a->collide(that->_masks[j])) return true;
+    }
+    return false;
+}
+
+void Masklist::debugDraw(const rt::Ref<nme::display::Graphics>& graphics, double scaleX, double scaleY) {
+    for (std::size_t i = 0; i < _masks.size(); ++i) rt::Ref<Mask>(_masks[i])->debugDraw(graphics, scaleX, scaleY);
+}
+
+}  // namespace com::brimlet::masks

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "MaskTestSupport.h"
+#include "com/brimlet/masks/Circle.h"
+#include "com/brimlet/masks/Hitbox.h"
+#include "com/brimlet/masks/Masklist.h"
+
+namespace {
+
+using com::brimlet::Entity;
+using com::brimlet::Mask;
+using com::brimlet::masks::Circle;
+using com::brimlet::masks::Hitbox;
+using com::brimlet::masks::Masklist;
+
+class MasklistTest : public masktest::MaskSceneTest {
+protected:
+    rt::Ref<Hitbox> a = rt::make<Hitbox>(1, 1, 0, 0);
+    rt::Ref<Hitbox> b = rt::make<Hitbox>(2, 2, 0, 0);
+    rt::Ref<Hitbox> c = rt::make<Hitbox>(3, 3, 0, 0);
+    rt::Ref<Masklist> abc() { return rt::make<Masklist>(masktest::masks({a, b, c})); }
+    static std::vector<Mask*> members(const Masklist& list) {
+        std::vector<Mask*> out;
+        for (int i = 0; i < list.get_count(); ++i) out.push_back(list.getMask(i).get());
+        return out;
+    }
+};
+
+TEST_F(MasklistTest, TheUnionAlwaysHoldsTheEntitysPosition) {
+    auto e = place(rt::make<Masklist>(masktest::masks({rt::make<Hitbox>(10, 10, 5, 5)})), 50, 50);
+    EXPECT_EQ(e->originX, 0);
+    EXPECT_EQ(e->originY, 0);
+    EXPECT_EQ(e->width, 15);
+    EXPECT_EQ(e->height, 15);
+    // A circle counts with its bounding square; a later member takes the list's parent.
+    auto list = rt::dynamicCast<Masklist>(e->get_mask());
+    auto circle = rt::make<Circle>(5, -20, 2);
+    list->add(circle);
+    EXPECT_EQ(circle->parent, e.get());
+    EXPECT_EQ(e->originX, 20);
+    EXPECT_EQ(e->width, 35);
+    list->removeAll();
+    EXPECT_EQ(e->originX, 0);
+    EXPECT_EQ(e->width, 0);
+    EXPECT_EQ(e->height, 0);
+    EXPECT_EQ(list->get_count(), 0);
+    EXPECT_EQ(circle->list, nullptr);
+    EXPECT_EQ(circle->parent, e.get());
+}
+
+TEST_F(MasklistTest, RemovingByPositionReversesTheRest) {
+    auto e = place(nullptr, 0, 0);
+    auto list = abc();
+    e->set_mask(list);
+    list->removeAt(1);
+    EXPECT_EQ(members(*list), (std::vector<Mask*>{c.get(), a.get()}));
+    EXPECT_EQ(list->get_count(), 2);
+    EXPECT_EQ(b->list, nullptr);
+    EXPECT_EQ(b->parent, e.get());  // left as it was
+
+    auto again = abc();
+    again->removeAt(-1);  // matches no position
+    EXPECT_EQ(members(*again), (std::vector<Mask*>{c.get(), b.get(), a.get()}));
+    again->removeAt(4);  // 4 mod 3 = 1
+    EXPECT_EQ(members(*again), (std::vector<Mask*>{a.get(), c.get()}));
+
+    auto empty = rt::make<Masklist>();
+    empty->removeAt(3);
+    empty->removeAt(0);
+    EXPECT_EQ(empty->get_count(), 0);
+    EXPECT_EQ(empty->getMask(0), nullptr);
+}
+
+TEST_F(MasklistTest, RemovingByIdentityKeepsTheOrder) {
+    auto e = place(nullptr, 0, 0);
+    auto list = abc();
+    e->set_mask(list);
+    EXPECT_EQ(list->remove(a), a);
+    EXPECT_EQ(members(*list), (std::vector<Mask*>{b.get(), c.get()}));
+    EXPECT_EQ(a->list, nullptr);
+    EXPECT_EQ(a->parent, nullptr);
+    auto stranger = rt::make<Hitbox>();
+    EXPECT_EQ(list->remove(stranger), stranger);
+    EXPECT_EQ(list->get_count(), 2);
+}
+
+TEST_F(MasklistTest, MembersByPosition) {
+    auto list = abc();
+    EXPECT_EQ(list->getMask(4), b);
+    EXPECT_EQ(list->getMask(-1), nullptr);
+    EXPECT_EQ(rt::callMethod(list, "getMask", {}), rt::Dynamic(a));
+    EXPECT_EQ(rt::getProperty(list, "count"), rt::Dynamic(3));
+}
+
+TEST_F(MasklistTest, BadMembersRaiseAClearError) {
+    // No array means no members.
+    auto none = rt::make<Masklist>(nullptr);
+    EXPECT_EQ(none->get_count(), 0);
+    auto byName = rt::createInstance(Masklist::staticClass(), {});
+    ASSERT_TRUE(byName);
+    EXPECT_EQ(rt::getProperty(byName, "count"), rt::Dynamic(0));
+
+    auto notMasks = rt::make<rt::Array>(std::vector<rt::Dynamic>{rt::Dynamic(a), rt::Dynamic(3)});
+    EXPECT_EQ(masktest::errorOf([&] { rt::make<Masklist>(notMasks); }), "Invalid Cast");
+    // A plain mask has no rectangle: it is stored and counted, then the union fails.
+    auto list = rt::make<Masklist>();
+    EXPECT_EQ(masktest::errorOf([&] { list->add(rt::make<Mask>()); }), "Invalid Cast");
+    EXPECT_EQ(list->get_count(), 1);
+}
+
+TEST_F(MasklistTest, ListsCollideWhenAnyTwoMembersDo) {
+    auto left = rt::make<Masklist>(masktest::masks({rt::make<Hitbox>(5, 5, 0, 0), rt::make<Hitbox>(5, 5, 40, 0)}));
+    auto right = rt::make<Masklist>(masktest::masks({rt::make<Hitbox>(5, 5, 0, 0), rt::make<Hitbox>(5, 5, 20, 0)}));
+    place(left, 0, 0);
+    auto e = place(right, 22, 0);  // right's second member spans 42..47, over left's 40..45
+    EXPECT_TRUE(left->collide(right));
+    EXPECT_TRUE(right->collide(left));
+    EXPECT_TRUE(left->collideMasklist(right));
+    e->x = 26;  // now 46..51 and 26..31: between left's members
+    EXPECT_FALSE(left->collide(right));
+    EXPECT_FALSE(right->collideMasklist(left));
+
+    // Nested: the inner list's union feeds the outer's.
+    auto inner = rt::make<Masklist>(masktest::masks({rt::make<Hitbox>(4, 4, 30, 30)}));
+    auto outer = rt::make<Masklist>(masktest::masks({inner}));
+    auto holder = place(outer, 0, 0);
+    EXPECT_EQ(holder->width, 34);
+    rt::dynamicCast<Hitbox>(inner->getMask(0))->set_x(40);
+    EXPECT_EQ(holder->width, 44);
+}
+
+TEST_F(MasklistTest, AListOutlivingItsEntityLetsGoOfItsMembersLinks) {
+    auto list = abc();
+    {
+        auto e = rt::make<Entity>(0.0, 0.0);
+        e->set_mask(list);
+        EXPECT_EQ(a->parent, e.get());
+    }
+    EXPECT_EQ(list->parent, nullptr);
+    EXPECT_EQ(a->parent, nullptr);
+    EXPECT_EQ(c->parent, nullptr);
+}
+
+}  // namespace
