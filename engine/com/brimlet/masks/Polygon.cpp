@@ -1,0 +1,313 @@
+#include "com/brimlet/masks/Polygon.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "com/brimlet/Brim.h"
+#include "com/brimlet/Entity.h"
+#include "com/brimlet/masks/Circle.h"
+#include "com/brimlet/masks/Grid.h"
+#include "com/brimlet/masks/Masklist.h"
+#include "com/brimlet/math/Projection.h"
+#include "com/brimlet/math/Vector.h"
+#include "nme/geom/Point.h"
+#include "rt/Numbers.h"
+
+namespace com::brimlet::masks {
+
+using math::Projection;
+using math::Vector;
+using nme::geom::Point;
+
+Polygon::State Polygon::state;
+rt::Ref<Vector>& Polygon::_axis = Polygon::state._axis;
+rt::Ref<Projection>& Polygon::firstProj = Polygon::state.firstProj;
+rt::Ref<Projection>& Polygon::secondProj = Polygon::state.secondProj;
+rt::Ref<Vector>& Polygon::vertical = Polygon::state.vertical;
+rt::Ref<Vector>& Polygon::horizontal = Polygon::state.horizontal;
+
+Polygon::State Polygon::initialState() {
+    return {rt::make<Vector>(0.0, 0.0), rt::make<Projection>(), rt::make<Projection>(), rt::make<Vector>(0.0, 1.0),
+            rt::make<Vector>(1.0, 0.0)};
+}
+
+BRIM_STATIC_INIT(Polygon, 100) { Polygon::state = Polygon::initialState(); }
+
+BRIM_REFLECT(Polygon, "com.brimlet.masks.Polygon") {
+    r.staticField("_axis", &Polygon::_axis)
+        .staticField("firstProj", &Polygon::firstProj)
+        .staticField("secondProj", &Polygon::secondProj)
+        .staticField("vertical", &Polygon::vertical)
+        .staticField("horizontal", &Polygon::horizontal)
+        .property("points", &Polygon::get_points, &Polygon::set_points)
+        .property("angle", &Polygon::get_angle, &Polygon::set_angle)
+        .field("_points", &Polygon::_points)
+        .field("_axes", &Polygon::_axes)
+        .field("_angle", &Polygon::_angle)
+        .field("origin", &Polygon::origin)
+        .method("updateAxes", &Polygon::updateAxes)
+        .method("rotate", &Polygon::rotate)
+        .method("collidePolygon", &Polygon::collidePolygon)
+        .method("collideCircle", &Polygon::collideCircle)
+        .method("collideGrid", &Polygon::collideGrid)
+        .method("removeDuplicateAxes", &Polygon::removeDuplicateAxes)
+        .method("generateAxes", &Polygon::generateAxes)
+        .staticMethod("createPolygon", &Polygon::createPolygon, {3, 100.0, 0.0})
+        .staticMethod("createFromArray", &Polygon::createFromArray)
+        .constructor<rt::Ref<rt::Array>, rt::Ref<Point>>({rt::Dynamic()});
+}
+
+void Polygon::construct(const rt::Ref<rt::Array>& points, const rt::Ref<Point>& pivot) {
+    Hitbox::construct();
+    _points = points;
+    origin = pivot ? pivot : rt::make<Point>();
+    _angle = 0;
+    generateAxes();
+    removeDuplicateAxes();
+    update();
+}
+
+const Mask::CheckTable& Polygon::classChecks() const { return tableOf<&Polygon::fileChecks>(); }
+
+void Polygon::fileChecks(CheckTable& table) {
+    Hitbox::fileChecks(table);
+    table["com.brimlet.masks.Hitbox"] = check(&Polygon::collideHitbox);
+    table["com.brimlet.masks.Circle"] = check(&Polygon::collideCircle);
+    table["com.brimlet.masks.Polygon"] = check(&Polygon::collidePolygon);
+    table["com.brimlet.masks.Grid"] = check(&Polygon::collideGrid);
+}
+
+Point& Polygon::pointAt(std::size_t i) const {
+    Point* p = dynamic_cast<Point*>(_points->items[i].asObject().get());
+    if (!p) throw rt::Error("Invalid Cast");
+    return *p;
+}
+
+// ---- Shape --------------------------------------------------------------------------------------------
+
+void Polygon::generateAxes() {
+    _axes.clear();
+    const std::size_t n = pointCount();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point& a = pointAt(i);
+        const Point& b = pointAt(i + 1 < n ? i + 1 : 0);
+        auto axis = rt::make<Vector>(a.y - b.y, -(a.x - b.x));
+        axis->normalize(1);
+        _axes.push_back(axis);
+    }
+}
+
+void Polygon::removeDuplicateAxes() {
+    const std::size_t passes = _axes.size();
+    for (std::size_t i = 0; i < passes; ++i) {
+        const std::size_t count = _axes.size();
+        for (std::size_t j = 0; j < count; ++j) {
+            if (j == i || i >= _axes.size() || j >= _axes.size()) continue;
+            const Vector& a = *_axes[i];
+            const Vector& b = *_axes[j];
+            if ((b.x == a.x && b.y == a.y) || (b.x == -a.x && b.y == -a.y))
+                _axes.erase(_axes.begin() + std::ptrdiff_t(j));
+        }
+    }
+}
+
+void Polygon::updateAxes() {
+    generateAxes();
+    removeDuplicateAxes();
+    update();
+}
+
+void Polygon::project(const rt::Ref<Vector>& axis, const rt::Ref<Projection>& projection) {
+    const std::size_t n = pointCount();
+    // Without points there is nothing to project: an empty interval at the entity's position.
+    double min = 0, max = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point& p = pointAt(i);
+        const double d = axis->x * p.x + axis->y * p.y;
+        if (i == 0) min = max = d;
+        else if (d < min) min = d;
+        else if (d > max) max = d;
+    }
+    projection->min = min;
+    projection->max = max;
+}
+
+void Polygon::update() {
+    const rt::Ref<Projection> first = firstProj, second = secondProj;
+    project(horizontal, first);
+    _x = rt::toInt(std::ceil(first->min));
+    _width = rt::toInt(std::ceil(first->max - first->min));
+    project(vertical, second);
+    _y = rt::toInt(std::ceil(second->min));
+    _height = rt::toInt(std::ceil(second->max - second->min));
+    if (parent) {
+        parent->width = _width;
+        parent->height = _height;
+        parent->originX = rt::toInt((_width - first->max - first->min) * 0.5);
+        parent->originY = rt::toInt((_height - second->max - second->min) * 0.5);
+    }
+    if (list) list->update();
+}
+
+rt::Ref<rt::Array> Polygon::set_points(const rt::Ref<rt::Array>& value) {
+    if (value == _points) return value;
+    _points = value;
+    if (parent || list) updateAxes();
+    return _points;
+}
+
+double Polygon::set_angle(double value) {
+    if (value == _angle) return value;
+    rotate(_angle - value);
+    if (parent || list) update();
+    _angle = value;
+    return _angle;
+}
+
+void Polygon::rotate(double angle) {
+    const double r = angle * std::numbers::pi / 180;
+    const Point& pivot = *origin;
+    for (std::size_t i = 0, n = pointCount(); i < n; ++i) {
+        Point& p = pointAt(i);
+        const double dx = p.x - pivot.x, dy = p.y - pivot.y;
+        const double d = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
+        p.x = pivot.x + std::cos(a + r) * d;
+        p.y = pivot.y + std::sin(a + r) * d;
+    }
+    for (const auto& axis : _axes) {
+        const double a = std::atan2(axis->y, axis->x);
+        axis->x = std::cos(a + r);
+        axis->y = std::sin(a + r);
+    }
+    _angle -= angle;
+}
+
+// ---- Collision ----------------------------------------------------------------------------------------
+
+bool Polygon::separates(const rt::Ref<Vector>& axis, Mask& other, double offsetX, double offsetY) {
+    const rt::Ref<Projection>& first = firstProj;
+    const rt::Ref<Projection>& second = secondProj;
+    project(axis, first);
+    other.project(axis, second);
+    const double offset = axis->x * offsetX + axis->y * offsetY;
+    first->min += offset;
+    first->max += offset;
+    // Touching intervals are not separated.
+    return second->max < first->min || second->min > first->max;
+}
+
+bool Polygon::collideMask(const rt::Ref<Mask>& other) {
+    if (!other) return false;
+    requireParents(*other);
+    if (pointCount() == 0) return false;
+    const double offsetX = parent->x - other->parent->x, offsetY = parent->y - other->parent->y;
+    if (separates(vertical, *other, offsetX, offsetY) || separates(horizontal, *other, offsetX, offsetY)) return false;
+    for (std::size_t i = 0; i < _axes.size(); ++i)
+        if (separates(_axes[i], *other, offsetX, offsetY)) return false;
+    return true;
+}
+
+bool Polygon::collideHitbox(const rt::Ref<Hitbox>& other) { return collideMask(other); }
+
+bool Polygon::collidePolygon(const rt::Ref<Polygon>& other) {
+    if (!other) return false;
+    requireParents(*other);
+    if (pointCount() == 0 || other->pointCount() == 0) return false;
+    const double offsetX = parent->x - other->parent->x, offsetY = parent->y - other->parent->y;
+    for (std::size_t i = 0; i < _axes.size(); ++i)
+        if (separates(_axes[i], *other, offsetX, offsetY)) return false;
+    for (std::size_t i = 0; i < other->_axes.size(); ++i)
+        if (separates(other->_axes[i], *other, offsetX, offsetY)) return false;
+    return true;
+}
+
+bool Polygon::collideCircle(const rt::Ref<Circle>& other) {
+    if (!other) return false;
+    requireParents(*other);
+    const std::size_t n = pointCount();
+    if (n == 0) return false;
+    // The circle is taken as centred at its entity's position plus (r, r).
+    const double r = other->get_radius();
+    const double x = parent->x, y = parent->y;
+    const double centreX = other->parent->x + r, centreY = other->parent->y + r;
+    double closest = Brim::get_NUMBER_MAX_VALUE();
+    const Point* vertex = nullptr;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point& p = pointAt(i);
+        const double dx = x + p.x - centreX, dy = y + p.y - centreY;
+        const double d = dx * dx + dy * dy;
+        if (d < closest) {
+            closest = d;
+            vertex = &p;
+        }
+    }
+    if (!vertex) vertex = &pointAt(0);
+#ifdef POLYGON_SPEC_AXIS
+    _axis->x = other->parent->y - y + vertex->y;
+    _axis->y = x + vertex->x - other->parent->x;
+#else
+    _axis->x = x + vertex->x - centreX;
+    _axis->y = y + vertex->y - centreY;
+#endif
+    _axis->normalize(1);
+    const double offsetX = x - centreX, offsetY = y - centreY;
+    if (separates(_axis, *other, offsetX, offsetY)) return false;
+    for (std::size_t i = 0; i < _axes.size(); ++i)
+        if (separates(_axes[i], *other, offsetX, offsetY)) return false;
+    return true;
+}
+
+bool Polygon::collideGrid(const rt::Ref<Grid>& other) {
+    if (!other) return false;
+    requireParents(*other);
+    const std::size_t n = pointCount();
+    const double tw = other->get_tileWidth(), th = other->get_tileHeight();
+    const double x = parent->x, y = parent->y;
+    // The grid is taken to lie at the scene's origin.
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point& a = pointAt(i);
+        const Point& b = pointAt(i + 1 < n ? i + 1 : 0);
+        const double x1 = (x + a.x) / tw, y1 = (y + a.y) / th, x2 = (x + b.x) / tw, y2 = (y + b.y) / th;
+        if (x1 == x2) continue;
+        const double m = (y2 - y1) / (x2 - x1), c = y1 - m * x1;
+        const double low = std::min(x1, x2), high = std::max(x1, x2);
+        if (!std::isfinite(low) || !std::isfinite(high)) continue;
+        // One sample per column, at low + k for whole k, walked only where a column of the grid
+        // can be: columns that truncate to below 0 or from `columns` on read as empty.
+        const double whole = std::floor(low), fraction = low - whole;
+        const double end = std::min(high, double(other->columns));
+        for (double k = std::max(whole, -1.0); k + fraction < end; k += 1) {
+            const double sx = k + fraction, sy = m * sx + c;
+            if (std::isnan(sy) || sy <= -1 || sy >= double(other->rows)) continue;
+            if (other->cellAt(int(sx), int(sy))) return true;
+        }
+    }
+    return false;
+}
+
+// ---- Factories ----------------------------------------------------------------------------------------
+
+rt::Ref<Polygon> Polygon::createPolygon(int sides, double radius, double angle) {
+    if (sides < 3) throw rt::Error("The polygon needs at least 3 sides");
+    const double step = 2 * std::numbers::pi / sides;
+    auto points = rt::make<rt::Array>();
+    for (int i = 0; i < sides; ++i)
+        points->push(rt::Dynamic(rt::make<Point>(std::cos(i * step) * radius, std::sin(i * step) * radius)));
+    auto polygon = rt::make<Polygon>(points);
+    polygon->set_angle(angle);
+    return polygon;
+}
+
+rt::Ref<Polygon> Polygon::createFromArray(const rt::Ref<rt::Array>& numbers) {
+    auto points = rt::make<rt::Array>();
+    const std::size_t n = numbers ? numbers->items.size() : 0;
+    for (std::size_t i = 0; i < n; i += 2) {
+        const double y = numbers->items[i].asFloat();
+        const double x = i + 1 < n ? numbers->items[i + 1].asFloat() : 0;
+        points->push(rt::Dynamic(rt::make<Point>(x, y)));
+    }
+    return rt::make<Polygon>(points);
+}
+
+}  // namespace com::brimlet::masks
