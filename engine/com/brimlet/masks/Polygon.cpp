@@ -243,13 +243,10 @@ bool Polygon::collideCircle(const rt::Ref<Circle>& other) {
         }
     }
     if (!vertex) vertex = &pointAt(0);
-#ifdef POLYGON_SPEC_AXIS
-    _axis->x = other->parent->y - y + vertex->y;
-    _axis->y = x + vertex->x - other->parent->x;
-#else
+    // From the closest vertex to the centre: the one axis besides the edges' normals that can
+    // separate a circle lying beyond a vertex.
     _axis->x = x + vertex->x - centreX;
     _axis->y = y + vertex->y - centreY;
-#endif
     _axis->normalize(1);
     const double offsetX = x - centreX, offsetY = y - centreY;
     if (separates(_axis, *other, offsetX, offsetY)) return false;
