@@ -47,33 +47,17 @@ void Hitbox::changed() {
     else if (parent) update();
 }
 
-int Hitbox::set_x(int value) {
-    if (value == _x) return value;
-    _x = value;
+int Hitbox::store(int& field, int value) {
+    if (value == field) return value;
+    field = value;
     changed();
-    return _x;
+    return field;
 }
 
-int Hitbox::set_y(int value) {
-    if (value == _y) return value;
-    _y = value;
-    changed();
-    return _y;
-}
-
-int Hitbox::set_width(int value) {
-    if (value == _width) return value;
-    _width = value;
-    changed();
-    return _width;
-}
-
-int Hitbox::set_height(int value) {
-    if (value == _height) return value;
-    _height = value;
-    changed();
-    return _height;
-}
+int Hitbox::set_x(int value) { return store(_x, value); }
+int Hitbox::set_y(int value) { return store(_y, value); }
+int Hitbox::set_width(int value) { return store(_width, value); }
+int Hitbox::set_height(int value) { return store(_height, value); }
 
 bool Hitbox::collideHitbox(const rt::Ref<Hitbox>& other) {
     if (!other) return false;

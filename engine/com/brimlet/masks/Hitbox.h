@@ -37,6 +37,8 @@ protected:
 
     // After a change: the owning list recomputes its union, else the mask updates its parent.
     void changed();
+    // A setter's work: a new value is stored and propagated; an unchanged one does nothing.
+    int store(int& field, int value);
 
     int _y = 0;
     int _x = 0;
