@@ -50,6 +50,7 @@ void Mask::requireParents(const Mask& other) const {
 }
 
 void Mask::project(const rt::Ref<math::Vector>& axis, const rt::Ref<math::Projection>& projection) {
+    if (!axis || !projection) return;
     if (!parent) throw rt::Error(kDetached);
     const Entity& p = *parent;
     const double left = -p.originX, top = -p.originY, right = p.width - p.originX, bottom = p.height - p.originY;

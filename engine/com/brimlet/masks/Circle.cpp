@@ -64,6 +64,7 @@ void Circle::update() {
 }
 
 void Circle::project(const rt::Ref<math::Vector>&, const rt::Ref<math::Projection>& projection) {
+    if (!projection) return;
     projection->min = -_radius;
     projection->max = _radius;
 }

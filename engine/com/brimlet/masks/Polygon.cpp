@@ -119,6 +119,7 @@ void Polygon::updateAxes() {
 }
 
 void Polygon::project(const rt::Ref<Vector>& axis, const rt::Ref<Projection>& projection) {
+    if (!axis || !projection) return;
     const std::size_t n = pointCount();
     // Without points there is nothing to project: an empty interval at the entity's position.
     double min = 0, max = 0;
@@ -167,13 +168,13 @@ double Polygon::set_angle(double value) {
 
 void Polygon::rotate(double angle) {
     const double r = angle * std::numbers::pi / 180;
-    const Point& pivot = *origin;
+    const double pivotX = origin ? origin->x : 0, pivotY = origin ? origin->y : 0;
     for (std::size_t i = 0, n = pointCount(); i < n; ++i) {
         Point& p = pointAt(i);
-        const double dx = p.x - pivot.x, dy = p.y - pivot.y;
+        const double dx = p.x - pivotX, dy = p.y - pivotY;
         const double d = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
-        p.x = pivot.x + std::cos(a + r) * d;
-        p.y = pivot.y + std::sin(a + r) * d;
+        p.x = pivotX + std::cos(a + r) * d;
+        p.y = pivotY + std::sin(a + r) * d;
     }
     for (const auto& axis : _axes) {
         const double a = std::atan2(axis->y, axis->x);
