@@ -229,7 +229,7 @@ TEST_F(PolygonTest, ProjectionsAnswerSeparatedAsOverlaps) {
     EXPECT_EQ(rt::callMethod(rt::make<Vector>(1, 1), "dot", {rt::make<Vector>(2, 3)}), rt::Dynamic(5.0));
 }
 
-TEST_F(PolygonTest, TheScratchStatsAreReachableByName) {
+TEST_F(PolygonTest, TheScratchStaticsAreReachableByName) {
     auto v = rt::getStatic(Polygon::staticClass(), "vertical").as<Vector>();
     ASSERT_TRUE(v);
     EXPECT_EQ(v->x, 0);
