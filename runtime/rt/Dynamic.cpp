@@ -13,6 +13,20 @@ Dynamic Function::call(const Args& args) const {
     return _impl->call(args);
 }
 
+Function Function::ofFloat(double (*fn)(double)) {
+    if (!fn) return Function();
+    auto impl = std::make_shared<FunctionImpl>();
+    impl->floatFn = fn;
+    impl->call = [fn](const Args& a) -> Dynamic { return Dynamic(fn(a.empty() ? 0.0 : a[0].asFloat())); };
+    return Function(std::move(impl));
+}
+
+double Function::callFloat(double x) const {
+    if (!_impl) return 0;
+    if (_impl->floatFn) return _impl->floatFn(x);
+    return _impl->call(Args{Dynamic(x)}).asFloat();
+}
+
 bool Function::isVariadic() const noexcept { return _impl && _impl->variadic; }
 
 bool Function::operator==(const Function& o) const noexcept {

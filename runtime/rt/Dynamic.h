@@ -34,8 +34,12 @@ public:
     // null function.
     template <class T, class M>
     static Function bind(T* obj, M method, Args defaults = {});
+    // A native Float -> Float function (an ease function): callFloat reaches it without boxing.
+    static Function ofFloat(double (*fn)(double));
 
     Dynamic call(const Args& args) const;
+    // Calls with one Float and reads the result as a Float; allocates nothing for ofFloat values.
+    double callFloat(double x) const;
     template <class... A>
     Dynamic operator()(A&&... a) const;
 
@@ -141,6 +145,7 @@ struct FunctionImpl {
     const void* object = nullptr;
     std::string methodKey;
     WeakControl* weak = nullptr;  // the bound object's liveness; null for closures
+    double (*floatFn)(double) = nullptr;  // set by ofFloat
     ~FunctionImpl();
 };
 

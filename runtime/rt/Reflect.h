@@ -203,9 +203,14 @@ public:
         m.isStatic = true;
         m.isMethod = true;
         m.call = [fn, defaults](Object*, const Args& a) { return invokeFunction(fn, a, defaults); };
-        m.get = [fn, defaults](Object*) {
-            return Dynamic(Function::of([fn, defaults](const Args& a) { return invokeFunction(fn, a, defaults); }));
-        };
+        if constexpr (std::is_same_v<F, double(double)>) {
+            // Float -> Float functions (ease functions) are called per step: give them the unboxed path.
+            if (defaults.empty()) m.get = [fn](Object*) { return Dynamic(Function::ofFloat(fn)); };
+        }
+        if (!m.get)
+            m.get = [fn, defaults](Object*) {
+                return Dynamic(Function::of([fn, defaults](const Args& a) { return invokeFunction(fn, a, defaults); }));
+            };
         _info.addStatic(std::move(m));
         return *this;
     }

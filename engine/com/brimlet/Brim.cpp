@@ -6,8 +6,11 @@
 #include "com/brimlet/Entity.h"
 #include "com/brimlet/Scene.h"
 #include "com/brimlet/Screen.h"
+#include "com/brimlet/TweenType.h"
 #include "com/brimlet/Tweener.h"
 #include "com/brimlet/debug/Console.h"
+#include "com/brimlet/tweens/misc/Alarm.h"
+#include "com/brimlet/tweens/misc/MultiVarTween.h"
 #include "nme/Lib.h"
 #include "nme/display/BitmapData.h"
 #include "nme/display/Sprite.h"
@@ -18,6 +21,7 @@
 #include "nme/installer/Assets.h"
 #include "nme/media/SoundTransform.h"
 #include "rt/ClassInfo.h"
+#include "rt/DynamicObject.h"
 #include "rt/Numbers.h"
 
 namespace com::brimlet {
@@ -210,6 +214,8 @@ BRIM_REFLECT(Brim, "com.brimlet.Brim") {
         .staticMethod("clear", &Brim::clear)
         .staticMethod("frames", &Brim::frames, {0})
         .staticMethod("timeFlag", &Brim::timeFlag)
+        .staticMethod("tween", &Brim::tween, {rt::Dynamic()})
+        .staticMethod("alarm", &Brim::alarm, {rt::Dynamic(), rt::Dynamic()})
         .staticMethod("getBitmap", &Brim::getBitmap)
         .staticMethod("createBitmap", &Brim::createBitmap, {false, 0});
 }
@@ -560,6 +566,54 @@ double Brim::timeFlag() {
     double d = t - _time;
     _time = t;
     return d;
+}
+
+// ---- Tweens -------------------------------------------------------------------------------------
+
+rt::Ref<tweens::misc::MultiVarTween> Brim::tween(const rt::Dynamic& object, const rt::Dynamic& values, double duration,
+                                                 const rt::Dynamic& options) {
+    if (!options.isNull() && rt::hasField(options, "delay")) {
+        double delay = rt::getProperty(options, "delay").asFloat();
+        // The caller's options lose the field, so they hold what the tween will be made with.
+        if (auto o = options.as<rt::DynamicObject>()) o->remove("delay");
+        alarm(delay, rt::Function::of([object, values, duration, options](const rt::Args&) -> rt::Dynamic {
+            startTween(object, values, duration, options);
+            return {};
+        }));
+        return nullptr;
+    }
+    return startTween(object, values, duration, options);
+}
+
+rt::Ref<tweens::misc::MultiVarTween> Brim::startTween(const rt::Dynamic& object, const rt::Dynamic& values,
+                                                      double duration, const rt::Dynamic& options) {
+    rt::Ref<TweenType> type = TweenType::OneShot();
+    rt::Function complete, ease;
+    rt::Ref<Tweener> owner = tweener;
+    if (auto t = object.as<Tweener>()) owner = t;
+    if (!options.isNull()) {
+        auto read = [&](const char* key, auto apply) {
+            if (rt::hasField(options, key)) apply(rt::getProperty(options, key));
+        };
+        read("type", [&](const rt::Dynamic& v) { type = v.as<TweenType>(); });
+        read("complete", [&](const rt::Dynamic& v) { complete = v.asFunction(); });
+        read("ease", [&](const rt::Dynamic& v) { ease = v.asFunction(); });
+        // Anything but a tweener would leave the tween with nowhere to run: keep the default then.
+        read("tweener", [&](const rt::Dynamic& v) {
+            if (auto t = v.as<Tweener>()) owner = t;
+        });
+    }
+    auto t = rt::make<tweens::misc::MultiVarTween>(complete, type);
+    t->tween(object, values, duration, ease);
+    owner->addTween(t);
+    return t;
+}
+
+rt::Ref<tweens::misc::Alarm> Brim::alarm(double delay, const rt::Function& complete, const rt::Ref<TweenType>& type,
+                                         const rt::Ref<Tweener>& owner) {
+    auto a = rt::make<tweens::misc::Alarm>(delay, complete, type ? type : TweenType::OneShot());
+    (owner ? owner : tweener)->addTween(a, true);
+    return a;
 }
 
 rt::Ref<nme::display::BitmapData> Brim::getBitmap(const rt::Dynamic& source) {

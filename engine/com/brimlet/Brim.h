@@ -32,6 +32,11 @@ class Entity;
 class Scene;
 class Screen;
 class Tweener;
+class TweenType;
+namespace tweens::misc {
+class Alarm;
+class MultiVarTween;
+}  // namespace tweens::misc
 
 class Brim : public rt::Object {
     BRIM_CLASS(Brim, rt::Object)
@@ -206,9 +211,22 @@ public:
     static rt::Ref<rt::Array> frames(int from, int to, int skip = 0);
     static double timeFlag();
 
+    // Tweens. `options` may hold "delay", "type", "complete", "ease" and "tweener"; with a delay the
+    // tween is made when an alarm of that delay fires, and null is returned.
+    static rt::Ref<tweens::misc::MultiVarTween> tween(const rt::Dynamic& object, const rt::Dynamic& values,
+                                                      double duration, const rt::Dynamic& options = {});
+    static rt::Ref<tweens::misc::Alarm> alarm(double delay, const rt::Function& complete,
+                                              const rt::Ref<TweenType>& type = nullptr,
+                                              const rt::Ref<Tweener>& tweener = nullptr);
+
     // Bitmaps.
     static rt::Ref<nme::display::BitmapData> getBitmap(const rt::Dynamic& source);
     static rt::Ref<nme::display::BitmapData> createBitmap(int width, int height, bool transparent = false, int color = 0);
+
+private:
+    // `tween` without the delay: makes, starts and attaches the tween.
+    static rt::Ref<tweens::misc::MultiVarTween> startTween(const rt::Dynamic& object, const rt::Dynamic& values,
+                                                           double duration, const rt::Dynamic& options);
 };
 
 }  // namespace com::brimlet

@@ -62,8 +62,14 @@ void Tween::start() {
 }
 
 double Tween::eased(double t) const {
-    if (_ease && t > 0 && t < 1) return _ease(t).asFloat();
+    if (_ease && t > 0 && t < 1) return _ease.callFloat(t);
     return t;
+}
+
+double Tween::numericStart(const rt::Dynamic& value, const std::string& name) {
+    double v = value.isNull() ? 0.0 : value.isNumber() || value.isBool() ? value.asFloat() : std::nan("");
+    if (std::isnan(v)) throw rt::Error("The property \"" + name + "\" is not numeric.");
+    return v;
 }
 
 void Tween::update() {

@@ -40,6 +40,9 @@ public:
 protected:
     void dispatchTweenEvent(const std::string& type);
     double eased(double t) const;
+    // A property's value read by name as a tween's start: a number as it is, null as 0; raises
+    // "The property "<name>" is not numeric." for anything else.
+    static double numericStart(const rt::Dynamic& value, const std::string& name);
 };
 
 }  // namespace com::brimlet

@@ -1,0 +1,31 @@
+#pragma once
+// Moves one numeric property of an object, by name and through its setter, from its value at the
+// start to a target value.
+
+#include <string>
+
+#include "com/brimlet/Tween.h"
+#include "rt/MemberCache.h"
+
+namespace com::brimlet::tweens::misc {
+
+class VarTween : public Tween {
+    BRIM_CLASS(VarTween, Tween)
+public:
+    VarTween() = default;
+    void construct(const rt::Function& complete = nullptr, const rt::Ref<TweenType>& type = nullptr);
+
+    // `object`: anything with members by name. Starts the tween.
+    virtual void tween(const rt::Dynamic& object, const std::string& property, double to, double duration,
+                       const rt::Function& ease = nullptr);
+    void update() override;
+
+private:
+    double _range = 0;
+    double _start = 0;
+    std::string _property;
+    rt::Dynamic _object;
+    rt::MemberCache _member;  // `_property`, looked up once per class of `_object`
+};
+
+}  // namespace com::brimlet::tweens::misc

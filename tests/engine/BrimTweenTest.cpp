@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "EngineTestSupport.h"
+#include "com/brimlet/RenderMode.h"
+#include "com/brimlet/TweenType.h"
+#include "com/brimlet/tweens/TweenEvent.h"
+#include "com/brimlet/tweens/misc/Alarm.h"
+#include "com/brimlet/tweens/misc/MultiVarTween.h"
+#include "com/brimlet/utils/Ease.h"
+#include "nme/backend/HeadlessApp.h"
+#include "rt/DynamicObject.h"
+
+namespace brimtweentest {
+
+using namespace com::brimlet;
+
+// Notes where it stands after each of its updates, which follow its tweens in the same step.
+class Walker : public Entity {
+    BRIM_CLASS(Walker, Entity)
+public:
+    struct Seen {
+        int step;
+        double x, y;
+    };
+    std::vector<Seen> seen;
+    int* step = nullptr;
+    void update() override { seen.push_back({*step, x, y}); }
+};
+BRIM_REFLECT(Walker, "brimtweentest.Walker") {}
+
+class StepCounter : public Engine {
+    BRIM_CLASS(StepCounter, Engine)
+public:
+    int steps = 0;
+    void construct() {
+        Engine::construct(100, 100, 60, true);
+        Brim::renderMode = 1 << RenderMode::BUFFER()->index();
+    }
+    void update() override {
+        ++steps;
+        Engine::update();
+    }
+};
+BRIM_REFLECT(StepCounter, "brimtweentest.StepCounter") {}
+
+}  // namespace brimtweentest
+
+namespace {
+
+using com::brimlet::Brim;
+using com::brimlet::Entity;
+using com::brimlet::Scene;
+using com::brimlet::Tweener;
+using com::brimlet::TweenType;
+using com::brimlet::tweens::TweenEvent;
+using com::brimlet::tweens::misc::Alarm;
+using com::brimlet::tweens::misc::MultiVarTween;
+using com::brimlet::utils::Ease;
+
+rt::Ref<rt::DynamicObject> object(std::initializer_list<std::pair<std::string, rt::Dynamic>> fields) {
+    return rt::make<rt::DynamicObject>(fields);
+}
+
+// Counts its calls and checks it is called with the finish event.
+struct Counter {
+    int calls = 0;
+    rt::Function fn() {
+        return rt::Function::of([this](const rt::Args& a) {
+            EXPECT_EQ(a.size(), 1u);
+            if (!a.empty()) {
+                EXPECT_EQ(a[0].as<TweenEvent>()->type, TweenEvent::FINISH);
+            }
+            ++calls;
+            return rt::Dynamic();
+        });
+    }
+};
+
+TEST(BrimTweenRunning, LandsExactlyAtItsLastStepInARunningEngine) {
+    enginetest::resetBrim();
+    {
+        nme::backend::HeadlessApp app(100, 100, 60, 0);
+        rt::Ref<brimtweentest::StepCounter> engine;
+        nme::Lib::create([&] { engine = rt::make<brimtweentest::StepCounter>(); }, 100, 100, 60, 0, 0, "tween");
+        ASSERT_TRUE(engine);
+        auto walker = rt::make<brimtweentest::Walker>();
+        walker->step = &engine->steps;
+        Brim::_scene->add(walker);
+
+        Counter complete;
+        auto t = Brim::tween(walker, object({{"x", 100}, {"y", 50}}), 30,
+                             object({{"ease", Ease::function(&Ease::quadOut)}, {"complete", complete.fn()}}));
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->_parent, walker.get()) << "an entity runs its own tweens";
+        while (engine->steps < 32) app.advance(4);
+
+        // The walker joins the scene at the start of the first step, so its tween's n-th update is in step n.
+        ASSERT_FALSE(walker->seen.empty());
+        for (const auto& s : walker->seen) {
+            if (s.step < 30) {
+                EXPECT_LT(s.x, 100) << "step " << s.step;
+                double t = s.step / 30.0;
+                EXPECT_DOUBLE_EQ(s.x, 100 * Ease::quadOut(t)) << "step " << s.step;
+                EXPECT_DOUBLE_EQ(s.y, 50 * Ease::quadOut(t)) << "step " << s.step;
+            } else {
+                EXPECT_EQ(s.x, 100) << "step " << s.step;
+                EXPECT_EQ(s.y, 50) << "step " << s.step;
+            }
+        }
+        EXPECT_EQ(walker->seen.back().step, 32);
+        EXPECT_EQ(complete.calls, 1);
+        EXPECT_FALSE(walker->get_hasTween()) << "a one-shot tween by default: it has left";
+        Brim::_scene = rt::make<Scene>();
+        Brim::engine = nullptr;
+    }
+    enginetest::resetBrim();
+}
+
+class BrimTweenTest : public testing::Test {
+protected:
+    void SetUp() override {
+        enginetest::resetBrim();
+        Brim::fixed = true;
+    }
+    void TearDown() override { enginetest::resetBrim(); }
+};
+
+TEST_F(BrimTweenTest, ChoosesItsTweener) {
+    auto e = rt::make<Entity>();
+    auto scene = rt::make<Scene>();
+    auto point = rt::make<nme::geom::Point>(1, 2);
+    struct Case {
+        const char* name;
+        rt::Dynamic object;
+        rt::Dynamic options;
+        Tweener* expected;
+    } cases[] = {
+        {"an entity: itself", e, rt::Dynamic(), e.get()},
+        {"a point: the global tweener", point, rt::Dynamic(), Brim::tweener.get()},
+        {"the option", e, object({{"tweener", scene}}), scene.get()},
+        // Anything but a tweener is no place to run: the default stands.
+        {"a number as the option", e, object({{"tweener", 5}}), e.get()},
+        {"an entity's point as the option", point, object({{"tweener", point}}), Brim::tweener.get()},
+        {"null as the option", e, object({{"tweener", rt::Dynamic()}}), e.get()},
+    };
+    for (const auto& c : cases) {
+        auto t = Brim::tween(c.object, object({{"x", 10}}), 30, c.options);
+        ASSERT_TRUE(t) << c.name;
+        EXPECT_EQ(t->_parent, c.expected) << c.name;
+        EXPECT_TRUE(t->active) << c.name;
+        t->cancel();
+    }
+}
+
+TEST_F(BrimTweenTest, TypeOption) {
+    auto e = rt::make<Entity>();
+    struct Case {
+        const char* name;
+        rt::Dynamic options;
+        rt::Ref<TweenType> expected;
+    } cases[] = {
+        {"none", rt::Dynamic(), TweenType::OneShot()},
+        {"Looping", object({{"type", TweenType::Looping()}}), TweenType::Looping()},
+        // Not a TweenType: no type, which a tween takes as Persist.
+        {"a number", object({{"type", 1}}), TweenType::Persist()},
+    };
+    for (const auto& c : cases) {
+        auto t = Brim::tween(e, object({{"x", 10}}), 3, c.options);
+        EXPECT_EQ(t->_type, c.expected) << c.name;
+        e->clearTweens();
+    }
+}
+
+TEST_F(BrimTweenTest, DelayWaitsOnTheGlobalTweenerAndEmptiesTheOption) {
+    auto e = rt::make<Entity>(1.0, 0.0);
+    auto options = object({{"delay", 10}, {"type", TweenType::Persist()}});
+    EXPECT_FALSE(Brim::tween(e, object({{"x", 100}}), 30, options));
+    EXPECT_FALSE(options->has("delay"));
+    EXPECT_TRUE(options->has("type"));
+    EXPECT_FALSE(e->get_hasTween());
+    auto alarm = rt::dynamicCast<Alarm>(Brim::tweener->_tween);
+    ASSERT_TRUE(alarm) << "the wait runs on the global tweener, whatever the object";
+    EXPECT_EQ(alarm->get_duration(), 10);
+
+    for (int i = 0; i < 9; ++i) Brim::tweener->updateTweens();
+    EXPECT_FALSE(e->get_hasTween());
+    e->x = 40;  // the start is read when the tween is made
+    Brim::tweener->updateTweens();
+    EXPECT_FALSE(Brim::tweener->get_hasTween()) << "the alarm has gone";
+    auto t = rt::dynamicCast<MultiVarTween>(e->_tween);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->_type, TweenType::Persist());
+    EXPECT_EQ(rt::getField(t, "_start").toString(), "[40]");
+
+    // A null delay is a delay of 0: the alarm finishes when it starts.
+    auto f = rt::make<Entity>();
+    EXPECT_FALSE(Brim::tween(f, object({{"x", 5}}), 2, object({{"delay", rt::Dynamic()}})));
+    EXPECT_TRUE(f->get_hasTween());
+}
+
+TEST_F(BrimTweenTest, ErrorsReachTheCallerAndAttachNothing) {
+    auto e = rt::make<Entity>();
+    struct Case {
+        const char* name;
+        rt::Dynamic values;
+        std::string message;
+    } cases[] = {
+        {"not an object", 7, "Unsupported MultiVar properties container - use Object containing key/value pairs."},
+        {"not numeric", object({{"type", 1}}), "The property \"type\" is not numeric."},
+    };
+    for (const auto& c : cases) {
+        try {
+            Brim::tween(e, c.values, 3);
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const rt::Error& err) {
+            EXPECT_EQ(err.text(), c.message) << c.name;
+        }
+        EXPECT_FALSE(e->get_hasTween()) << c.name;
+    }
+}
+
+TEST_F(BrimTweenTest, AlarmFiresAfterItsDelay) {
+    Counter once, every;
+    auto a = Brim::alarm(2, once.fn());
+    EXPECT_TRUE(a->active);
+    EXPECT_EQ(a->_parent, Brim::tweener.get());
+    auto loop = Brim::alarm(2, every.fn(), TweenType::Looping());
+    auto owner = rt::make<Tweener>();
+    Counter elsewhere;
+    auto mine = Brim::alarm(1, elsewhere.fn(), nullptr, owner);
+    EXPECT_EQ(mine->_parent, owner.get());
+    EXPECT_EQ(mine->_type, TweenType::OneShot());
+
+    Brim::tweener->updateTweens();
+    EXPECT_EQ(once.calls, 0);
+    Brim::tweener->updateTweens();
+    EXPECT_EQ(once.calls, 1);
+    EXPECT_EQ(a->_parent, nullptr) << "a one-shot alarm leaves";
+    for (int i = 0; i < 4; ++i) Brim::tweener->updateTweens();
+    EXPECT_EQ(once.calls, 1);
+    EXPECT_EQ(every.calls, 3);
+    EXPECT_EQ(loop->_parent, Brim::tweener.get());
+    EXPECT_EQ(elsewhere.calls, 0);
+}
+
+TEST_F(BrimTweenTest, ReachableByName) {
+    const rt::ClassInfo& brim = Brim::staticClass();
+    auto e = rt::make<Entity>();
+    auto t = rt::callStatic(brim, "tween", {e, object({{"y", 8}}), 2.0}).as<MultiVarTween>();
+    ASSERT_TRUE(t);
+    e->updateTweens();
+    EXPECT_EQ(e->y, 4);
+
+    Counter c;
+    auto a = rt::callStatic(brim, "alarm", {1.0, c.fn()}).as<Alarm>();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->_type, TweenType::OneShot());
+    Brim::tweener->updateTweens();
+    EXPECT_EQ(c.calls, 1);
+
+    // The ease by name, as a value: the same numbers as the C++ function.
+    auto f = rt::make<Entity>();
+    auto eased = Brim::tween(f, object({{"x", 100}}), 4,
+                             object({{"ease", rt::getStatic(com::brimlet::utils::Ease::staticClass(), "cubeIn")}}));
+    f->updateTweens();
+    EXPECT_EQ(f->x, 100 * Ease::cubeIn(0.25));
+}
+
+}  // namespace
