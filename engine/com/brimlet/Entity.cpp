@@ -4,6 +4,7 @@
 #include "com/brimlet/Graphic.h"
 #include "com/brimlet/Mask.h"
 #include "com/brimlet/Scene.h"
+#include "com/brimlet/graphics/Graphiclist.h"
 #include "nme/display/BitmapData.h"
 #include "nme/geom/Point.h"
 #include "rt/Numbers.h"
@@ -63,6 +64,7 @@ BRIM_REFLECT(Entity, "com.brimlet.Entity") {
         .method("added", &Entity::added)
         .method("removed", &Entity::removed)
         .method("render", &Entity::render)
+        .method("addGraphic", &Entity::addGraphic)
         .method("centerGraphicInRect", &Entity::centerGraphicInRect)
         .method("centerOrigin", &Entity::centerOrigin)
         .method("setOrigin", &Entity::setOrigin, {0, 0})
@@ -162,6 +164,22 @@ rt::Ref<Graphic> Entity::set_graphic(const rt::Ref<Graphic>& value) {
     if (value) value->set_layer(_layer);
     _graphic = value;
     return _graphic;
+}
+
+rt::Ref<Graphic> Entity::addGraphic(const rt::Ref<Graphic>& g) {
+    if (!g) return g;
+    g->set_layer(_layer);
+    if (!_graphic) {
+        set_graphic(g);
+    } else if (auto list = rt::dynamicCast<graphics::Graphiclist>(_graphic)) {
+        list->add(g);
+    } else {
+        auto made = rt::make<graphics::Graphiclist>();
+        made->add(_graphic);
+        made->add(g);
+        set_graphic(made);
+    }
+    return g;
 }
 
 rt::Ref<Mask> Entity::set_mask(const rt::Ref<Mask>& value) {

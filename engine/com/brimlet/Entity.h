@@ -49,6 +49,8 @@ public:
     virtual rt::Ref<Graphic> get_graphic() const { return _graphic; }
     virtual rt::Ref<Mask> set_mask(const rt::Ref<Mask>& value);
     virtual rt::Ref<Mask> get_mask() const { return _mask; }
+    // Adds `g` beside the current graphic, in a Graphiclist when there is one already; returns `g`.
+    virtual rt::Ref<Graphic> addGraphic(const rt::Ref<Graphic>& g);
 
     virtual double get_left() const { return x - originX; }
     virtual double get_right() const { return x - originX + width; }
