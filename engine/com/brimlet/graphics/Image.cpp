@@ -7,6 +7,8 @@
 #include "com/brimlet/Screen.h"
 #include "com/brimlet/graphics/atlas/Atlas.h"
 #include "com/brimlet/graphics/atlas/TextureAtlas.h"
+#include "com/brimlet/graphics/prototype/Circle.h"
+#include "com/brimlet/graphics/prototype/Rect.h"
 #include "rt/Numbers.h"
 
 namespace com::brimlet::graphics {
@@ -17,6 +19,14 @@ using nme::geom::Rectangle;
 
 Image::State Image::state;
 std::map<std::string, rt::Ref<nme::display::BitmapData>>& Image::_flips = Image::state._flips;
+
+rt::Ref<prototype::Rect> Image::createRect(int width, int height, int color) {
+    return rt::make<prototype::Rect>(width, height, color);
+}
+
+rt::Ref<prototype::Circle> Image::createCircle(int radius, int color) {
+    return rt::make<prototype::Circle>(radius, color);
+}
 
 BRIM_STATIC_INIT(Image, 100) { Image::state = {}; }
 
@@ -64,6 +74,8 @@ BRIM_REFLECT(Image, "com.brimlet.graphics.Image") {
         .method("init", &Image::init)
         .method("setBitmapSource", &Image::setBitmapSource)
         .method("setAtlasRegion", &Image::setAtlasRegion)
+        .staticMethod("createRect", &Image::createRect, {0xFFFFFF})
+        .staticMethod("createCircle", &Image::createCircle, {0xFFFFFF})
         .constructor<rt::Dynamic, rt::Ref<Rectangle>, std::string>({rt::Dynamic(), ""});
 }
 

@@ -16,6 +16,11 @@
 
 namespace com::brimlet::graphics {
 
+namespace prototype {
+class Circle;
+class Rect;
+}  // namespace prototype
+
 class Image : public Graphic {
     BRIM_CLASS(Image, Graphic)
 public:
@@ -60,6 +65,10 @@ public:
     static State state;
 
     static std::map<std::string, rt::Ref<nme::display::BitmapData>>& _flips;
+
+    // Solid shapes (see prototype::Rect and prototype::Circle).
+    static rt::Ref<prototype::Rect> createRect(int width, int height, int color = 0xFFFFFF);
+    static rt::Ref<prototype::Circle> createCircle(int radius, int color = 0xFFFFFF);
 
     void render(const rt::Ref<nme::display::BitmapData>& target, const rt::Ref<nme::geom::Point>& point,
                 const rt::Ref<nme::geom::Point>& camera) override;
