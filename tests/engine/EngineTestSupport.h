@@ -14,6 +14,7 @@
 #include "com/brimlet/graphics/Image.h"
 #include "com/brimlet/graphics/atlas/Atlas.h"
 #include "com/brimlet/graphics/atlas/AtlasData.h"
+#include "com/brimlet/utils/Draw.h"
 #include "com/brimlet/utils/Input.h"
 #include "com/brimlet/Tweener.h"
 #include "com/brimlet/debug/Console.h"
@@ -44,6 +45,7 @@ inline void resetBrim() {
     com::brimlet::graphics::Image::state = {};
     com::brimlet::graphics::atlas::Atlas::state = {};
     com::brimlet::graphics::atlas::AtlasData::state = {};
+    com::brimlet::utils::Draw::state = com::brimlet::utils::Draw::initialState();
 }
 
 // A fresh headless platform of the given window size; the clock starts at `startMs`.
