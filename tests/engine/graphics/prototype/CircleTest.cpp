@@ -11,7 +11,7 @@ using com::brimlet::Brim;
 using com::brimlet::graphics::Image;
 using com::brimlet::graphics::prototype::Circle;
 
-TEST(CirclePixels, CentredOnItsBoundingSquareInBothPaths) {
+TEST(CirclePrototypePixels, CentredOnItsBoundingSquareInBothPaths) {
     for (bool buffer : {true, false}) {
         gfxtest::World world(200, 150, buffer);
         auto circle = Image::createCircle(10);
@@ -36,9 +36,9 @@ TEST(CirclePixels, CentredOnItsBoundingSquareInBothPaths) {
     }
 }
 
-class CircleTest : public gfxtest::BufferModeTest {};
+class CirclePrototypeTest : public gfxtest::BufferModeTest {};
 
-TEST_F(CircleTest, ImageIsTheBoundingSquare) {
+TEST_F(CirclePrototypeTest, ImageIsTheBoundingSquare) {
     auto circle = rt::make<Circle>(10, 0x0000FF);
     ASSERT_TRUE(circle->image);
     auto source = circle->image->_source;
@@ -57,7 +57,7 @@ TEST_F(CircleTest, ImageIsTheBoundingSquare) {
     EXPECT_FALSE(rt::make<Circle>(-4)->image);
 }
 
-TEST_F(CircleTest, AnAbsurdRadiusIsRefusedByTheBitmap) {
+TEST_F(CirclePrototypeTest, AnAbsurdRadiusIsRefusedByTheBitmap) {
     try {
         rt::make<Circle>(2000000000);
         ADD_FAILURE() << "no error";
@@ -66,7 +66,7 @@ TEST_F(CircleTest, AnAbsurdRadiusIsRefusedByTheBitmap) {
     }
 }
 
-TEST_F(CircleTest, ReachableByName) {
+TEST_F(CirclePrototypeTest, ReachableByName) {
     auto circle = rt::callStatic(Image::staticClass(), "createCircle", {4, 0xFF0000}).as<Circle>();
     ASSERT_TRUE(circle);
     EXPECT_EQ(circle->get_radius(), 4);

@@ -10,7 +10,7 @@ using com::brimlet::Brim;
 using com::brimlet::graphics::Image;
 using com::brimlet::graphics::prototype::Rect;
 
-TEST(RectPixels, CreateRectIsAWhiteRectangleInBothPaths) {
+TEST(RectPrototypePixels, CreateRectIsAWhiteRectangleInBothPaths) {
     for (bool buffer : {true, false}) {
         gfxtest::World world(200, 150, buffer);
         auto rect = Image::createRect(40, 20);
@@ -29,9 +29,9 @@ TEST(RectPixels, CreateRectIsAWhiteRectangleInBothPaths) {
     }
 }
 
-class RectTest : public gfxtest::BufferModeTest {};
+class RectPrototypeTest : public gfxtest::BufferModeTest {};
 
-TEST_F(RectTest, ImageFollowsTheSizeAndColour) {
+TEST_F(RectPrototypeTest, ImageFollowsTheSizeAndColour) {
     auto rect = rt::make<Rect>(4, 3, 0x336699);
     ASSERT_TRUE(rect->image);
     auto source = rect->image->_source;
@@ -58,14 +58,14 @@ TEST_F(RectTest, ImageFollowsTheSizeAndColour) {
     EXPECT_FALSE(rt::make<Rect>(5, 5)->image);
 }
 
-TEST_F(RectTest, NoImageDrawsNothing) {
+TEST_F(RectPrototypeTest, NoImageDrawsNothing) {
     auto target = rt::make<nme::display::BitmapData>(20, 20, false, int(0xFF000000));
     auto rect = rt::make<Rect>(0, 5);
     rect->render(target, rt::make<nme::geom::Point>(2, 2), rt::make<nme::geom::Point>(0, 0));
     EXPECT_EQ(gfxtest::coverage(*target).count, 0);
 }
 
-TEST_F(RectTest, ReachableByName) {
+TEST_F(RectPrototypeTest, ReachableByName) {
     auto rect = rt::callStatic(Image::staticClass(), "createRect", {6, 2}).as<Rect>();
     ASSERT_TRUE(rect);
     EXPECT_EQ(rect->get_color(), 0xFFFFFF);
