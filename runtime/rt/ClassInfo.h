@@ -22,6 +22,8 @@ struct Member {
     std::function<Dynamic(Object*)> getField;
     std::function<void(Object*, const Dynamic&)> setField;
     std::function<Dynamic(Object*, const Args&)> call;
+    // `setField` of a number without boxing it; set for Float and Int storage only.
+    std::function<void(Object*, double)> setFieldNumber;
 };
 
 class ClassInfo {

@@ -98,6 +98,11 @@ public:
     double asFloat() const noexcept;
     const std::string& asString() const;  // "" unless a String; use toString() for the text form
     Ref<Object> asObject() const;
+    // The object held, without taking a reference to it; null unless an object.
+    Object* objectPointer() const noexcept {
+        const Ref<Object>* r = std::get_if<Ref<Object>>(&_v);
+        return r ? r->get() : nullptr;
+    }
     Function asFunction() const;
     template <class T>
     Ref<T> as() const {

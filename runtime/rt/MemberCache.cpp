@@ -5,38 +5,33 @@
 
 namespace rt {
 
-void MemberCache::resolve(Object* o) {
-    const ClassInfo* cls = &o->classInfo();
-    if (cls == _class) return;
-    _class = cls;
+void MemberCache::lookUp(Object* o, const ClassInfo& cls, const std::string& name) {
+    _class = &cls;
     _anonymous = dynamic_cast<DynamicObject*>(o) != nullptr;
-    _member = _anonymous ? nullptr : cls->findMember(_name);
+    _member = _anonymous ? nullptr : _class->findMember(name);
 }
 
-Dynamic MemberCache::getProperty(const Dynamic& obj) {
+Dynamic MemberCache::getProperty(const Dynamic& obj, const std::string& name) {
     Ref<Object> o = obj.asObject();
-    if (!o) return rt::getProperty(obj, _name);
-    resolve(o.get());
-    if (_anonymous) return static_cast<DynamicObject*>(o.get())->get(_name);
+    if (!o) return rt::getProperty(obj, name);
+    resolve(o.get(), o->classInfo(), name);
+    if (_anonymous) return static_cast<DynamicObject*>(o.get())->get(name);
     return (_member && _member->get) ? _member->get(o.get()) : Dynamic();
 }
 
-void MemberCache::setProperty(const Dynamic& obj, const Dynamic& value) {
+void MemberCache::setProperty(const Dynamic& obj, const std::string& name, const Dynamic& value) {
     Ref<Object> o = obj.asObject();
     if (!o) return;
-    resolve(o.get());
-    if (_anonymous) return static_cast<DynamicObject*>(o.get())->set(_name, value);
+    resolve(o.get(), o->classInfo(), name);
+    if (_anonymous) return static_cast<DynamicObject*>(o.get())->set(name, value);
     // An absent member or one without a setter takes no write.
     if (_member && _member->set) _member->set(o.get(), value);
 }
 
-void MemberCache::setField(const Dynamic& obj, const Dynamic& value) {
-    Ref<Object> o = obj.asObject();
-    if (!o) return;
-    resolve(o.get());
-    if (_anonymous) return static_cast<DynamicObject*>(o.get())->set(_name, value);
+void MemberCache::setFieldSlow(Object* o, const std::string& name, double value) {
+    if (_anonymous) return static_cast<DynamicObject*>(o)->set(name, value);
     // No storage under this name (a property kept in another field, a method): nothing is written.
-    if (_member && _member->setField) _member->setField(o.get(), value);
+    if (_member && _member->setField) _member->setField(o, value);
 }
 
 }  // namespace rt

@@ -19,6 +19,7 @@
 #include "rt/Convert.h"
 #include "rt/Error.h"
 #include "rt/LinkedList.h"
+#include "rt/Numbers.h"
 
 namespace rt {
 
@@ -112,8 +113,10 @@ public:
         Member m;
         m.name = name;
         m.getField = m.get = [ptr](Object* o) { return C::to(static_cast<T*>(o)->*ptr); };
-        if constexpr (writableByName<V>)
+        if constexpr (writableByName<V>) {
             m.setField = m.set = [ptr](Object* o, const Dynamic& v) { static_cast<T*>(o)->*ptr = C::from(v); };
+            setNumber(m, ptr);
+        }
         _info.addMember(std::move(m));
         return *this;
     }
@@ -132,6 +135,7 @@ public:
         Member m = accessor(name, getter, setter);
         m.getField = [storage](Object* o) { return Conv<V>::to(static_cast<T*>(o)->*storage); };
         m.setField = [storage](Object* o, const Dynamic& v) { static_cast<T*>(o)->*storage = Conv<V>::from(v); };
+        setNumber(m, storage);
         _info.addMember(std::move(m));
         return accessorMethods(name, getter, setter);
     }
@@ -237,6 +241,15 @@ public:
     }
 
 private:
+    // The unboxed field write of Float and Int storage, converting as Conv does.
+    template <class V>
+    static void setNumber(Member& m, V T::*ptr) {
+        if constexpr (std::is_same_v<V, double>)
+            m.setFieldNumber = [ptr](Object* o, double v) { static_cast<T*>(o)->*ptr = v; };
+        else if constexpr (std::is_same_v<V, int>)
+            m.setFieldNumber = [ptr](Object* o, double v) { static_cast<T*>(o)->*ptr = toInt(v); };
+    }
+
     template <class G, class S>
     Member accessor(const std::string& name, G getter, S setter) {
         Member m;

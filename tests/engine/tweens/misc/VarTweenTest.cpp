@@ -172,6 +172,12 @@ TEST_F(VarTweenTest, ByNameConstructionAndTween) {
     EXPECT_EQ(rt::getField(t, "_start").asFloat(), 10);
     EXPECT_EQ(rt::getField(t, "_range").asFloat(), 20);
     EXPECT_EQ(rt::getField(t, "_property").asString(), "y");
+
+    // Renamed by name mid-run: the next write goes to the new name.
+    rt::setField(t, "_property", "x");
+    steps(1);
+    EXPECT_EQ(e->x, 30);
+    EXPECT_EQ(e->y, 20);
 }
 
 }  // namespace

@@ -24,26 +24,39 @@ void MultiVarTween::tween(const rt::Dynamic& object, const rt::Dynamic& values, 
     _vars.clear();
     _start.clear();
     _range.clear();
-    _members.clear();
+    _list.clear();
     _target = duration;
     _ease = ease;
     if (!rt::isObjectValue(values))
         throw rt::Error("Unsupported MultiVar properties container - use Object containing key/value pairs.");
-    for (const std::string& p : rt::fieldNames(values)) {
-        rt::MemberCache member(p);
-        double a = numericStart(member.getProperty(object), p);
+    std::vector<std::string> names = rt::fieldNames(values);
+    _vars.reserve(names.size());
+    _start.reserve(names.size());
+    _range.reserve(names.size());
+    _list.reserve(names.size());
+    for (const std::string& p : names) {
+        Var v;
+        double a = numericStart(v.member.getProperty(object, p), p);
+        v.start = a;
+        v.range = rt::getField(values, p).asFloat() - a;
         _vars.push_back(p);
-        _start.push_back(a);
-        _range.push_back(rt::getField(values, p).asFloat() - a);
-        _members.push_back(std::move(member));
+        _start.push_back(v.start);
+        _range.push_back(v.range);
+        _list.push_back(v);
     }
     start();
 }
 
 void MultiVarTween::update() {
     Tween::update();
-    if (_object.isNull()) return;
-    for (std::size_t i = _vars.size(); i-- > 0;) _members[i].setField(_object, _start[i] + _range[i] * _t);
+    // `_object` holds the object for the whole walk: the writes are plain field writes.
+    rt::Object* o = _object.objectPointer();
+    if (!o) return;
+    const rt::ClassInfo& cls = o->classInfo();
+    for (std::size_t i = _list.size(); i-- > 0;) {
+        Var& v = _list[i];
+        v.member.setField(o, cls, _vars[i], v.start + v.range * _t);
+    }
 }
 
 }  // namespace com::brimlet::tweens::misc

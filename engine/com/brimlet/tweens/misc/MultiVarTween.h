@@ -23,12 +23,20 @@ public:
     void update() override;
 
 private:
-    // Parallel, one entry per tweened name.
+    // What one step needs of a tweened name, kept together: a copy of its entries of the arrays
+    // below, which are what is read by name.
+    struct Var {
+        double start = 0;
+        double range = 0;
+        rt::MemberCache member;
+    };
+
+    // What a step reads first, together; the arrays are parallel, one entry per tweened name.
+    std::vector<Var> _list;
+    rt::Dynamic _object;
+    std::vector<std::string> _vars;
     std::vector<double> _range;
     std::vector<double> _start;
-    std::vector<std::string> _vars;
-    rt::Dynamic _object;
-    std::vector<rt::MemberCache> _members;  // each of `_vars`, looked up once per class of `_object`
 };
 
 }  // namespace com::brimlet::tweens::misc

@@ -24,8 +24,9 @@ void VarTween::tween(const rt::Dynamic& object, const std::string& property, dou
     _ease = ease;
     if (!rt::isObjectValue(object)) throw rt::Error("A valid object was not passed.");
     _property = property;
-    _member = rt::MemberCache(property);
-    double a = numericStart(_member.getProperty(object), property);
+    _member = rt::MemberCache();
+    _looked = property;
+    double a = numericStart(_member.getProperty(object, property), property);
     _start = a;
     _range = to - a;
     _target = duration;
@@ -34,9 +35,11 @@ void VarTween::tween(const rt::Dynamic& object, const std::string& property, dou
 
 void VarTween::update() {
     Tween::update();
-    // `_property` may have been rewritten by name since the tween began.
-    if (_member.name() != _property) _member = rt::MemberCache(_property);
-    if (!_object.isNull()) _member.setProperty(_object, _start + _range * _t);
+    if (_looked != _property) {
+        _member = rt::MemberCache();
+        _looked = _property;
+    }
+    if (!_object.isNull()) _member.setProperty(_object, _property, _start + _range * _t);
 }
 
 }  // namespace com::brimlet::tweens::misc

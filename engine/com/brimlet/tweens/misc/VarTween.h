@@ -25,7 +25,10 @@ private:
     double _start = 0;
     std::string _property;
     rt::Dynamic _object;
-    rt::MemberCache _member;  // `_property`, looked up once per class of `_object`
+    // `_property` on the class of `_object`, looked up once; `_looked` is the name it was for, since
+    // `_property` can be rewritten by name.
+    rt::MemberCache _member;
+    std::string _looked;
 };
 
 }  // namespace com::brimlet::tweens::misc

@@ -1,0 +1,172 @@
+// One engine step of 10,000 entities, each moved by a live MultiVarTween of two fields (x and y)
+// that it reaches by name, beside the same work written as a plain C++ loop over the fields, and
+// beside the same step with no tweens (what the scene's walk costs on its own). Linear and eased.
+// Counts heap allocations in the timed steps, which must stay at zero, and prints the ratios.
+//   build/bench/bench_tween_step --benchmark_repetitions=5
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AllocationCount.h"
+#include "com/brimlet/Brim.h"
+#include "com/brimlet/Engine.h"
+#include "com/brimlet/Entity.h"
+#include "com/brimlet/Scene.h"
+#include "com/brimlet/Screen.h"
+#include "com/brimlet/tweens/misc/MultiVarTween.h"
+#include "com/brimlet/utils/Ease.h"
+#include "nme/Lib.h"
+#include "nme/backend/HeadlessBackend.h"
+#include "nme/backend/Platform.h"
+#include "rt/ClassInfo.h"
+#include "rt/DynamicObject.h"
+
+namespace {
+
+using namespace com::brimlet;
+
+constexpr int COUNT = 10000;
+// Far longer than any run, so every tween stays live.
+constexpr double DURATION = 1e9;
+
+enum class Work { Tweens, NoTweens };
+
+// A running engine whose scene holds COUNT plain entities.
+struct World {
+    rt::Ref<Engine> engine;
+    std::vector<rt::Ref<Entity>> entities;
+
+    World() {
+        rt::initStatics();
+        nme::backend::Platform::reset(std::make_unique<nme::backend::HeadlessBackend>(640, 480));
+        nme::Lib::create([&] { engine = rt::make<Engine>(640, 480, 60.0, true); }, 640, 480, 60, 0, 0, "bench");
+        auto scene = rt::make<Scene>();
+        for (int i = 0; i < COUNT; ++i) {
+            auto e = rt::make<Entity>(double(i % 640), double(i % 480));
+            entities.push_back(e);
+            scene->add(e);
+        }
+        Brim::set_scene(scene);
+        engine->update();  // the switch and the first list maintenance
+    }
+    ~World() {
+        entities.clear();
+        Brim::_scene = rt::make<Scene>();
+        Brim::engine = nullptr;
+        Brim::stage = nullptr;
+        Brim::screen = nullptr;
+        engine = nullptr;
+        nme::backend::Platform::shutdown();
+    }
+};
+
+rt::Function easeOf(bool eased) { return eased ? utils::Ease::function(&utils::Ease::quadOut) : rt::Function(); }
+
+void report(benchmark::State& state, long long allocations) {
+    state.SetItemsProcessed(state.iterations() * COUNT);
+    state.counters["per_tween_ns"] =
+        benchmark::Counter(double(state.iterations()) * COUNT, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_step"] = double(allocations) / double(state.iterations());
+    if (allocations != 0) state.SkipWithError("the step allocated on the heap");
+}
+
+// The engine's step: every entity's tweener, then the entity's update.
+void BM_EngineStep(benchmark::State& state, Work work, bool eased) {
+    World world;
+    if (work == Work::Tweens) {
+        for (auto& e : world.entities) {
+            auto values = rt::make<rt::DynamicObject>(
+                std::initializer_list<std::pair<std::string, rt::Dynamic>>{{"x", e->x + 300}, {"y", e->y + 200}});
+            auto options = rt::make<rt::DynamicObject>();
+            if (eased) options->set("ease", easeOf(true));
+            Brim::tween(e, values, DURATION, options);
+        }
+    }
+    world.engine->update();
+
+    long long before = bench::allocations();
+    for (auto _ : state) world.engine->update();
+    report(state, bench::allocations() - before);
+}
+
+// The same arithmetic on the same entities' fields, written out by hand.
+void BM_PlainLoop(benchmark::State& state, bool eased) {
+    World world;
+    struct Move {
+        Entity* e;
+        double time, target, startX, rangeX, startY, rangeY;
+    };
+    std::vector<Move> moves;
+    for (auto& e : world.entities) moves.push_back({e.get(), 0, DURATION, e->x, 300, e->y, 200});
+    double (*ease)(double) = eased ? &utils::Ease::quadOut : nullptr;
+
+    long long before = bench::allocations();
+    for (auto _ : state) {
+        for (Move& m : moves) {
+            m.time += 1;
+            double t = m.time / m.target;
+            if (ease && t > 0 && t < 1) t = ease(t);
+            if (m.time >= m.target) t = 1;
+            m.e->y = m.startY + m.rangeY * t;
+            m.e->x = m.startX + m.rangeX * t;
+        }
+        benchmark::ClobberMemory();
+    }
+    report(state, bench::allocations() - before);
+}
+
+BENCHMARK_CAPTURE(BM_EngineStep, tweens_linear, Work::Tweens, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PlainLoop, linear, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_EngineStep, tweens_eased, Work::Tweens, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PlainLoop, eased, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_EngineStep, no_tweens, Work::NoTweens, false)->Unit(benchmark::kMicrosecond);
+
+// Keeps each benchmark's CPU nanoseconds per entity, the least of its repetitions (the machine is
+// shared: the least is the one others disturbed least), to print the ratios at the end.
+class Reporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> nsPerTween;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            if (r.error_occurred || r.iterations == 0 || r.run_type != Run::RT_Iteration) continue;
+            double ns = r.cpu_accumulated_time / double(r.iterations) / COUNT * 1e9;
+            std::string name = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
+            auto [it, added] = nsPerTween.emplace(name, ns);
+            if (!added && ns < it->second) it->second = ns;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    auto ns = [&](const std::string& name) {
+        auto it = reporter.nsPerTween.find(name);
+        return it == reporter.nsPerTween.end() ? 0.0 : it->second;
+    };
+    double walk = ns("BM_EngineStep/no_tweens");
+    for (const char* kind : {"linear", "eased"}) {
+        double step = ns(std::string("BM_EngineStep/tweens_") + kind), plain = ns(std::string("BM_PlainLoop/") + kind);
+        if (step > 0 && plain > 0) {
+            std::printf("%-6s ns per tween: engine step %.1f, plain loop %.1f, ratio %.1fx", kind, step, plain,
+                        step / plain);
+            if (walk > 0)
+                std::printf("; less the step without tweens (%.1f): %.1f, ratio %.1fx", walk, step - walk,
+                            (step - walk) / plain);
+            std::printf("\n");
+        }
+    }
+    return 0;
+}
