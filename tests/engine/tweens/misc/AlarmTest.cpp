@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "../../EngineTestSupport.h"
+#include "OwnedTweenTest.h"
 #include "com/brimlet/TweenType.h"
 #include "com/brimlet/tweens/TweenEvent.h"
 #include "com/brimlet/tweens/misc/Alarm.h"
@@ -15,13 +15,8 @@ using com::brimlet::TweenType;
 using com::brimlet::tweens::TweenEvent;
 using com::brimlet::tweens::misc::Alarm;
 
-class AlarmTest : public testing::Test {
+class AlarmTest : public tweentest::OwnedTweenTest {
 protected:
-    void SetUp() override {
-        enginetest::resetBrim();
-        Brim::fixed = true;
-    }
-    void TearDown() override { enginetest::resetBrim(); }
     rt::Function counter() {
         return rt::Function::of([this](const rt::Args& a) {
             EXPECT_EQ(a[0].as<TweenEvent>()->type, TweenEvent::FINISH);
@@ -29,7 +24,6 @@ protected:
             return rt::Dynamic();
         });
     }
-    rt::Ref<Tweener> owner = rt::make<Tweener>();
     int fired = 0;
 };
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "../../EngineTestSupport.h"
+#include "OwnedTweenTest.h"
 #include "com/brimlet/TweenType.h"
 #include "com/brimlet/tweens/misc/MultiVarTween.h"
 #include "rt/DynamicObject.h"
@@ -61,18 +61,7 @@ std::vector<double> floats(const rt::Dynamic& array) {
     return out;
 }
 
-class MultiVarTweenTest : public testing::Test {
-protected:
-    void SetUp() override {
-        enginetest::resetBrim();
-        Brim::fixed = true;
-    }
-    void TearDown() override { enginetest::resetBrim(); }
-    void steps(int n) {
-        for (int i = 0; i < n; ++i) owner->updateTweens();
-    }
-    rt::Ref<Tweener> owner = rt::make<Tweener>();
-};
+class MultiVarTweenTest : public tweentest::OwnedTweenTest {};
 
 TEST_F(MultiVarTweenTest, ReadsStartsAndRangesThenWritesEveryField) {
     auto e = rt::make<Entity>(4.0, 6.0);

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "../../EngineTestSupport.h"
+#include "OwnedTweenTest.h"
 #include "com/brimlet/TweenType.h"
 #include "com/brimlet/tweens/TweenEvent.h"
 #include "com/brimlet/tweens/misc/VarTween.h"
@@ -47,19 +47,7 @@ using com::brimlet::tweens::TweenEvent;
 using com::brimlet::tweens::misc::VarTween;
 using vartweentest::Gauge;
 
-class VarTweenTest : public testing::Test {
-protected:
-    void SetUp() override {
-        enginetest::resetBrim();
-        Brim::fixed = true;
-    }
-    void TearDown() override { enginetest::resetBrim(); }
-    // `n` steps of the owner.
-    void steps(int n) {
-        for (int i = 0; i < n; ++i) owner->updateTweens();
-    }
-    rt::Ref<Tweener> owner = rt::make<Tweener>();
-};
+class VarTweenTest : public tweentest::OwnedTweenTest {};
 
 TEST_F(VarTweenTest, MovesAnEntityStepByStepAndEndsByItsType) {
     auto e = rt::make<Entity>(20.0, 0.0);
