@@ -1,12 +1,20 @@
-// Tile renderer throughput on a 1280 × 800 frame: 26 × 37 translucent tiles with colour
-// multipliers, unrotated and rotated-and-scaled, against SDL2's software renderer doing the
-// same quads. Prints tiles per 16.7 ms frame for each and the ratio.
+// Tile renderer throughput on a 1280 × 800 frame, 26 × 37 tiles with colour multipliers, one
+// frame per iteration as the engine makes it (flush the batch into a sprite, composite):
+// - translucent tiles unrotated, against a plain AVX2 blend loop of the same arithmetic over the
+//   same quads (the reference), and SDL2's software renderer;
+// - opaque tiles with colour but no alpha (written, not blended);
+// - rotated and scaled tiles, against SDL2;
+// - translucent tiles on four threads (wall-clock time; the others count one thread's CPU time).
+// Prints tiles per 16.7 ms frame for each and the ratios.
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <immintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -16,6 +24,7 @@
 #include "nme/display/Graphics.h"
 #include "nme/display/Sprite.h"
 #include "nme/display/Tilesheet.h"
+#include "nme/render/TileRenderer.h"
 
 namespace {
 
@@ -23,11 +32,19 @@ constexpr int FRAME_W = 1280, FRAME_H = 800, TILE_W = 26, TILE_H = 37;
 constexpr int FLAGS = nme::display::Graphics::TILE_TRANS_2x2 | nme::display::Graphics::TILE_RGB |
                       nme::display::Graphics::TILE_ALPHA;
 
-// Straight ARGB of the test sprite: a soft-edged ellipse, translucent everywhere.
-std::uint32_t tilePixel(int x, int y) {
+// Threads the tile renderer may use for one batch.
+void useThreads(int n) {
+    auto s = nme::render::TileRenderer::settings();
+    s.threads = n;
+    nme::render::TileRenderer::configure(s);
+}
+
+// Straight ARGB of the test sprite: a soft-edged ellipse, translucent everywhere; or the same
+// colours fully opaque over the whole tile.
+std::uint32_t tilePixel(int x, int y, bool opaque = false) {
     double dx = (x + 0.5 - TILE_W / 2.0) / (TILE_W / 2.0), dy = (y + 0.5 - TILE_H / 2.0) / (TILE_H / 2.0);
     double d = std::sqrt(dx * dx + dy * dy);
-    int a = d >= 1 ? 0 : int(200 * (1 - d * d)) + 20;
+    int a = opaque ? 255 : d >= 1 ? 0 : int(200 * (1 - d * d)) + 20;
     return std::uint32_t(a) << 24 | std::uint32_t(40 + x * 8) << 16 | std::uint32_t(60 + y * 5) << 8 | 0xC0u;
 }
 
@@ -35,7 +52,7 @@ struct Quad {
     double x, y, a, b, c, d, red, green, blue, alpha, angle, scale;
 };
 
-std::vector<Quad> makeQuads(int n, bool rotated) {
+std::vector<Quad> makeQuads(int n, bool rotated, bool opaque = false) {
     std::mt19937 rng(1234);
     std::uniform_real_distribution<double> px(-TILE_W, FRAME_W), py(-TILE_H, FRAME_H), unit(0, 1),
         angle(0, 2 * M_PI), scale(0.5, 2.0);
@@ -54,28 +71,102 @@ std::vector<Quad> makeQuads(int n, bool rotated) {
         q.green = 0.5 + unit(rng) / 2;
         q.blue = 0.5 + unit(rng) / 2;
         q.alpha = 0.6 + unit(rng) * 0.4;
+        if (opaque) q.alpha = 1;
         quads.push_back(q);
     }
     return quads;
 }
 
-void ours(benchmark::State& state, bool rotated) {
+std::vector<double> tileData(const std::vector<Quad>& quads) {
+    std::vector<double> data;
+    for (const Quad& q : quads)
+        data.insert(data.end(), {q.x, q.y, 0, q.a, q.b, q.c, q.d, q.red, q.green, q.blue, q.alpha});
+    return data;
+}
+
+void ours(benchmark::State& state, bool rotated, bool opaque, int threads) {
     const int n = int(state.range(0));
+    useThreads(threads);
     auto image = rt::make<nme::display::BitmapData>(TILE_W, TILE_H, true, 0);
     for (int y = 0; y < TILE_H; ++y)
-        for (int x = 0; x < TILE_W; ++x) image->setPixel32(x, y, int(tilePixel(x, y)));
+        for (int x = 0; x < TILE_W; ++x) image->setPixel32(x, y, int(tilePixel(x, y, opaque)));
     auto sheet = rt::make<nme::display::Tilesheet>(image);
     sheet->addTileRect(rt::make<nme::geom::Rectangle>(0, 0, TILE_W, TILE_H));
     auto frame = rt::make<nme::display::BitmapData>(FRAME_W, FRAME_H, false, int(0xFF000000));
     auto layer = rt::make<nme::display::Sprite>();
-    std::vector<double> data;
-    for (const Quad& q : makeQuads(n, rotated))
-        data.insert(data.end(), {q.x, q.y, 0, q.a, q.b, q.c, q.d, q.red, q.green, q.blue, q.alpha});
+    const std::vector<double> data = tileData(makeQuads(n, rotated, opaque));
     for (auto _ : state) {
         // One frame as the engine makes it: clear, flush the batch, composite.
         layer->get_graphics()->clear();
         layer->get_graphics()->drawTiles(sheet, data, false, FLAGS);
         frame->draw(layer);
+        benchmark::DoNotOptimize(frame->pixels());
+    }
+    useThreads(1);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+std::uint16_t toMult(double v) {
+    if (!(v > 0)) return 0;
+    if (v >= 1) return 256;
+    return std::uint16_t(v * 256 + 0.5);
+}
+
+// The reference: the blend arithmetic of the tile renderer written as one plain AVX2 loop per
+// tile row, each tile placed from the same values, with no other work at all.
+__attribute__((target("avx2"))) void referenceFrame(std::uint32_t* frame, int stride, const std::uint32_t* tile,
+                                                    int tileStride, const double* data, std::size_t count) {
+    const __m256i zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi16(255), c128 = _mm256_set1_epi16(128),
+                  c257 = _mm256_set1_epi16(257);
+    const __m256i spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7,
+                                            6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (std::size_t i = 0; i + 11 <= count; i += 11) {
+        const double* q = data + i;
+        const double alpha = std::clamp(q[10], 0.0, 1.0);
+        const std::uint16_t m[4] = {toMult(std::clamp(q[9], 0.0, 1.0) * alpha), toMult(std::clamp(q[8], 0.0, 1.0) * alpha),
+                                    toMult(std::clamp(q[7], 0.0, 1.0) * alpha), toMult(alpha)};
+        std::uint64_t m64;
+        std::memcpy(&m64, m, 8);
+        const __m256i mult = _mm256_set1_epi64x(static_cast<long long>(m64));
+        const int ix = int(std::ceil(q[0] - 0.5)), iy = int(std::ceil(q[1] - 0.5));
+        const int x0 = std::max(ix, 0), x1 = std::min(ix + TILE_W, FRAME_W);
+        const int y0 = std::max(iy, 0), y1 = std::min(iy + TILE_H, FRAME_H);
+        for (int y = y0; y < y1; ++y) {
+            std::uint32_t* d = frame + std::ptrdiff_t(y) * stride + x0;
+            const std::uint32_t* s = tile + std::ptrdiff_t(y - iy) * tileStride + (x0 - ix);
+            for (int x = 0; x < x1 - x0; x += 8) {
+                const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(x1 - x0 - x), lanes);
+                __m256i sv = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + x), mask);
+                __m256i dv = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + x), mask);
+                __m256i slo = _mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, sv), mult);
+                __m256i shi = _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, sv), mult);
+                __m256i ialo = _mm256_xor_si256(_mm256_shuffle_epi8(slo, spread), c255);
+                __m256i iahi = _mm256_xor_si256(_mm256_shuffle_epi8(shi, spread), c255);
+                __m256i tlo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), ialo), c128);
+                __m256i thi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), iahi), c128);
+                tlo = _mm256_add_epi16(slo, _mm256_mulhi_epu16(tlo, c257));
+                thi = _mm256_add_epi16(shi, _mm256_mulhi_epu16(thi, c257));
+                _mm256_maskstore_epi32(reinterpret_cast<int*>(d + x), mask, _mm256_packus_epi16(tlo, thi));
+            }
+        }
+    }
+}
+
+void reference(benchmark::State& state) {
+    if (!__builtin_cpu_supports("avx2")) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    const int n = int(state.range(0));
+    // Premultiplied tile pixels, as the bitmap keeps them.
+    auto image = rt::make<nme::display::BitmapData>(TILE_W, TILE_H, true, 0);
+    for (int y = 0; y < TILE_H; ++y)
+        for (int x = 0; x < TILE_W; ++x) image->setPixel32(x, y, int(tilePixel(x, y)));
+    auto frame = rt::make<nme::display::BitmapData>(FRAME_W, FRAME_H, false, int(0xFF000000));
+    const std::vector<double> data = tileData(makeQuads(n, false));
+    for (auto _ : state) {
+        referenceFrame(frame->pixels(), frame->stride(), image->pixels(), image->stride(), data.data(), data.size());
         benchmark::DoNotOptimize(frame->pixels());
     }
     state.SetItemsProcessed(state.iterations() * n);
@@ -96,7 +187,6 @@ void sdl(benchmark::State& state, bool rotated) {
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, tile);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     std::vector<Quad> quads = makeQuads(n, rotated);
-    const SDL_Point topLeft{0, 0};
     for (auto _ : state) {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
@@ -113,7 +203,6 @@ void sdl(benchmark::State& state, bool rotated) {
         SDL_RenderFlush(renderer);
         benchmark::DoNotOptimize(target->pixels);
     }
-    (void)topLeft;
     state.SetItemsProcessed(state.iterations() * n);
     SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);
@@ -121,26 +210,42 @@ void sdl(benchmark::State& state, bool rotated) {
     SDL_FreeSurface(target);
 }
 
-constexpr int TILES = 20000;
+constexpr int TILES = 20000, MANY_TILES = 80000;
 
-// Records each run's CPU time per frame (one thread; other work on the machine does not count),
-// to print tiles per frame and the ratios at the end.
+// Records each run's time per frame (CPU time of the one thread for one-thread runs, so other
+// work on the machine counts less; wall-clock time for the threaded run), to print tiles per frame
+// and the ratios at the end. With repetitions (best with --benchmark_enable_random_interleaving),
+// the fastest repetition of each counts: the one the shared machine disturbed least.
 class Reporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> secondsPerFrame;
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.iterations > 0)
-                secondsPerFrame[r.benchmark_name()] = r.cpu_accumulated_time / double(r.iterations);
+        for (const Run& r : runs) {
+            if (r.error_occurred || r.iterations <= 0 || r.run_type != Run::RT_Iteration) continue;
+            const std::string name = r.run_name.str();
+            const double s = (name.find("/real_time") != std::string::npos ? r.real_accumulated_time
+                                                                            : r.cpu_accumulated_time) /
+                             double(r.iterations);
+            auto it = secondsPerFrame.find(name);
+            if (it == secondsPerFrame.end() || s < it->second) secondsPerFrame[name] = s;
+        }
         ConsoleReporter::ReportRuns(runs);
+    }
+    // Tiles per 16.7 ms frame; 0 when the run is missing.
+    double perFrame(const std::string& name, int tiles) const {
+        auto it = secondsPerFrame.find(name);
+        return it == secondsPerFrame.end() ? 0.0 : tiles * (1 / 60.0) / it->second;
     }
 };
 
 }  // namespace
 
-BENCHMARK_CAPTURE(ours, identity, false)->Arg(TILES)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ours, identity, false, false, 1)->Arg(TILES)->Unit(benchmark::kMillisecond);
+BENCHMARK(reference)->Arg(TILES)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ours, opaque, false, true, 1)->Arg(TILES)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ours, rotated_scaled, true, false, 1)->Arg(TILES)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ours, identity_4_threads, false, false, 4)->Arg(MANY_TILES)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(sdl, identity, false)->Arg(TILES)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ours, rotated_scaled, true)->Arg(TILES)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(sdl, rotated_scaled, true)->Arg(TILES)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
@@ -149,14 +254,19 @@ int main(int argc, char** argv) {
     Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    auto perFrame = [&](const std::string& name) {
-        auto it = reporter.secondsPerFrame.find(name + "/" + std::to_string(TILES) + "");
-        return it == reporter.secondsPerFrame.end() ? 0.0 : TILES * (1 / 60.0) / it->second;
+    const std::string n = "/" + std::to_string(TILES);
+    auto line = [](const char* what, double a, const char* vs, double b) {
+        if (a > 0 && b > 0) std::printf("%-34s %7.0f   %-22s %7.0f   ratio %.2f\n", what, a, vs, b, a / b);
     };
-    for (const char* kind : {"identity", "rotated_scaled"}) {
-        double a = perFrame(std::string("ours/") + kind), b = perFrame(std::string("sdl/") + kind);
-        if (a > 0 && b > 0)
-            std::printf("%-15s tiles per 16.7 ms frame: ours %.0f, SDL2 software %.0f, ratio %.2fx\n", kind, a, b, a / b);
-    }
+    std::printf("tiles per 16.7 ms frame:\n");
+    const double identity = reporter.perFrame("ours/identity" + n, TILES);
+    line("ours, translucent, one core", identity, "plain AVX2 loop", reporter.perFrame("reference" + n, TILES));
+    line("ours, opaque, one core", reporter.perFrame("ours/opaque" + n, TILES), "ours, translucent", identity);
+    line("ours, translucent, one core", identity, "SDL2 software", reporter.perFrame("sdl/identity" + n, TILES));
+    line("ours, rotated and scaled, one core", reporter.perFrame("ours/rotated_scaled" + n, TILES), "SDL2 software",
+         reporter.perFrame("sdl/rotated_scaled" + n, TILES));
+    line("ours, translucent, four threads",
+         reporter.perFrame("ours/identity_4_threads/" + std::to_string(MANY_TILES) + "/real_time", MANY_TILES),
+         "ours, one core", identity);
     return 0;
 }

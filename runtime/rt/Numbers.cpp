@@ -15,13 +15,6 @@ std::string floatToString(double v) {
 
 std::string intToString(int32_t v) { return std::to_string(v); }
 
-int32_t toInt(double v) noexcept {
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-    return int32_t(v);
-}
-
 std::optional<int32_t> parseInt(std::string_view s) noexcept {
     std::size_t i = 0;
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r' || s[i] == '\f' || s[i] == '\v')) ++i;

@@ -185,11 +185,49 @@ TEST(BitmapData, CopyPixelsClipsSourceAndDestination) {
         {{2, 2, 10, 10}, {0, 0}, 1, 1, 0xFF000033},   // source rectangle beyond the source
         {{0, 0, 4, 4}, {4.6, 0}, 4, 0, 0xFF0000FF},   // fractional point rounds to 5
         {{0, 0, 4, 4}, {4.6, 0}, 5, 0, 0xFF000000},
+        // Beyond the Int range: nothing lands, and nothing overflows on the way.
+        {{0, 0, 4, 4}, {1e300, 0}, 0, 0, 0xFF0000FF},
+        {{0, 0, 4, 4}, {-1e300, 0}, 0, 0, 0xFF0000FF},
+        {{0, 0, 4, 4}, {0, 3e9}, 0, 0, 0xFF0000FF},
+        {{-1e300, 0, 2e300, 4}, {0, 0}, 0, 0, 0xFF0000FF},  // its pixels lie 1e300 right of its corner
+        {{0, 1e20, 4, 4}, {0, 0}, 0, 0, 0xFF0000FF},
     };
     for (const Case& c : cases) {
         auto dst = rt::make<BitmapData>(8, 8, true, int(0xFF0000FF));
         dst->copyPixels(src, rt::make<Rectangle>(c.r.x, c.r.y, c.r.width, c.r.height), rt::make<Point>(c.at.x, c.at.y));
         EXPECT_EQ(px(dst, c.probeX, c.probeY), c.expected) << c.r.x << "," << c.at.x;
+    }
+}
+
+TEST(BitmapData, CopyPixelsThroughAnAlphaBitmap) {
+    auto src = rt::make<BitmapData>(2, 1, true, 0);
+    src->setPixel32(0, 0, int(0xFF102030));
+    src->setPixel32(1, 0, int(0xFF405060));
+    auto alpha = rt::make<BitmapData>(3, 1, true, 0);
+    alpha->setPixel32(1, 0, int(0x80FFFFFF));
+    alpha->setPixel32(2, 0, int(0xFFFFFFFF));
+    struct Case {
+        const char* what;
+        Point alphaAt;
+        bool merge;
+        std::uint32_t expected[4];
+    } cases[] = {
+        {"alpha read from (1, 0) on", {1, 0}, false, {0, 0x80102030, 0xFF405060, 0}},
+        {"alpha read from (0, 0) on", {0, 0}, false, {0, 0, 0x80405060, 0}},
+        {"beyond the alpha bitmap alpha is 0", {2, 0}, false, {0, 0xFF102030, 0, 0}},
+        // Beyond the Int range: alpha 0 everywhere, and nothing overflows on the way.
+        {"at 1e300", {1e300, 0}, false, {0, 0, 0, 0}},
+        {"at -1e300", {0, -1e300}, false, {0, 0, 0, 0}},
+        {"at 1e300, merged", {1e300, 0}, true, {0x40FFFFFF, 0x40FFFFFF, 0x40FFFFFF, 0x40FFFFFF}},
+    };
+    for (const Case& c : cases) {
+        auto dst = rt::make<BitmapData>(4, 1, true, int(0x40FFFFFF));
+        dst->copyPixels(src, src->get_rect(), rt::make<Point>(1, 0), alpha, rt::make<Point>(c.alphaAt.x, c.alphaAt.y),
+                        c.merge);
+        for (int x = 0; x < 4; ++x) {
+            const std::uint32_t expected = x == 0 || x == 3 ? 0x40FFFFFFu : c.expected[x];
+            EXPECT_TRUE(near(px(dst, x, 0), expected)) << c.what << " at " << x;
+        }
     }
 }
 

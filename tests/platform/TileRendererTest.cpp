@@ -11,13 +11,19 @@
 #include "nme/display/Graphics.h"
 #include "nme/display/Sprite.h"
 #include "nme/display/Tilesheet.h"
+#include "nme/render/Pixels.h"
+#include "nme/render/TileKernels.h"
+#include "nme/render/TileRenderer.h"
 
 using nme::display::BitmapData;
 using nme::display::Graphics;
 using nme::display::Sprite;
 using nme::display::Tilesheet;
+using nme::geom::Matrix;
 using nme::geom::Point;
 using nme::geom::Rectangle;
+using nme::render::TileKernels;
+using nme::render::TileRenderer;
 
 using pixeltest::near;
 using pixeltest::px;
@@ -50,6 +56,83 @@ rt::Ref<BitmapData> render(const rt::Ref<Sprite>& s, int w = 12, int h = 12) {
     auto b = rt::make<BitmapData>(w, h, false, int(0xFF000000));
     b->draw(s);
     return b;
+}
+
+// Renderer settings for one test, restored after it.
+struct UseSettings {
+    TileRenderer::Settings saved = TileRenderer::settings();
+    explicit UseSettings(const TileRenderer::Settings& s) { TileRenderer::configure(s); }
+    ~UseSettings() { TileRenderer::configure(saved); }
+};
+
+TileRenderer::Settings settingsWith(int threads, const TileKernels* kernels = nullptr) {
+    TileRenderer::Settings s = TileRenderer::settings();
+    s.threads = threads;
+    s.bandedFrom = 0;  // every batch, however small, is cut into bands when threads > 1
+    s.kernels = kernels;
+    return s;
+}
+
+// A random scene of many overlapping tiles: translucent and opaque pixels, tile rectangles
+// partly outside the image, random tints, alphas, rotations, scales and flips (and some plain
+// quads), in two batches (nearest and smoothed) under a sprite transform; drawn into a
+// translucent background through a clip rectangle.
+struct RandomScene {
+    rt::Ref<Sprite> root = rt::make<Sprite>();
+    rt::Ref<Sprite> layer = rt::make<Sprite>();
+
+    explicit RandomScene(unsigned seed) {
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> unit(0, 1);
+        auto image = rt::make<BitmapData>(40, 30, true, 0);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+                std::uint32_t v = std::uint32_t(rng());
+                // Whole rows and columns of opaque or empty pixels, as sprites have.
+                if (y < 6 || x < 4) v |= 0xFF000000u;
+                if (y > 24) v &= 0x00FFFFFFu;
+                image->setPixel32(x, y, int(v));
+            }
+        auto sheet = rt::make<Tilesheet>(image);
+        sheet->addTileRect(rt::make<Rectangle>(0, 0, 40, 6));    // opaque
+        sheet->addTileRect(rt::make<Rectangle>(0, 0, 40, 30));   // everything
+        sheet->addTileRect(rt::make<Rectangle>(-5, 20, 20, 20), rt::make<Point>(3.5, 2));  // partly outside
+        sheet->addTileRect(rt::make<Rectangle>(10.4, 3.6, 7, 9));
+        for (bool smooth : {false, true}) {
+            std::vector<double> data;
+            for (int i = 0; i < 300; ++i) {
+                const double angle = unit(rng) < 0.3 ? 0 : unit(rng) * 2 * M_PI;
+                const double sx = (unit(rng) < 0.3 ? 1 : 0.3 + 2 * unit(rng)) * (unit(rng) < 0.2 ? -1 : 1);
+                const double sy = unit(rng) < 0.3 ? sx : 0.3 + 2 * unit(rng);
+                const double alpha = unit(rng) < 0.4 ? 1 : unit(rng);
+                const bool tinted = unit(rng) < 0.5;
+                auto q = quad(std::floor(unit(rng) * 260 - 30) + (unit(rng) < 0.3 ? unit(rng) : 0),
+                              std::floor(unit(rng) * 200 - 30), double(rng() % 4), std::cos(angle) * sx,
+                              std::sin(angle) * sx, -std::sin(angle) * sy, std::cos(angle) * sy,
+                              tinted ? unit(rng) : 1, tinted ? unit(rng) : 1, tinted ? unit(rng) : 1, alpha);
+                data.insert(data.end(), q.begin(), q.end());
+            }
+            layer->get_graphics()->drawTiles(sheet, data, smooth, FLAGS);
+        }
+        layer->set_x(3);
+        layer->set_y(-2);
+        root->addChild(layer);
+    }
+
+    rt::Ref<BitmapData> draw() const {
+        auto b = rt::make<BitmapData>(230, 170, true, 0x40806040);
+        b->draw(root, nullptr, nullptr, "", rt::make<Rectangle>(2, 3, 220, 160));
+        return b;
+    }
+};
+
+// The first pixel where two equal-sized bitmaps differ, as text; empty when none does.
+std::string firstDifference(const rt::Ref<BitmapData>& a, const rt::Ref<BitmapData>& b) {
+    for (int y = 0; y < a->get_height(); ++y)
+        for (int x = 0; x < a->get_width(); ++x)
+            if (a->pixels()[y * a->stride() + x] != b->pixels()[y * b->stride() + x])
+                return std::to_string(x) + "," + std::to_string(y);
+    return "";
 }
 
 }  // namespace
@@ -188,4 +271,112 @@ TEST(DrawTiles, OtherFlagLayoutsAndSmoothing) {
     EXPECT_EQ(seam >> 16 & 0xFF, 0xFFu);
     EXPECT_GT(seam & 0xFF, 0x10u);
     EXPECT_LT(seam & 0xFF, 0xF0u);
+}
+
+TEST(DrawTiles, BandsOnSeveralThreadsDrawExactlyTheOneThreadFrame) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        RandomScene scene(seed);
+        rt::Ref<BitmapData> one, banded;
+        {
+            UseSettings s(settingsWith(1));
+            one = scene.draw();
+        }
+        for (int threads : {2, 3, 4}) {
+            UseSettings s(settingsWith(threads));
+            banded = scene.draw();
+            EXPECT_EQ(firstDifference(one, banded), "") << "seed " << seed << ", " << threads << " threads";
+        }
+        // The scene is not trivial: tiles landed, and some of them through a translucent pixel.
+        EXPECT_NE(firstDifference(one, RandomScene(seed + 10).draw()), "");
+    }
+}
+
+TEST(DrawTiles, EveryInstructionSetDrawsTheSamePixels) {
+    std::size_t count = 0;
+    const TileKernels* const* sets = TileKernels::available(count);
+    ASSERT_GE(count, 1u);
+    EXPECT_EQ(sets[count - 1], &TileKernels::best());
+    RandomScene scene(4);
+    rt::Ref<BitmapData> generic;
+    {
+        UseSettings s(settingsWith(1, sets[0]));
+        generic = scene.draw();
+    }
+    for (std::size_t i = 1; i < count; ++i) {
+        UseSettings s(settingsWith(1, sets[i]));
+        EXPECT_EQ(firstDifference(generic, scene.draw()), "") << sets[i]->name;
+        // blendSpan, which BitmapData's merging copies use.
+        std::uint32_t dst[37], ref[37], src[37];
+        std::mt19937 rng(5);
+        for (int k = 0; k < 37; ++k) {
+            std::uint32_t a = rng() % 3 == 0 ? 0 : rng() % 3 == 0 ? 255 : rng() % 256;
+            src[k] = nme::render::premultiply(a << 24 | (rng() & 0xFFFFFF));
+            dst[k] = ref[k] = nme::render::premultiply(std::uint32_t(rng()));
+        }
+        const std::uint16_t plain[4] = {256, 256, 256, 256}, tint[4] = {30, 200, 256, 210};
+        for (const std::uint16_t* m : {plain, tint}) {
+            nme::render::Mult mult;
+            std::copy(m, m + 4, mult.c);
+            sets[0]->blendSpan(ref, src, 37, mult);
+            sets[i]->blendSpan(dst, src, 37, mult);
+            for (int k = 0; k < 37; ++k) ASSERT_EQ(dst[k], ref[k]) << sets[i]->name << " pixel " << k;
+        }
+    }
+}
+
+TEST(DrawTiles, ChangesToTheImageShowInTheNextFrame) {
+    // The renderer keeps which tile pixels are opaque or empty; every way of changing the image
+    // must reach it.
+    Sheet f;
+    auto s = rt::make<Sprite>();
+    s->get_graphics()->drawTiles(f.sheet, quad(0, 0, 0, 1, 0, 0, 1), false, FLAGS);
+    EXPECT_EQ(px(render(s), 0, 0), 0xFFFFFFFFu);
+
+    f.image->setPixel32(2, 1, 0);  // now transparent
+    EXPECT_EQ(px(render(s), 0, 0), 0xFF000000u);
+    f.image->fillRect(rt::make<Rectangle>(2, 1, 1, 1), int(0x80FF0000));  // now translucent
+    EXPECT_TRUE(near(px(render(s), 0, 0), 0xFF800000));
+    f.image->fillRect(rt::make<Rectangle>(3, 1, 1, 2), 0);
+    EXPECT_EQ(px(render(s), 1, 0), 0xFF000000u);
+    auto green = rt::make<BitmapData>(1, 1, false, int(0xFF00FF00));
+    f.image->draw(green, rt::make<Matrix>(1, 0, 0, 1, 3, 1));  // drawn with cairo
+    EXPECT_EQ(px(render(s), 1, 0), 0xFF00FF00u);
+    f.image->copyPixels(green, green->get_rect(), rt::make<Point>(4, 2));
+    EXPECT_EQ(px(render(s), 2, 1), 0xFF00FF00u);
+}
+
+TEST(DrawTiles, ValuesFarBeyondThePixelsDrawNothingAndStayDefined) {
+    // Each draws nothing on the 12 × 12 target, and converts no out-of-range float to an integer.
+    const double huge = 1e300;
+    struct Case {
+        const char* what;
+        Rectangle tileRect;
+        std::vector<double> data;
+        double matrix[6];  // the sprite's, when drawn
+    } cases[] = {
+        {"a tile rectangle 2e20 wide starting at -1e20", {-1e20, 0, 2e20, 4}, quad(0, 0, 0, 1, 0, 0, 1), {1, 0, 0, 1, 0, 0}},
+        {"the same, rotated", {-1e20, 0, 2e20, 4}, quad(0, 0, 0, 0, 1, -1, 0), {1, 0, 0, 1, 0, 0}},
+        {"the same, scaled", {-1e20, 0, 2e20, 4}, quad(0, 0, 0, 2, 0, 0, 2), {1, 0, 0, 1, 0, 0}},
+        {"a tile rectangle at 1e20", {1e20, 1e20, 4, 2}, quad(0, 0, 0, 0.5, 0, 0, 0.5), {1, 0, 0, 1, 0, 0}},
+        {"a quad at 1e30", {2, 1, 4, 2}, quad(1e30, -1e30, 0, 1, 0, 0, 1), {1, 0, 0, 1, 0, 0}},
+        {"a sprite matrix moving it by 1e300", {2, 1, 4, 2}, quad(0, 0, 0, 1, 0, 0, 1), {1, 0, 0, 1, huge, huge}},
+        {"the same, rotated", {2, 1, 4, 2}, quad(0, 0, 0, 0, 1, -1, 0), {1, 0, 0, 1, -huge, 0}},
+        {"a sprite matrix scaling it by 1e300", {2, 1, 4, 2}, quad(1, 1, 0, 1, 0, 0, 1), {huge, 0, 0, huge, 0, 0}},
+        {"a quad shrunk by 1e-30", {2, 1, 4, 2}, quad(5, 5, 0, 1e-30, 0, 0, 1e-30), {1, 0, 0, 1, 0, 0}},
+        {"a quad stretched by 1e30 on one side", {2, 1, 4, 2}, quad(-1e10, 5, 0, 1e30, 0, 0, 1e-30), {1, 0, 0, 1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        auto image = rt::make<BitmapData>(8, 4, true, int(0xFFFFFFFF));
+        auto sheet = rt::make<Tilesheet>(image);
+        sheet->addTileRect(rt::make<Rectangle>(c.tileRect.x, c.tileRect.y, c.tileRect.width, c.tileRect.height));
+        for (bool smooth : {false, true}) {
+            auto t = rt::make<Sprite>();
+            t->get_graphics()->drawTiles(sheet, c.data, smooth, FLAGS);
+            auto b = rt::make<BitmapData>(12, 12, false, int(0xFF000000));
+            const double* m = c.matrix;
+            b->draw(t, rt::make<Matrix>(m[0], m[1], m[2], m[3], m[4], m[5]));
+            for (int y = 0; y < 12; ++y)
+                for (int x = 0; x < 12; ++x) ASSERT_EQ(px(b, x, y), 0xFF000000u) << c.what << " at " << x << "," << y;
+        }
+    }
 }

@@ -45,7 +45,7 @@ protected:
         return data;
     }
     void quad(AtlasData& data, int layer, double x = 0, double angle = 0) {
-        data.prepareTile(0, x, 0, layer, 2, 3, angle, 1, 1, 1, 1);
+        data.prepareTile(0, {x, 0, layer, 2, 3, angle, 1, 1, 1, 1});
     }
 
     std::unique_ptr<gfxtest::World> world;
@@ -53,7 +53,7 @@ protected:
 
 TEST_F(AtlasDataTest, QuadHoldsElevenValuesAndTheExactMatrixAtAngleZero) {
     auto data = sheet();
-    data->prepareTile(0, 5.5, -7, 3, 2, 3, 0, 0.25, 0.5, 0.75, 0.4);
+    data->prepareTile(0, {5.5, -7, 3, 2, 3, 0, 0.25, 0.5, 0.75, 0.4});
     const Layer& l = *data->_layers.at(3);
     ASSERT_EQ(l.index, 11);
     const std::vector<double> expected{5.5, -7, 0, 2, 0, 0, 3, 0.25, 0.5, 0.75, 0.4};

@@ -1,6 +1,7 @@
 #include "nme/display/BitmapData.h"
 
 #include <cairo.h>
+#include <pixman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,8 @@
 namespace nme::display {
 
 using render::premultiply;
+using render::roundClamp;
+using render::roundToInt;
 using render::unpremultiply;
 
 BRIM_REFLECT(BitmapData, "nme.display.BitmapData") {
@@ -45,14 +48,6 @@ struct Box {
     bool empty() const { return x0 >= x1 || y0 >= y1; }
 };
 
-int roundClamp(double v, int lo, int hi) {
-    if (std::isnan(v)) return lo;
-    v = std::floor(v + 0.5);
-    if (v < lo) return lo;
-    if (v > hi) return hi;
-    return int(v);
-}
-
 Box clipBox(const geom::Rectangle* r, int w, int h) {
     Box b;
     if (!r) {
@@ -68,11 +63,7 @@ Box clipBox(const geom::Rectangle* r, int w, int h) {
     return b;
 }
 
-std::uint8_t clampChannel(double v) {
-    if (!(v > 0)) return 0;
-    if (v >= 255) return 255;
-    return std::uint8_t(v);
-}
+std::uint32_t clampChannel(double v) { return std::uint32_t(std::clamp(rt::toInt(v), 0, 255)); }
 
 }  // namespace
 
@@ -83,9 +74,7 @@ BitmapData::BitmapData(int width, int height, bool transparent, int fillColor) :
     allocate(width, height);
     std::uint32_t c = std::uint32_t(fillColor);
     if (!_transparent) c |= 0xFF000000u;
-    c = premultiply(c);
-    for (int y = 0; y < _height; ++y) std::fill_n(_pixels + std::size_t(y) * _stride, _width, c);
-    markDirty();
+    fill(0, 0, _width, _height, premultiply(c));
 }
 
 BitmapData::~BitmapData() { freePixels(); }
@@ -101,6 +90,7 @@ void BitmapData::allocate(int width, int height) {
     _height = height;
     _pixels = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s));
     _stride = cairo_image_surface_get_stride(s) / 4;
+    ++_version;
 }
 
 void BitmapData::freePixels() {
@@ -108,10 +98,24 @@ void BitmapData::freePixels() {
     _surface = nullptr;
     _pixels = nullptr;
     _width = _height = _stride = 0;
+    ++_version;
 }
 
 void BitmapData::markDirty() {
     if (_surface) cairo_surface_mark_dirty(_surface);
+    ++_version;
+}
+
+void BitmapData::fill(int x0, int y0, int x1, int y1, std::uint32_t premultiplied) {
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, _width);
+    y1 = std::min(y1, _height);
+    if (!_pixels || x0 >= x1 || y0 >= y1) return;
+    cairo_surface_flush(_surface);
+    if (!pixman_fill(_pixels, _stride, 32, x0, y0, x1 - x0, y1 - y0, premultiplied))
+        for (int y = y0; y < y1; ++y) std::fill(_pixels + std::size_t(y) * _stride + x0, _pixels + std::size_t(y) * _stride + x1, premultiplied);
+    markDirty();
 }
 
 void BitmapData::forceOpaque(int x0, int y0, int x1, int y1) {
@@ -163,10 +167,7 @@ void BitmapData::fillRect(const rt::Ref<geom::Rectangle>& rect, int color) {
     if (b.empty()) return;
     std::uint32_t c = std::uint32_t(color);
     if (!_transparent) c |= 0xFF000000u;
-    c = premultiply(c);
-    cairo_surface_flush(_surface);
-    for (int y = b.y0; y < b.y1; ++y) std::fill(_pixels + std::size_t(y) * _stride + b.x0, _pixels + std::size_t(y) * _stride + b.x1, c);
-    markDirty();
+    fill(b.x0, b.y0, b.x1, b.y1, premultiply(c));
 }
 
 void BitmapData::copyPixels(const rt::Ref<BitmapData>& source, const rt::Ref<geom::Rectangle>& sourceRect,
@@ -178,8 +179,9 @@ void BitmapData::copyPixels(const rt::Ref<BitmapData>& source, const rt::Ref<geo
     double dpx = destPoint ? destPoint->x : 0, dpy = destPoint ? destPoint->y : 0;
     if (!std::isfinite(dpx) || !std::isfinite(dpy)) return;
     // The destination corner of the (unclipped) source rectangle, then shifted by the source clip.
-    long long dx = (long long)std::floor(dpx + 0.5) + (s.x0 - (long long)std::floor(sourceRect->x + 0.5));
-    long long dy = (long long)std::floor(dpy + 0.5) + (s.y0 - (long long)std::floor(sourceRect->y + 0.5));
+    // Saturated: a point or rectangle beyond the Int range lies beyond every bitmap.
+    long long dx = (long long)roundToInt(dpx) + (s.x0 - (long long)roundToInt(sourceRect->x));
+    long long dy = (long long)roundToInt(dpy) + (s.y0 - (long long)roundToInt(sourceRect->y));
     // Clip against the destination.
     long long x0 = std::max<long long>(dx, 0), y0 = std::max<long long>(dy, 0);
     long long x1 = std::min<long long>(dx + (s.x1 - s.x0), _width), y1 = std::min<long long>(dy + (s.y1 - s.y0), _height);
@@ -207,8 +209,8 @@ void BitmapData::copyPixels(const rt::Ref<BitmapData>& source, const rt::Ref<geo
     if (alpha) {
         double apx = alphaPoint ? alphaPoint->x : 0, apy = alphaPoint ? alphaPoint->y : 0;
         if (!std::isfinite(apx) || !std::isfinite(apy)) return;
-        ax = (long long)std::floor(apx + 0.5) + (x0 - dx) + (s.x0 - (long long)std::floor(sourceRect->x + 0.5));
-        ay = (long long)std::floor(apy + 0.5) + (y0 - dy) + (s.y0 - (long long)std::floor(sourceRect->y + 0.5));
+        ax = (long long)roundToInt(apx) + (x0 - dx) + (s.x0 - (long long)roundToInt(sourceRect->x));
+        ay = (long long)roundToInt(apy) + (y0 - dy) + (s.y0 - (long long)roundToInt(sourceRect->y));
     }
     bool opaqueTarget = !_transparent;
     if (!alpha && (mergeAlpha || !opaqueTarget)) {
@@ -257,8 +259,13 @@ void BitmapData::draw(const rt::Ref<rt::Object>& source, const rt::Ref<geom::Mat
                       const rt::Ref<geom::ColorTransform>& colorTransform, const std::string& blendMode,
                       const rt::Ref<geom::Rectangle>& clipRect, bool smoothing) {
     if (!_pixels || !source) return;
-    render::Compositor::drawInto(*this, *source, matrix.get(), colorTransform.get(), BlendMode::parse(blendMode),
-                                 clipRect.get(), smoothing);
+    render::Compositor::DrawOptions options;
+    options.matrix = matrix.get();
+    options.colorTransform = colorTransform.get();
+    options.blend = BlendMode::parse(blendMode);
+    options.clipRect = clipRect.get();
+    options.smoothing = smoothing;
+    render::Compositor::drawInto(*this, *source, options);
 }
 
 void BitmapData::colorTransform(const rt::Ref<geom::Rectangle>& rect, const rt::Ref<geom::ColorTransform>& ct) {

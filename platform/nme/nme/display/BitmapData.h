@@ -81,8 +81,13 @@ public:
     cairo_surface_t* surface() const { return _surface; }
     std::uint32_t* pixels() const { return _pixels; }
     int stride() const { return _stride; }  // in pixels
-    // Call after writing pixels() directly, so cairo sees the change.
+    // Call after writing pixels() directly, so cairo and the caches built on the pixels see the
+    // change.
     void markDirty();
+    // Changes with every markDirty(), allocation and disposal.
+    std::uint64_t version() const { return _version; }
+    // Replaces the pixels of the box (clipped) with the premultiplied colour, vectorised.
+    void fill(int x0, int y0, int x1, int y1, std::uint32_t premultiplied);
     // Opaque bitmaps: sets alpha to 255 inside the box (premultiplied colour kept as is).
     void forceOpaque(int x0, int y0, int x1, int y1);
 
@@ -97,6 +102,7 @@ private:
     cairo_surface_t* _surface = nullptr;
     std::uint32_t* _pixels = nullptr;
     int _stride = 0;
+    std::uint64_t _version = 1;
 };
 
 }  // namespace nme::display

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "rt/Numbers.h"
+
 namespace nme::display {
 
 BRIM_REFLECT(Graphics, "nme.display.Graphics") {
@@ -190,7 +192,7 @@ void Graphics::drawTiles(const rt::Ref<Tilesheet>& sheet, const double* data, st
         bool ok = true;
         for (std::size_t k = 0; k < stride; ++k) ok = ok && std::isfinite(v[k]);
         if (!ok || !(v[2] >= 0) || v[2] >= sheet->get_tileCount() || v[2] != std::floor(v[2])) continue;
-        Quad q{float(v[0]), float(v[1]), 1, 0, 0, 1, 1, 1, 1, 1, int(v[2])};
+        Quad q{float(v[0]), float(v[1]), 1, 0, 0, 1, 1, 1, 1, 1, rt::toInt(v[2])};
         std::size_t k = 3;
         double scale = 1, rotation = 0;
         if (flags & TILE_SCALE) scale = v[k++];

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "nme/render/Pixels.h"
+
 namespace nme::display {
 
 BRIM_REFLECT(Tilesheet, "nme.display.Tilesheet") {
@@ -21,11 +23,7 @@ int Tilesheet::addTileRect(const rt::Ref<geom::Rectangle>& rect, const rt::Ref<g
     }
     // The part of the rectangle inside the image; a tile partly outside draws what lies inside.
     int iw = _image ? _image->get_width() : 0, ih = _image ? _image->get_height() : 0;
-    auto clampTo = [](double v, int hi) {
-        if (!(v > 0)) return 0;
-        if (v >= hi) return hi;
-        return int(std::floor(v + 0.5));
-    };
+    auto clampTo = [](double v, int hi) { return render::roundClamp(v, 0, hi); };
     if (std::isfinite(t.x) && std::isfinite(t.y) && t.width > 0 && t.height > 0) {
         int x0 = clampTo(t.x, iw), y0 = clampTo(t.y, ih);
         int x1 = clampTo(t.x + t.width, iw), y1 = clampTo(t.y + t.height, ih);
@@ -42,6 +40,36 @@ int Tilesheet::addTileRect(const rt::Ref<geom::Rectangle>& rect, const rt::Ref<g
     }
     _tiles.push_back(t);
     return int(_tiles.size()) - 1;
+}
+
+const Tilesheet::Coverage* Tilesheet::coverage() const {
+    const BitmapData* image = _image.get();
+    const std::uint64_t version = image ? image->version() : 0;
+    if (_coverage.size() == _tiles.size() && _coverageVersion == version) return _coverage.data();
+    std::size_t rows = 0;
+    for (const Tile& t : _tiles) rows += std::size_t(std::max(t.sh, 0));
+    _rowSpans.assign(rows, RowSpan{});
+    _coverage.assign(_tiles.size(), Coverage{});
+    RowSpan* next = _rowSpans.data();
+    for (std::size_t i = 0; i < _tiles.size(); ++i) {
+        const Tile& t = _tiles[i];
+        if (!image || !image->pixels() || t.sw <= 0 || t.sh <= 0) continue;
+        Coverage& c = _coverage[i];
+        c.rows = next;
+        c.opaque = true;
+        for (int y = 0; y < t.sh; ++y, ++next) {
+            const std::uint32_t* row = image->pixels() + std::size_t(t.sy + y) * image->stride() + t.sx;
+            int begin = 0, end = t.sw;
+            while (begin < end && (row[begin] >> 24) == 0) ++begin;
+            while (end > begin && (row[end - 1] >> 24) == 0) --end;
+            bool opaque = true;
+            for (int x = begin; x < end && opaque; ++x) opaque = (row[x] >> 24) == 255;
+            *next = {std::uint16_t(begin), std::uint16_t(end), opaque};
+            c.opaque = c.opaque && opaque && begin == 0 && end == t.sw;
+        }
+    }
+    _coverageVersion = version;
+    return _coverage.data();
 }
 
 }  // namespace nme::display

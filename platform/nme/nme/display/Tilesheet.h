@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "nme/display/BitmapData.h"
@@ -26,6 +27,18 @@ public:
         double cx, cy;
     };
 
+    // Which pixels of one row of a tile's part inside the image can change a target: columns
+    // [begin, end) hold every pixel that is not fully transparent; `opaque` when all of those
+    // are fully opaque.
+    struct RowSpan {
+        std::uint16_t begin = 0, end = 0;
+        bool opaque = false;
+    };
+    struct Coverage {
+        const RowSpan* rows = nullptr;  // one per row, null for a tile with nothing inside the image
+        bool opaque = false;            // every pixel of the tile is fully opaque
+    };
+
     explicit Tilesheet(rt::Ref<BitmapData> image = nullptr);
 
     // Copies the rectangle's values; returns the new tile's number.
@@ -34,10 +47,16 @@ public:
 
     const rt::Ref<BitmapData>& image() const { return _image; }
     const Tile* tile(int id) const { return id >= 0 && id < int(_tiles.size()) ? &_tiles[std::size_t(id)] : nullptr; }
+    // For the tile renderer: one per tile, in tile order. Worked out on first use and again after
+    // the image changes or tiles are added, so the renderer's threads only read it.
+    const Coverage* coverage() const;
 
 private:
     rt::Ref<BitmapData> _image;
     std::vector<Tile> _tiles;
+    mutable std::vector<RowSpan> _rowSpans;  // every tile's rows, one tile after another
+    mutable std::vector<Coverage> _coverage;
+    mutable std::uint64_t _coverageVersion = 0;  // the image's version it was worked out for
 };
 
 }  // namespace nme::display

@@ -81,7 +81,7 @@ rt::Ref<BitmapData> transformedCopy(const BitmapData& bd, const ColorXf& ct) {
             double r = ((c >> 16) & 0xFF) / 255.0, g = ((c >> 8) & 0xFF) / 255.0, b = (c & 0xFF) / 255.0,
                    a = (c >> 24) / 255.0;
             ct.apply(r, g, b, a);
-            auto to8 = [](double v) { return std::uint32_t(v * 255 + 0.5); };
+            auto to8 = [](double v) { return std::uint32_t(roundToInt(v * 255)); };
             row[x] = premultiply((to8(a) << 24) | (to8(r) << 16) | (to8(g) << 8) | to8(b));
         }
     }
@@ -104,6 +104,8 @@ public:
     ~Renderer() {
         cairo_destroy(_cr);
         cairo_surface_flush(_target.surface());
+        // Caches built on the pixels (tile coverage) must see what cairo drew.
+        _target.markDirty();
     }
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -385,8 +387,14 @@ private:
         cairo_surface_flush(_target.surface());
         cairo_surface_flush(sheet->image()->surface());
         PixelTarget pt{_target.pixels(), _target.stride(), _clip.x0, _clip.y0, _clip.x1, _clip.y1};
-        Tint tint{ColorXf::clamp01(ct.rm), ColorXf::clamp01(ct.gm), ColorXf::clamp01(ct.bm), ColorXf::clamp01(ct.am)};
-        TileRenderer::draw(pt, *sheet, gfx.quads().data() + c.first, c.count, m, tint, c.smooth);
+        TileBatch batch;
+        batch.sheet = sheet.get();
+        batch.quads = gfx.quads().data() + c.first;
+        batch.count = c.count;
+        batch.matrix = m;
+        batch.tint = {ColorXf::clamp01(ct.rm), ColorXf::clamp01(ct.gm), ColorXf::clamp01(ct.bm), ColorXf::clamp01(ct.am)};
+        batch.smooth = c.smooth;
+        TileRenderer::draw(pt, batch);
         _target.markDirty();
     }
 
@@ -397,18 +405,13 @@ private:
     bool _maskPass = false;
 };
 
-int roundClamp(double v, int lo, int hi) {
-    if (std::isnan(v)) return lo;
-    v = std::floor(v + 0.5);
-    return v < lo ? lo : (v > hi ? hi : int(v));
-}
-
 }  // namespace
 
-void Compositor::drawInto(BitmapData& target, rt::Object& source, const geom::Matrix* matrix,
-                          const geom::ColorTransform* colorTransform, display::BlendMode::Op blend,
-                          const geom::Rectangle* clipRect, bool smoothing) {
+void Compositor::drawInto(BitmapData& target, rt::Object& source, const DrawOptions& options) {
     if (!target.surface()) return;
+    const geom::Rectangle* clipRect = options.clipRect;
+    const display::BlendMode::Op blend = options.blend;
+    const bool smoothing = options.smoothing;
     Box clip{0, 0, target.get_width(), target.get_height()};
     if (clipRect) {
         if (!(clipRect->width > 0) || !(clipRect->height > 0) || !std::isfinite(clipRect->x) ||
@@ -419,8 +422,8 @@ void Compositor::drawInto(BitmapData& target, rt::Object& source, const geom::Ma
                 roundClamp(clipRect->y + clipRect->height, 0, clip.y1)};
         if (clip.empty()) return;
     }
-    Affine m = fromMatrix(matrix);
-    ColorXf ct = ColorXf::from(colorTransform);
+    Affine m = fromMatrix(options.matrix);
+    ColorXf ct = ColorXf::from(options.colorTransform);
     if (!finiteAffine(m)) return;
 
     auto render = [&](BitmapData& into) {
@@ -480,7 +483,7 @@ void Compositor::drawInto(BitmapData& target, rt::Object& source, const geom::Ma
 
 void Compositor::renderStage(display::Stage& stage, BitmapData& target) {
     if (!target.surface()) return;
-    target.fillRect(target.get_rect(), int(0xFF000000u | std::uint32_t(stage.get_color())));
+    target.fill(0, 0, target.get_width(), target.get_height(), 0xFF000000u | std::uint32_t(stage.get_color()));
     Renderer r(target, Box{0, 0, target.get_width(), target.get_height()});
     r.collectMasks(stage);
     std::vector<rt::Ref<DisplayObject>> children = stage.children();

@@ -15,11 +15,18 @@ namespace nme::render {
 // serving as masks are skipped; a masked object is drawn through its mask's coverage.
 class Compositor {
 public:
+    // How a source is drawn: placed by `matrix`, through `colorTransform` and `blend`, clipped
+    // to `clipRect` (target pixels); null pointers mean none.
+    struct DrawOptions {
+        const geom::Matrix* matrix = nullptr;
+        const geom::ColorTransform* colorTransform = nullptr;
+        display::BlendMode::Op blend = display::BlendMode::Op::Normal;
+        const geom::Rectangle* clipRect = nullptr;
+        bool smoothing = false;
+    };
     // `source` is a BitmapData or a display object. Its own transform, alpha and visibility are
     // ignored (`matrix` places it); its children's apply.
-    static void drawInto(display::BitmapData& target, rt::Object& source, const geom::Matrix* matrix,
-                         const geom::ColorTransform* colorTransform, display::BlendMode::Op blend,
-                         const geom::Rectangle* clipRect, bool smoothing);
+    static void drawInto(display::BitmapData& target, rt::Object& source, const DrawOptions& options);
     // The stage's children over the stage colour.
     static void renderStage(display::Stage& stage, display::BitmapData& target);
 };

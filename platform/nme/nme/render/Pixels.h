@@ -1,9 +1,21 @@
 #pragma once
-// Conversions between straight 0xAARRGGBB and the premultiplied ARGB32 kept in bitmaps.
+// Conversions between straight 0xAARRGGBB and the premultiplied ARGB32 kept in bitmaps, and
+// from coordinates to pixels.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
+#include "rt/Numbers.h"
+
 namespace nme::render {
+
+// The nearest integer (halves up), saturated to the Int range; NaN gives 0. Coordinates reach
+// pixels only through this or rt::toInt: a plain cast of 1e20 is undefined.
+inline int roundToInt(double v) { return rt::toInt(std::floor(v + 0.5)); }
+
+// The same, clamped to [lo, hi]; NaN gives lo.
+inline int roundClamp(double v, int lo, int hi) { return std::isnan(v) ? lo : std::clamp(roundToInt(v), lo, hi); }
 
 // Rounded x / 255 for 0 <= x <= 255 * 255.
 inline std::uint32_t div255(std::uint32_t x) {

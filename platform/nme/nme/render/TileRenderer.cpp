@@ -2,283 +2,253 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "nme/render/Pixels.h"
-
-#if defined(__SSE2__)
-#include <immintrin.h>
-#endif
+#include "nme/render/TileKernels.h"
+#include "nme/render/WorkerPool.h"
+#include "rt/Numbers.h"
 
 namespace nme::render {
 
 namespace {
 
-std::uint16_t toMult(double v) {
-    if (!(v > 0)) return 0;
-    if (v >= 1) return 256;
-    return std::uint16_t(v * 256 + 0.5);
+using display::Tilesheet;
+
+// 0..1 to 0..256; NaN gives 0.
+std::uint16_t toMult(double v) { return std::uint16_t(roundClamp(v * 256, 0, 256)); }
+
+int defaultThreads() { return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)); }
+
+struct State {
+    TileRenderer::Settings settings;
+    const TileKernels* kernels = nullptr;
+    // Made on the first banded batch and kept: never a thread per frame. Left to the end of the
+    // process on purpose (its threads sleep until then).
+    WorkerPool* pool = nullptr;
+
+    State() {
+        settings.threads = defaultThreads();
+        kernels = &TileKernels::best();
+    }
+};
+
+State& state() {
+    static State s;
+    return s;
 }
 
-inline std::uint32_t scalePixel(std::uint32_t p, const std::uint16_t m[4]) {
-    std::uint32_t b = ((p & 0xFF) * m[0]) >> 8;
-    std::uint32_t g = (((p >> 8) & 0xFF) * m[1]) >> 8;
-    std::uint32_t r = (((p >> 16) & 0xFF) * m[2]) >> 8;
-    std::uint32_t a = ((p >> 24) * m[3]) >> 8;
-    return (a << 24) | (r << 16) | (g << 8) | b;
+// What every quad of a batch shares.
+struct BatchContext {
+    const PixelTarget* target;
+    const TileBatch* batch;
+    const display::BitmapData* image;
+    const Tilesheet::Coverage* coverage;
+};
+
+// Works out where quad `q` lands; false when it draws nothing. `sampling` receives the sampling
+// of a scaled or rotated quad.
+bool place(const BatchContext& c, const display::Graphics::Quad& q, PlacedTile& out, Sampling& sampling) {
+    const Tilesheet::Tile* tile = c.batch->sheet->tile(q.tile);
+    if (!tile || tile->sw <= 0 || tile->sh <= 0) return false;
+    const PixelTarget& target = *c.target;
+    const Tint& tint = c.batch->tint;
+    const double alpha = double(q.alpha) * tint.alpha;
+    out.mult.c[3] = toMult(alpha);
+    if (out.mult.c[3] == 0) return false;
+    out.mult.c[0] = toMult(std::clamp(double(q.blue) * tint.blue, 0.0, 1.0) * alpha);
+    out.mult.c[1] = toMult(std::clamp(double(q.green) * tint.green, 0.0, 1.0) * alpha);
+    out.mult.c[2] = toMult(std::clamp(double(q.red) * tint.red, 0.0, 1.0) * alpha);
+    out.tinted = !out.mult.plain();
+    out.write = false;
+    out.origin = c.image->pixels() + std::size_t(tile->sy) * c.image->stride() + tile->sx;
+    const Tilesheet::Coverage& coverage = c.coverage[q.tile];
+
+    // Tile pixel (u, v), counted from the tile rectangle's rounded top-left, to the target.
+    const display::Affine quad{q.a, q.b, q.c, q.d, q.x - (q.a * tile->cx + q.c * tile->cy),
+                               q.y - (q.b * tile->cx + q.d * tile->cy)};
+    const display::Affine f = quad.then(c.batch->matrix);
+    // Tile pixel (u0, v0) is image pixel (sx, sy).
+    const double u0 = tile->sx - std::floor(tile->x + 0.5), v0 = tile->sy - std::floor(tile->y + 0.5);
+
+    if (f.a == 1 && f.b == 0 && f.c == 0 && f.d == 1 && !c.batch->smooth) {
+        // Unscaled: a pixel copy at the rounded position.
+        const double fx = std::ceil(f.tx - 0.5) + u0, fy = std::ceil(f.ty - 0.5) + v0;
+        if (!(std::abs(fx) < 1e9 && std::abs(fy) < 1e9)) return false;
+        out.dx = rt::toInt(fx);
+        out.dy = rt::toInt(fy);
+        out.x0 = std::max(out.dx, target.x0);
+        out.x1 = std::min(out.dx + tile->sw, target.x1);
+        out.y0 = std::max(out.dy, target.y0);
+        out.y1 = std::min(out.dy + tile->sh, target.y1);
+        if (out.x0 >= out.x1 || out.y0 >= out.y1) return false;
+        out.kind = coverage.opaque && out.mult.c[3] == 256 ? PlacedTile::Solid : PlacedTile::Copy;
+        out.rows = coverage.rows;
+        return true;
+    }
+
+    const double det = f.a * f.d - f.b * f.c;
+    if (det == 0 || !std::isfinite(det)) return false;
+    // Bounding box of the part inside the image, on the target.
+    double bx0 = HUGE_VAL, by0 = HUGE_VAL, bx1 = -HUGE_VAL, by1 = -HUGE_VAL;
+    for (int corner = 0; corner < 4; ++corner) {
+        const double u = corner & 1 ? u0 + tile->sw : u0, v = corner & 2 ? v0 + tile->sh : v0;
+        const double px = f.mapX(u, v), py = f.mapY(u, v);
+        bx0 = std::min(bx0, px);
+        bx1 = std::max(bx1, px);
+        by0 = std::min(by0, py);
+        by1 = std::max(by1, py);
+    }
+    if (!(bx1 > target.x0 && bx0 < target.x1 && by1 > target.y0 && by0 < target.y1)) return false;
+    out.x0 = rt::toInt(std::max(std::floor(bx0), double(target.x0)));
+    out.x1 = rt::toInt(std::min(std::ceil(bx1), double(target.x1)));
+    out.y0 = rt::toInt(std::max(std::floor(by0), double(target.y0)));
+    out.y1 = rt::toInt(std::min(std::ceil(by1), double(target.y1)));
+
+    // Tile coordinates of target pixel centres, from the image part's corner.
+    const display::Affine inv = f.inverse();
+    Sampling& sp = sampling;
+    sp.ua = inv.a;
+    sp.uc = inv.c;
+    sp.u = inv.tx + 0.5 * (inv.a + inv.c) - u0;
+    sp.va = inv.b;
+    sp.vc = inv.d;
+    sp.v = inv.ty + 0.5 * (inv.b + inv.d) - v0;
+    if (!(std::isfinite(sp.u) && std::isfinite(sp.v) && std::isfinite(sp.ua) && std::isfinite(sp.uc) &&
+          std::isfinite(sp.va) && std::isfinite(sp.vc)))
+        return false;
+    sp.rua = sp.ua != 0 ? 1 / sp.ua : 0;
+    sp.rva = sp.va != 0 ? 1 / sp.va : 0;
+    // A step of 2^15 texels or more leaves at most one pixel per row, so saturating is harmless.
+    sp.du = rt::toInt(std::floor(sp.ua * 65536 + 0.5));
+    sp.dv = rt::toInt(std::floor(sp.va * 65536 + 0.5));
+    sp.w = tile->sw;
+    sp.h = tile->sh;
+    out.kind = c.batch->smooth ? PlacedTile::Bilinear : PlacedTile::Nearest;
+    out.write = out.mult.c[3] == 256 && coverage.opaque;
+    out.sampling = &sp;
+    return true;
 }
 
-#if defined(__SSE2__)
-inline __m128i over16(__m128i s, __m128i d, __m128i c255, __m128i c128) {
-    // s, d: two pixels as eight 16-bit channels.
-    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
-    __m128i ia = _mm_sub_epi16(c255, a);
-    __m128i t = _mm_add_epi16(_mm_mullo_epi16(d, ia), c128);
-    t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-    return _mm_add_epi16(s, t);
+// Working memory kept from batch to batch, so a frame allocates nothing once warm.
+struct Scratch {
+    std::vector<PlacedTile> tiles;    // grown to the largest batch, never shrunk
+    std::vector<Sampling> samplings;  // the same, one beside each tile
+    // A banded batch is placed in chunks of quads; each chunk lists, per band, its tiles that
+    // cross the band (chunk-major), and each band draws those lists in chunk order.
+    std::vector<std::size_t> placed;  // per chunk
+    std::vector<std::vector<std::uint32_t>> crossing;
+    std::vector<TileRun> runs;  // per band, one per chunk
+};
+
+// Places quads [first, end) into tiles[first...]; returns how many drew something.
+std::size_t placeRange(const BatchContext& c, Scratch& s, std::size_t first, std::size_t end) {
+    std::size_t placed = first;
+    for (std::size_t i = first; i < end; ++i)
+        if (place(c, c.batch->quads[i], s.tiles[placed], s.samplings[placed])) ++placed;
+    return placed - first;
 }
-#endif
+
+struct BandedJob {
+    const BatchContext* context;
+    const TileKernels* kernels;
+    Scratch* scratch;
+    std::size_t chunkSize;
+    int chunks, bands, bandHeight;
+
+    int bandOf(int y) const { return (y - context->target->y0) / bandHeight; }
+};
+
+void placeChunk(void* job, int chunk) {
+    BandedJob& j = *static_cast<BandedJob*>(job);
+    Scratch& s = *j.scratch;
+    const std::size_t first = std::size_t(chunk) * j.chunkSize;
+    const std::size_t end = std::min(first + j.chunkSize, j.context->batch->count);
+    const std::size_t placed = first < end ? placeRange(*j.context, s, first, end) : 0;
+    s.placed[std::size_t(chunk)] = placed;
+    std::vector<std::uint32_t>* lists = &s.crossing[std::size_t(chunk) * std::size_t(j.bands)];
+    for (int b = 0; b < j.bands; ++b) lists[b].clear();
+    for (std::size_t i = first; i < first + placed; ++i)
+        for (int b = j.bandOf(s.tiles[i].y0), last = j.bandOf(s.tiles[i].y1 - 1); b <= last; ++b)
+            lists[b].push_back(std::uint32_t(i));
+}
+
+void drawBandOf(void* job, int band) {
+    const BandedJob& j = *static_cast<const BandedJob*>(job);
+    const PixelTarget& t = *j.context->target;
+    Scratch& s = *j.scratch;
+    TileRun* runs = &s.runs[std::size_t(band) * std::size_t(j.chunks)];
+    for (int c = 0; c < j.chunks; ++c) {
+        const std::vector<std::uint32_t>& list = s.crossing[std::size_t(c) * std::size_t(j.bands) + std::size_t(band)];
+        runs[c] = {s.tiles.data(), list.data(), list.size()};
+    }
+    const int y0 = t.y0 + band * j.bandHeight;
+    j.kernels->drawBand(Band{t.pixels, t.stride, y0, std::min(t.y1, y0 + j.bandHeight)},
+                        j.context->image->stride(), runs, std::size_t(j.chunks));
+}
 
 }  // namespace
 
-namespace {
-
-void blendSpanScalar(std::uint32_t* dst, const std::uint32_t* src, int n, const std::uint16_t mult[4], bool plain) {
-    for (int i = 0; i < n; ++i) {
-        std::uint32_t s = plain ? src[i] : scalePixel(src[i], mult);
-        dst[i] = over(s, dst[i]);
-    }
+TileRenderer::Settings TileRenderer::settings() {
+    Settings s = state().settings;
+    s.kernels = state().kernels;
+    return s;
 }
 
-#if defined(__SSE2__)
-void blendSpanSse2(std::uint32_t* dst, const std::uint32_t* src, int n, const std::uint16_t mult[4]) {
-    bool plain = mult[0] == 256 && mult[1] == 256 && mult[2] == 256 && mult[3] == 256;
-    int i = 0;
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i c255 = _mm_set1_epi16(255), c128 = _mm_set1_epi16(128);
-    const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
-    const __m128i m16 = _mm_set_epi16(short(mult[3]), short(mult[2]), short(mult[1]), short(mult[0]), short(mult[3]),
-                                      short(mult[2]), short(mult[1]), short(mult[0]));
-    for (; i + 4 <= n; i += 4) {
-        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        __m128i sa = _mm_and_si128(s, alphaMask);
-        // Four transparent source pixels change nothing.
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xFFFF) continue;
-        __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
-        if (!plain) {
-            slo = _mm_srli_epi16(_mm_mullo_epi16(slo, m16), 8);
-            shi = _mm_srli_epi16(_mm_mullo_epi16(shi, m16), 8);
-        } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, alphaMask)) == 0xFFFF) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
-            continue;
-        }
-        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-        __m128i rlo = over16(slo, _mm_unpacklo_epi8(d, zero), c255, c128);
-        __m128i rhi = over16(shi, _mm_unpackhi_epi8(d, zero), c255, c128);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(rlo, rhi));
+void TileRenderer::configure(const Settings& settings) {
+    State& st = state();
+    Settings s = settings;
+    s.threads = std::clamp(s.threads, 1, 64);
+    if (st.pool && st.pool->threads() != s.threads) {
+        delete st.pool;
+        st.pool = nullptr;
     }
-    blendSpanScalar(dst + i, src + i, n - i, mult, plain);
+    st.kernels = s.kernels ? s.kernels : &TileKernels::best();
+    s.kernels = nullptr;
+    st.settings = s;
 }
-
-// Eight premultiplied pixels: `s` scaled by `m16` (unless `plain`), then over `d`.
-__attribute__((target("avx2"))) inline __m256i blend8(__m256i s, __m256i d, __m256i m16, bool plain) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i c255 = _mm256_set1_epi16(255), c128 = _mm256_set1_epi16(128);
-    // Spreads each pixel's alpha over its four 16-bit channels.
-    const __m256i spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7, 6,
-                                            7, 14, 15, 14, 15, 14, 15, 14, 15);
-    __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
-    if (!plain) {
-        slo = _mm256_srli_epi16(_mm256_mullo_epi16(slo, m16), 8);
-        shi = _mm256_srli_epi16(_mm256_mullo_epi16(shi, m16), 8);
-    }
-    __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
-    __m256i ialo = _mm256_sub_epi16(c255, _mm256_shuffle_epi8(slo, spread));
-    __m256i iahi = _mm256_sub_epi16(c255, _mm256_shuffle_epi8(shi, spread));
-    __m256i tlo = _mm256_add_epi16(_mm256_mullo_epi16(dlo, ialo), c128);
-    __m256i thi = _mm256_add_epi16(_mm256_mullo_epi16(dhi, iahi), c128);
-    tlo = _mm256_srli_epi16(_mm256_add_epi16(tlo, _mm256_srli_epi16(tlo, 8)), 8);
-    thi = _mm256_srli_epi16(_mm256_add_epi16(thi, _mm256_srli_epi16(thi, 8)), 8);
-    return _mm256_packus_epi16(_mm256_add_epi16(slo, tlo), _mm256_add_epi16(shi, thi));
-}
-
-// The same with eight pixels a step, for processors that have AVX2 (checked at run time).
-__attribute__((target("avx2"))) void blendSpanAvx2(std::uint32_t* dst, const std::uint32_t* src, int n,
-                                                   const std::uint16_t mult[4]) {
-    bool plain = mult[0] == 256 && mult[1] == 256 && mult[2] == 256 && mult[3] == 256;
-    int i = 0;
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
-    const __m256i m16 = _mm256_set_epi16(short(mult[3]), short(mult[2]), short(mult[1]), short(mult[0]), short(mult[3]),
-                                         short(mult[2]), short(mult[1]), short(mult[0]), short(mult[3]), short(mult[2]),
-                                         short(mult[1]), short(mult[0]), short(mult[3]), short(mult[2]), short(mult[1]),
-                                         short(mult[0]));
-    for (; i + 8 <= n; i += 8) {
-        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        __m256i sa = _mm256_and_si256(s, alphaMask);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, zero)) == -1) continue;
-        if (plain && _mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, alphaMask)) == -1) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
-            continue;
-        }
-        __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), blend8(s, d, m16, plain));
-    }
-    if (i < n) {
-        // The last one to seven pixels through a lane mask.
-        const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-        __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lanes);
-        __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), mask);
-        __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(dst + i), mask);
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + i), mask, blend8(s, d, m16, plain));
-    }
-}
-#endif
-
-using SpanFn = void (*)(std::uint32_t*, const std::uint32_t*, int, const std::uint16_t*);
-
-SpanFn pickSpan() {
-#if defined(__SSE2__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) return blendSpanAvx2;
-    return blendSpanSse2;
-#else
-    return [](std::uint32_t* dst, const std::uint32_t* src, int n, const std::uint16_t* mult) {
-        blendSpanScalar(dst, src, n, mult, mult[0] == 256 && mult[1] == 256 && mult[2] == 256 && mult[3] == 256);
-    };
-#endif
-}
-
-const SpanFn spanFn = pickSpan();
-
-}  // namespace
 
 void TileRenderer::blendSpan(std::uint32_t* dst, const std::uint32_t* src, int n, const std::uint16_t mult[4]) {
-    spanFn(dst, src, n, mult);
+    Mult m;
+    std::copy(mult, mult + 4, m.c);
+    state().kernels->blendSpan(dst, src, n, m);
 }
 
-void TileRenderer::draw(const PixelTarget& target, const display::Tilesheet& sheet, const display::Graphics::Quad* quads,
-                        std::size_t count, const display::Affine& m, const Tint& tint, bool smooth) {
-    const display::BitmapData* image = sheet.image().get();
+void TileRenderer::draw(const PixelTarget& target, const TileBatch& batch) {
+    if (!batch.sheet || !batch.quads || batch.count == 0) return;
+    const display::BitmapData* image = batch.sheet->image().get();
     if (!image || !image->pixels() || !target.pixels || target.x0 >= target.x1 || target.y0 >= target.y1) return;
-    const std::uint32_t* img = image->pixels();
-    const int imgStride = image->stride();
-    constexpr int CHUNK = 256;
-    std::uint32_t row[CHUNK];
 
-    for (std::size_t qi = 0; qi < count; ++qi) {
-        const display::Graphics::Quad& q = quads[qi];
-        const display::Tilesheet::Tile* tile = sheet.tile(q.tile);
-        if (!tile || tile->sw <= 0 || tile->sh <= 0) continue;
-        std::uint16_t mult[4];
-        double alpha = double(q.alpha) * tint.alpha;
-        mult[3] = toMult(alpha);
-        if (mult[3] == 0) continue;
-        mult[0] = toMult(std::clamp(double(q.blue) * tint.blue, 0.0, 1.0) * alpha);
-        mult[1] = toMult(std::clamp(double(q.green) * tint.green, 0.0, 1.0) * alpha);
-        mult[2] = toMult(std::clamp(double(q.red) * tint.red, 0.0, 1.0) * alpha);
-
-        // Tile pixel (u, v), counted from the tile rectangle's top-left, to the target.
-        display::Affine quad{q.a, q.b, q.c, q.d, q.x - (q.a * tile->cx + q.c * tile->cy),
-                             q.y - (q.b * tile->cx + q.d * tile->cy)};
-        display::Affine f = quad.then(m);
-        // The part of the tile inside the image, in tile pixels.
-        const int ox = int(std::floor(tile->x + 0.5)), oy = int(std::floor(tile->y + 0.5));
-        const int u0 = tile->sx - ox, v0 = tile->sy - oy, u1 = u0 + tile->sw, v1 = v0 + tile->sh;
-        // Tile pixel (u0, v0) is image pixel (sx, sy).
-        const std::uint32_t* origin = img + std::size_t(tile->sy) * imgStride + tile->sx;
-
-        if (f.a == 1 && f.b == 0 && f.c == 0 && f.d == 1 && !smooth) {
-            // Unscaled: a pixel copy at the rounded position.
-            double fx = std::ceil(f.tx - 0.5), fy = std::ceil(f.ty - 0.5);
-            if (!(std::abs(fx) < 1e9 && std::abs(fy) < 1e9)) continue;
-            int ix = int(fx), iy = int(fy);
-            int dx0 = std::max(ix + u0, target.x0), dx1 = std::min(ix + u1, target.x1);
-            int dy0 = std::max(iy + v0, target.y0), dy1 = std::min(iy + v1, target.y1);
-            if (dx0 >= dx1 || dy0 >= dy1) continue;
-            for (int y = dy0; y < dy1; ++y)
-                blendSpan(target.pixels + std::size_t(y) * target.stride + dx0,
-                          origin + std::ptrdiff_t(y - iy - v0) * imgStride + (dx0 - ix - u0), dx1 - dx0, mult);
-            continue;
-        }
-
-        display::Affine inv = f.inverse();
-        double det = f.a * f.d - f.b * f.c;
-        if (det == 0 || !std::isfinite(det)) continue;
-        // Bounding box of the quad on the target.
-        double bx0 = 1e300, by0 = 1e300, bx1 = -1e300, by1 = -1e300;
-        for (int corner = 0; corner < 4; ++corner) {
-            double u = corner & 1 ? u1 : u0, v = corner & 2 ? v1 : v0;
-            double px = f.mapX(u, v), py = f.mapY(u, v);
-            bx0 = std::min(bx0, px);
-            bx1 = std::max(bx1, px);
-            by0 = std::min(by0, py);
-            by1 = std::max(by1, py);
-        }
-        if (!(bx1 > target.x0 && bx0 < target.x1 && by1 > target.y0 && by0 < target.y1)) continue;
-        int ry0 = int(std::max(std::floor(by0), double(target.y0))), ry1 = int(std::min(std::ceil(by1), double(target.y1)));
-        int cx0 = int(std::max(std::floor(bx0), double(target.x0))), cx1 = int(std::min(std::ceil(bx1), double(target.x1)));
-        for (int y = ry0; y < ry1; ++y) {
-            // Tile coordinates of the pixel centre (x + 0.5, y + 0.5) are linear in x.
-            double cy = y + 0.5;
-            double uRow = inv.a * 0.5 + inv.c * cy + inv.tx, vRow = inv.b * 0.5 + inv.d * cy + inv.ty;
-            double lo = cx0, hi = cx1;
-            // u0 <= uRow + x * inv.a < u1, and the same for v.
-            auto limit = [&](double start, double slope, double min, double max) {
-                if (slope == 0) {
-                    if (!(start >= min && start < max)) hi = lo - 1;
-                    return;
-                }
-                double a = (min - start) / slope, b = (max - start) / slope;
-                if (slope > 0) {
-                    lo = std::max(lo, std::ceil(a));
-                    hi = std::min(hi, std::ceil(b));
-                } else {
-                    // Here x > b and x <= a.
-                    lo = std::max(lo, std::floor(b) + 1);
-                    hi = std::min(hi, std::floor(a) + 1);
-                }
-            };
-            limit(uRow, inv.a, u0, u1);
-            limit(vRow, inv.b, v0, v1);
-            if (!(lo < hi)) continue;
-            int xs = int(lo), xe = int(hi);
-            std::uint32_t* drow = target.pixels + std::size_t(y) * target.stride;
-            // 16.16 fixed point from the tile rectangle's corner (u0, v0) along the span.
-            const std::int64_t du = std::llround(inv.a * 65536), dv = std::llround(inv.b * 65536);
-            const std::int64_t maxU = std::int64_t(u1 - u0 - 1) << 16, maxV = std::int64_t(v1 - v0 - 1) << 16;
-            for (int x = xs; x < xe; x += CHUNK) {
-                int n = std::min(CHUNK, xe - x);
-                std::int64_t fu = std::llround((uRow + x * inv.a - u0) * 65536);
-                std::int64_t fv = std::llround((vRow + x * inv.b - v0) * 65536);
-                if (!smooth) {
-                    for (int k = 0; k < n; ++k, fu += du, fv += dv) {
-                        std::int64_t cu = std::clamp<std::int64_t>(fu, 0, maxU), cv = std::clamp<std::int64_t>(fv, 0, maxV);
-                        row[k] = origin[std::ptrdiff_t(cv >> 16) * imgStride + std::ptrdiff_t(cu >> 16)];
-                    }
-                } else {
-                    for (int k = 0; k < n; ++k, fu += du, fv += dv) {
-                        // Sample between the four pixels around (u − 0.5, v − 0.5).
-                        std::int64_t cu = std::clamp<std::int64_t>(fu - 32768, 0, maxU);
-                        std::int64_t cv = std::clamp<std::int64_t>(fv - 32768, 0, maxV);
-                        int iu = int(cu >> 16), iv = int(cv >> 16);
-                        std::uint32_t wu = std::uint32_t(cu >> 8) & 0xFF, wv = std::uint32_t(cv >> 8) & 0xFF;
-                        int iu2 = std::min(iu + 1, u1 - u0 - 1), iv2 = std::min(iv + 1, v1 - v0 - 1);
-                        const std::uint32_t* r0 = origin + std::ptrdiff_t(iv) * imgStride;
-                        const std::uint32_t* r1 = origin + std::ptrdiff_t(iv2) * imgStride;
-                        std::uint32_t p00 = r0[iu], p01 = r0[iu2], p10 = r1[iu], p11 = r1[iu2];
-                        std::uint32_t out = 0;
-                        for (int sh = 0; sh < 32; sh += 8) {
-                            std::uint32_t top = ((p00 >> sh) & 0xFF) * (256 - wu) + ((p01 >> sh) & 0xFF) * wu;
-                            std::uint32_t bottom = ((p10 >> sh) & 0xFF) * (256 - wu) + ((p11 >> sh) & 0xFF) * wu;
-                            out |= (((top * (256 - wv) + bottom * wv) >> 16) & 0xFF) << sh;
-                        }
-                        row[k] = out;
-                    }
-                }
-                blendSpan(drow + x, row, n, mult);
-            }
-        }
+    thread_local Scratch scratch;
+    if (scratch.tiles.size() < batch.count) {
+        scratch.tiles.resize(batch.count);
+        scratch.samplings.resize(batch.count);
     }
+    const BatchContext context{&target, &batch, image, batch.sheet->coverage()};
+    State& st = state();
+    const int rows = target.y1 - target.y0;
+    const int threads = st.settings.threads;
+
+    if (threads <= 1 || batch.count < st.settings.bandedFrom || rows < 16) {
+        const std::size_t placed = placeRange(context, scratch, 0, batch.count);
+        const TileRun run{scratch.tiles.data(), nullptr, placed};
+        st.kernels->drawBand(Band{target.pixels, target.stride, target.y0, target.y1}, image->stride(), &run, 1);
+        return;
+    }
+
+    // Several bands per thread so the threads even out, none thinner than a few rows; the quads
+    // are placed in as many chunks, also shared out.
+    BandedJob job{&context, st.kernels, &scratch, 0, threads * 4, std::min(threads * 4, rows / 8), 0};
+    job.bandHeight = (rows + job.bands - 1) / job.bands;
+    job.chunkSize = (batch.count + std::size_t(job.chunks) - 1) / std::size_t(job.chunks);
+    scratch.placed.resize(std::size_t(job.chunks));
+    if (scratch.crossing.size() < std::size_t(job.chunks * job.bands)) scratch.crossing.resize(std::size_t(job.chunks * job.bands));
+    scratch.runs.resize(std::size_t(job.chunks * job.bands));
+    if (!st.pool) st.pool = new WorkerPool(threads);
+    st.pool->run(job.chunks, placeChunk, &job);
+    st.pool->run(job.bands, drawBandOf, &job);
 }
 
 }  // namespace nme::render

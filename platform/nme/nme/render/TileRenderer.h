@@ -8,6 +8,8 @@
 
 namespace nme::render {
 
+struct TileKernels;
+
 // Premultiplied ARGB32 pixels and the box (x0, y0)-(x1, y1) drawing may touch.
 struct PixelTarget {
     std::uint32_t* pixels = nullptr;
@@ -20,19 +22,43 @@ struct Tint {
     double red = 1, green = 1, blue = 1, alpha = 1;
 };
 
-// Draws tile quads straight into pixels: tight span loops (SSE2 where available) instead of
-// one cairo or pixman call per quad, whose fixed cost dominates tiles of a few hundred pixels.
-// Quads are blended source-over in order. A quad's (u, v) tile pixel lands at
-// (x, y) + [a c; b d] (u − centre); the batch transform `m` then maps to the target. Colour
+// One batch of quads cut from one tile sheet, with the transform and tint of its display object.
+struct TileBatch {
+    const display::Tilesheet* sheet = nullptr;
+    const display::Graphics::Quad* quads = nullptr;
+    std::size_t count = 0;
+    display::Affine matrix;
+    Tint tint;
+    bool smooth = false;
+};
+
+// Draws tile quads straight into pixels: tight span loops (SSE2, AVX2 or AVX-512, whichever the
+// processor has) instead of one cairo or pixman call per quad, whose fixed cost dominates tiles
+// of a few hundred pixels. Quads are blended source-over in order. A quad's (u, v) tile pixel
+// lands at (x, y) + [a c; b d] (u − centre); the batch matrix then maps to the target. Colour
 // multipliers scale the tile's colour and alpha, clamped to 0..1. Smoothing samples bilinearly.
+//
+// A large batch is drawn in horizontal bands on a small pool of threads, each band drawing every
+// quad that crosses it; every pixel comes out exactly as on one thread.
 class TileRenderer {
 public:
-    static void draw(const PixelTarget& target, const display::Tilesheet& sheet, const display::Graphics::Quad* quads,
-                     std::size_t count, const display::Affine& m, const Tint& tint, bool smooth);
+    static void draw(const PixelTarget& target, const TileBatch& batch);
 
     // Blends `n` premultiplied pixels of `src` over `dst`, each scaled by the 0..256
     // multipliers (blue, green, red, alpha).
     static void blendSpan(std::uint32_t* dst, const std::uint32_t* src, int n, const std::uint16_t mult[4]);
+
+    struct Settings {
+        // Threads a large batch may use, the caller's included; 1 keeps every batch on the caller.
+        int threads = 4;
+        // Batches with fewer quads stay on the calling thread.
+        std::size_t bandedFrom = 1024;
+        // The span loops; null: the fastest the processor runs.
+        const TileKernels* kernels = nullptr;
+    };
+    static Settings settings();
+    // Call between frames, from the thread that draws.
+    static void configure(const Settings& settings);
 };
 
 }  // namespace nme::render

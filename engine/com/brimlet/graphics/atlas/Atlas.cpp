@@ -12,7 +12,7 @@ BRIM_REFLECT(Atlas, "com.brimlet.graphics.atlas.Atlas") {
     r.field("_data", &Atlas::_data)
         .property("height", &Atlas::get_height)
         .property("width", &Atlas::get_width)
-        .method("prepareTile", &Atlas::prepareTile)
+        .method("prepareTile", &Atlas::prepareTileValues)
         .method("destroy", &Atlas::destroy)
         .staticField("drawCallThreshold", &Atlas::drawCallThreshold)
         .staticField("smooth", &Atlas::smooth)
@@ -23,9 +23,11 @@ BRIM_REFLECT(Atlas, "com.brimlet.graphics.atlas.Atlas") {
 
 void Atlas::construct(const rt::Dynamic& source) { _data = AtlasData::create(source); }
 
-void Atlas::prepareTile(int tile, double x, double y, int layer, double scaleX, double scaleY, double angle,
-                        double red, double green, double blue, double alpha) {
-    _data->prepareTile(tile, x, y, layer, scaleX, scaleY, angle, red, green, blue, alpha);
+void Atlas::prepareTile(int tile, const TileDraw& draw) { _data->prepareTile(tile, draw); }
+
+void Atlas::prepareTileValues(int tile, double x, double y, int layer, double scaleX, double scaleY, double angle,
+                              double red, double green, double blue, double alpha) {
+    prepareTile(tile, TileDraw{x, y, layer, scaleX, scaleY, angle, red, green, blue, alpha});
 }
 
 void Atlas::destroy() { _data->destroy(); }

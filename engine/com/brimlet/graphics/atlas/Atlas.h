@@ -27,8 +27,11 @@ public:
     static int& drawCallThreshold;
     static bool& smooth;
 
-    virtual void prepareTile(int tile, double x, double y, int layer, double scaleX, double scaleY, double angle,
-                             double red, double green, double blue, double alpha);
+    // As AtlasData's, on `_data`.
+    virtual void prepareTile(int tile, const TileDraw& draw);
+    // The same with the values one by one: "prepareTile" by name.
+    void prepareTileValues(int tile, double x, double y, int layer, double scaleX, double scaleY, double angle,
+                           double red, double green, double blue, double alpha);
     virtual void destroy();
     virtual int get_height() const;
     virtual int get_width() const;

@@ -31,7 +31,7 @@ BRIM_REFLECT(AtlasData, "com.brimlet.graphics.atlas.AtlasData") {
         .field("_name", &AtlasData::_name)
         .field("height", &AtlasData::height)
         .field("width", &AtlasData::width)
-        .method("prepareTile", &AtlasData::prepareTile)
+        .method("prepareTile", &AtlasData::prepareTileValues)
         .method("setLayer", &AtlasData::setLayer)
         .method("renderLayer", &AtlasData::renderLayer)
         .method("createRegion", &AtlasData::createRegion, {rt::Dynamic()})
@@ -100,32 +100,36 @@ void AtlasData::selectLayer(int layer) {
 
 void AtlasData::setLayer(int layer) { selectLayer(layer); }
 
-void AtlasData::prepareTile(int tile, double x, double y, int layer, double scaleX, double scaleY, double angle,
-                            double red, double green, double blue, double alpha) {
-    if (!_layer || layer != _layerIndex) selectLayer(layer);
+void AtlasData::prepareTileValues(int tile, double x, double y, int layer, double scaleX, double scaleY, double angle,
+                                  double red, double green, double blue, double alpha) {
+    prepareTile(tile, TileDraw{x, y, layer, scaleX, scaleY, angle, red, green, blue, alpha});
+}
+
+void AtlasData::prepareTile(int tile, const TileDraw& d) {
+    if (!_layer || d.layer != _layerIndex) selectLayer(d.layer);
     Layer& l = *_layer;
     l.dirty = true;
-    l.write(x);
-    l.write(y);
+    l.write(d.x);
+    l.write(d.y);
     l.write(tile);
-    if (angle == 0) {
-        l.write(scaleX);
+    if (d.angle == 0) {
+        l.write(d.scaleX);
         l.write(0);
         l.write(0);
-        l.write(scaleY);
+        l.write(d.scaleY);
     } else {
-        double theta = angle * (3.141592653589793 / 180);
+        double theta = d.angle * (3.141592653589793 / 180);
         double cos = std::cos(theta), sin = std::sin(theta);
-        l.write(cos * scaleX);
-        l.write(sin * scaleX);
-        l.write(-sin * scaleY);
-        l.write(cos * scaleY);
+        l.write(cos * d.scaleX);
+        l.write(sin * d.scaleX);
+        l.write(-sin * d.scaleY);
+        l.write(cos * d.scaleY);
     }
-    l.write(red);
-    l.write(green);
-    l.write(blue);
-    l.write(alpha);
-    if (l.index > Atlas::drawCallThreshold) renderLayer(_layer, layer);
+    l.write(d.red);
+    l.write(d.green);
+    l.write(d.blue);
+    l.write(d.alpha);
+    if (l.index > Atlas::drawCallThreshold) renderLayer(_layer, d.layer);
 }
 
 void AtlasData::renderLayer(const rt::Ref<Layer>& layer, int layerNumber) {

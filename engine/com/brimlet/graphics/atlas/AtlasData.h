@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "com/brimlet/graphics/atlas/Layer.h"
+#include "com/brimlet/graphics/atlas/TileDraw.h"
 #include "nme/display/BitmapData.h"
 #include "nme/display/Sprite.h"
 #include "nme/display/Tilesheet.h"
@@ -53,8 +54,11 @@ public:
     static std::map<std::string, rt::Ref<AtlasData>>& _dataPool;
     static std::vector<rt::Ref<AtlasData>>& _atlases;
 
-    virtual void prepareTile(int tile, double x, double y, int layer, double scaleX, double scaleY, double angle,
-                             double red, double green, double blue, double alpha);
+    // Appends one quad of `tile` to the batch of its layer; may draw that batch at once.
+    virtual void prepareTile(int tile, const TileDraw& draw);
+    // The same with the values one by one: "prepareTile" by name.
+    void prepareTileValues(int tile, double x, double y, int layer, double scaleX, double scaleY, double angle,
+                           double red, double green, double blue, double alpha);
     virtual void setLayer(int layer);
     virtual void renderLayer(const rt::Ref<Layer>& layer, int layerNumber);
     virtual rt::Ref<AtlasRegion> createRegion(const rt::Ref<nme::geom::Rectangle>& rect,

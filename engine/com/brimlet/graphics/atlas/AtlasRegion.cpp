@@ -31,7 +31,7 @@ void AtlasRegion::draw(double x, double y, int layer, double scaleX, double scal
                        double green, double blue, double alpha) {
     if (!parent) return;
     if (rotated) angle -= 90;
-    parent->prepareTile(tileIndex, x, y, layer, scaleX, scaleY, angle, red, green, blue, alpha);
+    parent->prepareTile(tileIndex, TileDraw{x, y, layer, scaleX, scaleY, angle, red, green, blue, alpha});
 }
 
 rt::Ref<AtlasRegion> AtlasRegion::clip(const rt::Ref<Rectangle>& area, const rt::Ref<nme::geom::Point>& center) {
