@@ -89,6 +89,52 @@ TEST_F(StageFixture, ChildrenDrawOverTheirParentsGraphicsAndTilesInIssueOrder) {
     EXPECT_EQ(px(frame, 0, 0), 0xFFFFFFFFu);
 }
 
+TEST_F(StageFixture, AFrameCoveredByOpaqueTilesShowsNothingOfThePreviousFrame) {
+    // The stage colour is left out when opaque tiles overwrite the whole frame first; wherever
+    // they do not, the colour must still replace the previous frame's pixels.
+    auto tile = rt::make<BitmapData>(16, 16, true, int(0xFF4080C0));
+    tile->setPixel32(15, 15, int(0xFE4080C0));  // one translucent pixel in tile 1
+    auto sheet = rt::make<nme::display::Tilesheet>(tile);
+    sheet->addTileRect(rt::make<Rectangle>(0, 0, 15, 15));  // opaque
+    sheet->addTileRect(rt::make<Rectangle>(0, 0, 16, 16));
+    constexpr int FLAGS = Graphics::TILE_TRANS_2x2 | Graphics::TILE_RGB | Graphics::TILE_ALPHA;
+    struct Case {
+        const char* what;
+        int tile;
+        double alpha;
+        int skipColumn;          // a column of tiles left out (-1: none)
+        std::uint32_t atGap;     // the pixel at (31, 16)
+    } cases[] = {
+        {"opaque tiles over everything", 0, 1, -1, 0xFF4080C0},
+        {"a column of them left out", 0, 1, 2, 0xFF102030},
+        {"drawn with alpha below 1", 0, 0.5, -1, 0xFF285078},
+        {"a tile with one translucent pixel", 1, 1, -1, 0xFF4080C0},
+    };
+    for (const Case& c : cases) {
+        auto previous = box(0, 0, 40, 30, 0xFF00FF);
+        stage->addChild(previous);
+        render();
+        stage->removeChild(previous);
+        auto layer = rt::make<Sprite>();
+        std::vector<double> data;
+        const int step = c.tile == 0 ? 15 : 16;
+        for (int y = -4; y < 30; y += step)
+            for (int col = 0, x = -3; x < 40; x += step, ++col)
+                if (col != c.skipColumn)
+                    data.insert(data.end(), {double(x), double(y), double(c.tile), 1, 0, 0, 1, 1, 1, 1, c.alpha});
+        layer->get_graphics()->drawTiles(sheet, data, false, FLAGS);
+        layer->get_graphics()->beginFill(0xFFFFFF);
+        layer->get_graphics()->drawRect(0, 0, 1, 1);  // more after the tiles
+        stage->addChild(layer);
+        render();
+        stage->removeChild(layer);
+        EXPECT_TRUE(near(px(frame, 31, 16), c.atGap)) << c.what;
+        EXPECT_EQ(px(frame, 0, 0), 0xFFFFFFFFu) << c.what;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) ASSERT_NE(px(frame, x, y), 0xFFFF00FFu) << c.what << " at " << x << "," << y;
+    }
+}
+
 TEST_F(StageFixture, NestedTransformsAlphaAndVisibility) {
     auto outer = rt::make<Sprite>();
     outer->set_x(10);

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -289,6 +291,36 @@ TEST(DrawTiles, BandsOnSeveralThreadsDrawExactlyTheOneThreadFrame) {
         // The scene is not trivial: tiles landed, and some of them through a translucent pixel.
         EXPECT_NE(firstDifference(one, RandomScene(seed + 10).draw()), "");
     }
+}
+
+TEST(DrawTiles, SmallBatchesStayOnTheCallingThreadAndLargeOnesReuseOnePool) {
+    namespace fs = std::filesystem;
+    auto threadCount = [] {
+        return std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator{});
+    };
+    TileRenderer::Settings s = TileRenderer::settings();
+    s.threads = 1;
+    UseSettings use(s);  // ends any pool an earlier test made
+    s.threads = 4;
+    TileRenderer::configure(s);
+    Sheet f;
+    auto batch = [&](int n) {
+        std::vector<double> data;
+        for (int i = 0; i < n; ++i) {
+            auto q = quad(i % 40, i % 30, 0, 1, 0, 0, 1, 1, 1, 1, 0.5);
+            data.insert(data.end(), q.begin(), q.end());
+        }
+        auto sprite = rt::make<Sprite>();
+        sprite->get_graphics()->drawTiles(f.sheet, data, false, FLAGS);
+        return sprite;
+    };
+    const auto before = threadCount();
+    auto small = batch(int(s.bandedFrom) - 1);
+    for (int frame = 0; frame < 3; ++frame) render(small, 64, 64);
+    EXPECT_EQ(threadCount(), before);
+    auto large = batch(int(s.bandedFrom));
+    for (int frame = 0; frame < 3; ++frame) render(large, 64, 64);
+    EXPECT_EQ(threadCount(), before + 3);
 }
 
 TEST(DrawTiles, EveryInstructionSetDrawsTheSamePixels) {

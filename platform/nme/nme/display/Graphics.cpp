@@ -187,12 +187,17 @@ void Graphics::drawTiles(const rt::Ref<Tilesheet>& sheet, const double* data, st
     c.sheet = sheet;
     c.smooth = smooth;
     c.first = _quads.size();
+    if (const std::size_t needed = _quads.size() + count / stride; needed > _quads.capacity())
+        _quads.reserve(std::max(needed, 2 * _quads.capacity()));
+    const double tiles = sheet->get_tileCount();
     for (std::size_t i = 0; i + stride <= count; i += stride) {
         const double* v = data + i;
         bool ok = true;
-        for (std::size_t k = 0; k < stride; ++k) ok = ok && std::isfinite(v[k]);
-        if (!ok || !(v[2] >= 0) || v[2] >= sheet->get_tileCount() || v[2] != std::floor(v[2])) continue;
-        Quad q{float(v[0]), float(v[1]), 1, 0, 0, 1, 1, 1, 1, 1, rt::toInt(v[2])};
+        for (std::size_t k = 0; k < stride; ++k) ok &= std::isfinite(v[k]);  // no branch per value
+        if (!ok || !(v[2] >= 0) || v[2] >= tiles) continue;
+        const int tile = rt::toInt(v[2]);
+        if (tile != v[2]) continue;  // not a whole number
+        Quad q{float(v[0]), float(v[1]), 1, 0, 0, 1, 1, 1, 1, 1, tile};
         std::size_t k = 3;
         double scale = 1, rotation = 0;
         if (flags & TILE_SCALE) scale = v[k++];

@@ -34,6 +34,8 @@ int Tilesheet::addTileRect(const rt::Ref<geom::Rectangle>& rect, const rt::Ref<g
             t.sh = y1 - y0;
         }
     }
+    t.ox = std::floor(t.x + 0.5);
+    t.oy = std::floor(t.y + 0.5);
     if (centre && std::isfinite(centre->x) && std::isfinite(centre->y)) {
         t.cx = centre->x;
         t.cy = centre->y;

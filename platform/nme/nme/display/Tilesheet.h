@@ -25,6 +25,9 @@ public:
         int sx, sy, sw, sh;
         // Registration point within the tile, (0, 0) unless a centre was given.
         double cx, cy;
+        // The rectangle's corner rounded to the nearest pixel: tile pixel (0, 0) is image pixel
+        // (ox, oy).
+        double ox, oy;
     };
 
     // Which pixels of one row of a tile's part inside the image can change a target: columns

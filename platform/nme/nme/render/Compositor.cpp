@@ -113,6 +113,19 @@ public:
     cairo_t* cr() const { return _cr; }
     void setMaskPass(bool v) { _maskPass = v; }
 
+    // Fills the clip box with `colour` before the first thing is painted, unless that first
+    // thing is opaque tiles that overwrite the whole box anyway.
+    void fillFirst(std::uint32_t colour) {
+        _fillPending = true;
+        _fillColour = colour;
+    }
+    // Does the pending fill now.
+    void settle() {
+        if (!_fillPending) return;
+        _fillPending = false;
+        _target.fill(_clip.x0, _clip.y0, _clip.x1, _clip.y1, _fillColour);
+    }
+
     void collectMasks(const DisplayObject& o) {
         if (o.get_mask() && o.get_mask().get() != &o) _masks.push_back(o.get_mask().get());
         if (auto* c = dynamic_cast<const display::DisplayObjectContainer*>(&o))
@@ -164,6 +177,7 @@ public:
         cairo_pattern_set_filter(p, smooth ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
         cairo_pattern_set_extend(p, CAIRO_EXTEND_NONE);
         cairo_set_source(_cr, p);
+        settle();
         if (alpha >= 1)
             cairo_paint(_cr);
         else
@@ -205,6 +219,7 @@ private:
             sub._maskPass = true;
             sub.object(mask, maskToTarget, ColorXf{}, true);
         }
+        settle();
         cairo_set_source_surface(_cr, content->surface(), 0, 0);
         cairo_mask_surface(_cr, coverage->surface(), 0, 0);
         cairo_set_source_rgb(_cr, 0, 0, 0);
@@ -217,6 +232,7 @@ private:
                b = (layout.style.color & 0xFF) / 255.0, a = 1;
         ct.apply(r, g, b, a);
         if (!(a > 0)) return;
+        settle();
         cairo_save(_cr);
         cairo_matrix_t cm = toCairo(m);
         cairo_set_matrix(_cr, &cm);
@@ -323,6 +339,7 @@ private:
                    b = (fill.color & 0xFF) / 255.0, a = fill.alpha;
             ct.apply(r, g, b, a);
             if (!(a > 0)) return;
+            settle();
             cairo_set_source_rgba(_cr, r, g, b, a);
             cairo_fill(_cr);
             return;
@@ -346,6 +363,7 @@ private:
         cairo_pattern_set_filter(p, fill.smooth ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
         cairo_pattern_set_extend(p, fill.repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
         cairo_set_source(_cr, p);
+        settle();
         if (alpha >= 1) {
             cairo_fill(_cr);
         } else {
@@ -363,6 +381,7 @@ private:
                b = (line.color & 0xFF) / 255.0, a = line.alpha;
         ct.apply(r, g, b, a);
         if (!(a > 0)) return;
+        settle();
         cairo_set_source_rgba(_cr, r, g, b, a);
         cairo_set_line_cap(_cr, CAIRO_LINE_CAP_ROUND);
         cairo_set_line_join(_cr, CAIRO_LINE_JOIN_ROUND);
@@ -394,6 +413,8 @@ private:
         batch.matrix = m;
         batch.tint = {ColorXf::clamp01(ct.rm), ColorXf::clamp01(ct.gm), ColorXf::clamp01(ct.bm), ColorXf::clamp01(ct.am)};
         batch.smooth = c.smooth;
+        if (_fillPending && TileRenderer::overwrites(pt, batch)) _fillPending = false;
+        settle();
         TileRenderer::draw(pt, batch);
         _target.markDirty();
     }
@@ -403,6 +424,8 @@ private:
     cairo_t* _cr = nullptr;
     std::vector<const DisplayObject*> _masks;
     bool _maskPass = false;
+    bool _fillPending = false;
+    std::uint32_t _fillColour = 0;
 };
 
 }  // namespace
@@ -483,12 +506,14 @@ void Compositor::drawInto(BitmapData& target, rt::Object& source, const DrawOpti
 
 void Compositor::renderStage(display::Stage& stage, BitmapData& target) {
     if (!target.surface()) return;
-    target.fill(0, 0, target.get_width(), target.get_height(), 0xFF000000u | std::uint32_t(stage.get_color()));
     Renderer r(target, Box{0, 0, target.get_width(), target.get_height()});
+    // A full-frame opaque backdrop spares the fill.
+    r.fillFirst(0xFF000000u | std::uint32_t(stage.get_color()));
     r.collectMasks(stage);
     std::vector<rt::Ref<DisplayObject>> children = stage.children();
     for (const auto& child : children)
         if (child) r.object(*child, stage.localAffine(), ColorXf{}, false);
+    r.settle();
 }
 
 }  // namespace nme::render

@@ -6,7 +6,6 @@
 #include <thread>
 #include <vector>
 
-#include "nme/render/Pixels.h"
 #include "nme/render/TileKernels.h"
 #include "nme/render/WorkerPool.h"
 #include "rt/Numbers.h"
@@ -18,7 +17,15 @@ namespace {
 using display::Tilesheet;
 
 // 0..1 to 0..256; NaN gives 0.
-std::uint16_t toMult(double v) { return std::uint16_t(roundClamp(v * 256, 0, 256)); }
+std::uint16_t toMult(double v) { return v > 0 ? v < 1 ? std::uint16_t(rt::toInt(v * 256 + 0.5)) : 256 : 0; }
+
+// ceil(v - 0.5), the pixel a coordinate lands on, for |v| < 2^30 (no library call for ceil on
+// processors without SSE4.1).
+int landing(double v) {
+    v -= 0.5;
+    const int i = rt::toInt(v);
+    return i < v ? i + 1 : i;
+}
 
 int defaultThreads() { return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)); }
 
@@ -71,14 +78,13 @@ bool place(const BatchContext& c, const display::Graphics::Quad& q, PlacedTile& 
                                q.y - (q.b * tile->cx + q.d * tile->cy)};
     const display::Affine f = quad.then(c.batch->matrix);
     // Tile pixel (u0, v0) is image pixel (sx, sy).
-    const double u0 = tile->sx - std::floor(tile->x + 0.5), v0 = tile->sy - std::floor(tile->y + 0.5);
+    const double u0 = tile->sx - tile->ox, v0 = tile->sy - tile->oy;
 
     if (f.a == 1 && f.b == 0 && f.c == 0 && f.d == 1 && !c.batch->smooth) {
-        // Unscaled: a pixel copy at the rounded position.
-        const double fx = std::ceil(f.tx - 0.5) + u0, fy = std::ceil(f.ty - 0.5) + v0;
-        if (!(std::abs(fx) < 1e9 && std::abs(fy) < 1e9)) return false;
-        out.dx = rt::toInt(fx);
-        out.dy = rt::toInt(fy);
+        // Unscaled: a pixel copy at the rounded position. Anything a billion pixels away misses.
+        if (!(std::abs(f.tx) < 1e9 && std::abs(f.ty) < 1e9 && std::abs(u0) < 1e9 && std::abs(v0) < 1e9)) return false;
+        out.dx = landing(f.tx) + rt::toInt(u0);
+        out.dy = landing(f.ty) + rt::toInt(v0);
         out.x0 = std::max(out.dx, target.x0);
         out.x1 = std::min(out.dx + tile->sw, target.x1);
         out.y0 = std::max(out.dy, target.y0);
@@ -214,6 +220,46 @@ void TileRenderer::blendSpan(std::uint32_t* dst, const std::uint32_t* src, int n
     Mult m;
     std::copy(mult, mult + 4, m.c);
     state().kernels->blendSpan(dst, src, n, m);
+}
+
+bool TileRenderer::overwrites(const PixelTarget& target, const TileBatch& batch) {
+    if (!batch.sheet || !batch.quads || batch.count == 0) return false;
+    const display::BitmapData* image = batch.sheet->image().get();
+    if (!image || !image->pixels() || !target.pixels || target.x0 >= target.x1 || target.y0 >= target.y1) return false;
+    const BatchContext context{&target, &batch, image, batch.sheet->coverage()};
+    // The leading opaque tiles (a backdrop's, say), as many as are worth checking.
+    constexpr int MOST = 128;
+    struct Rect {
+        int x0, y0, x1, y1;
+    } rects[MOST];
+    int n = 0;
+    PlacedTile t;
+    Sampling sampling;
+    for (std::size_t i = 0; i < batch.count && n < MOST; ++i) {
+        if (!place(context, batch.quads[i], t, sampling)) continue;  // draws nothing
+        if (t.kind != PlacedTile::Solid) break;
+        rects[n++] = {t.x0, t.y0, t.x1, t.y1};
+    }
+    // Between consecutive rectangle edges down the box, their spans must leave no gap.
+    const Rect* spans[MOST];
+    for (int y = target.y0; y < target.y1;) {
+        int next = target.y1, m = 0;
+        for (int i = 0; i < n; ++i) {
+            const Rect& r = rects[i];
+            if (r.y0 <= y && r.y1 > y) {
+                spans[m++] = &r;
+                next = std::min(next, r.y1);
+            } else if (r.y0 > y) {
+                next = std::min(next, r.y0);
+            }
+        }
+        std::sort(spans, spans + m, [](const Rect* a, const Rect* b) { return a->x0 < b->x0; });
+        int covered = target.x0;
+        for (int i = 0; i < m && spans[i]->x0 <= covered; ++i) covered = std::max(covered, spans[i]->x1);
+        if (covered < target.x1) return false;
+        y = next;
+    }
+    return true;
 }
 
 void TileRenderer::draw(const PixelTarget& target, const TileBatch& batch) {

@@ -43,6 +43,9 @@ struct TileBatch {
 class TileRenderer {
 public:
     static void draw(const PixelTarget& target, const TileBatch& batch);
+    // True when the first quads of the batch, before any that blends, are opaque and drawn with
+    // alpha 1 and together cover the target's box: whatever the box held before is overwritten.
+    static bool overwrites(const PixelTarget& target, const TileBatch& batch);
 
     // Blends `n` premultiplied pixels of `src` over `dst`, each scaled by the 0..256
     // multipliers (blue, green, red, alpha).
