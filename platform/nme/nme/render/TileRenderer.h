@@ -53,6 +53,7 @@ public:
 
     struct Settings {
         // Threads a large batch may use, the caller's included; 1 keeps every batch on the caller.
+        // At first the processor's cores, at most 4.
         int threads = 4;
         // Batches with fewer quads stay on the calling thread.
         std::size_t bandedFrom = 1024;
