@@ -256,17 +256,22 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     const std::string n = "/" + std::to_string(TILES);
     auto line = [](const char* what, double a, const char* vs, double b) {
-        if (a > 0 && b > 0) std::printf("%-34s %7.0f   %-22s %7.0f   ratio %.2f\n", what, a, vs, b, a / b);
+        if (!(a > 0)) return;
+        if (b > 0)
+            std::printf("%-34s %7.0f   %-22s %7.0f   ratio %.2f\n", what, a, vs, b, a / b);
+        else
+            std::printf("%-34s %7.0f\n", what, a);
     };
     std::printf("tiles per 16.7 ms frame:\n");
     const double identity = reporter.perFrame("ours/identity" + n, TILES);
+    const double rotated = reporter.perFrame("ours/rotated_scaled" + n, TILES);
     line("ours, translucent, one core", identity, "plain AVX2 loop", reporter.perFrame("reference" + n, TILES));
     line("ours, opaque, one core", reporter.perFrame("ours/opaque" + n, TILES), "ours, translucent", identity);
-    line("ours, translucent, one core", identity, "SDL2 software", reporter.perFrame("sdl/identity" + n, TILES));
-    line("ours, rotated and scaled, one core", reporter.perFrame("ours/rotated_scaled" + n, TILES), "SDL2 software",
-         reporter.perFrame("sdl/rotated_scaled" + n, TILES));
+    line("ours, rotated and scaled, one core", rotated, "", 0);
     line("ours, translucent, four threads",
          reporter.perFrame("ours/identity_4_threads/" + std::to_string(MANY_TILES) + "/real_time", MANY_TILES),
          "ours, one core", identity);
+    line("ours, translucent, one core", identity, "SDL2 software", reporter.perFrame("sdl/identity" + n, TILES));
+    line("ours, rotated and scaled, one core", rotated, "SDL2 software", reporter.perFrame("sdl/rotated_scaled" + n, TILES));
     return 0;
 }
