@@ -141,10 +141,10 @@ bool place(const BatchContext& c, const display::Graphics::Quad& q, PlacedTile& 
 struct Scratch {
     std::vector<PlacedTile> tiles;    // grown to the largest batch, never shrunk
     std::vector<Sampling> samplings;  // the same, one beside each tile
-    // A banded batch is placed in chunks of quads; each chunk lists, per band, its tiles that
-    // cross the band (chunk-major), and each band draws those lists in chunk order.
-    std::vector<std::size_t> placed;  // per chunk
-    std::vector<std::vector<std::uint32_t>> crossing;
+    // A banded batch is placed in chunks of quads; each chunk copies, per band, its tiles that
+    // cross the band (chunk-major), and each band draws those copies in chunk order: its tiles
+    // lie one after another in memory, however the quads are spread over the frame.
+    std::vector<std::vector<PlacedTile>> crossing;
     std::vector<TileRun> runs;  // per band, one per chunk
 };
 
@@ -172,12 +172,11 @@ void placeChunk(void* job, int chunk) {
     const std::size_t first = std::size_t(chunk) * j.chunkSize;
     const std::size_t end = std::min(first + j.chunkSize, j.context->batch->count);
     const std::size_t placed = first < end ? placeRange(*j.context, s, first, end) : 0;
-    s.placed[std::size_t(chunk)] = placed;
-    std::vector<std::uint32_t>* lists = &s.crossing[std::size_t(chunk) * std::size_t(j.bands)];
+    std::vector<PlacedTile>* lists = &s.crossing[std::size_t(chunk) * std::size_t(j.bands)];
     for (int b = 0; b < j.bands; ++b) lists[b].clear();
     for (std::size_t i = first; i < first + placed; ++i)
         for (int b = j.bandOf(s.tiles[i].y0), last = j.bandOf(s.tiles[i].y1 - 1); b <= last; ++b)
-            lists[b].push_back(std::uint32_t(i));
+            lists[b].push_back(s.tiles[i]);
 }
 
 void drawBandOf(void* job, int band) {
@@ -186,8 +185,8 @@ void drawBandOf(void* job, int band) {
     Scratch& s = *j.scratch;
     TileRun* runs = &s.runs[std::size_t(band) * std::size_t(j.chunks)];
     for (int c = 0; c < j.chunks; ++c) {
-        const std::vector<std::uint32_t>& list = s.crossing[std::size_t(c) * std::size_t(j.bands) + std::size_t(band)];
-        runs[c] = {s.tiles.data(), list.data(), list.size()};
+        const std::vector<PlacedTile>& list = s.crossing[std::size_t(c) * std::size_t(j.bands) + std::size_t(band)];
+        runs[c] = {list.data(), nullptr, list.size()};
     }
     const int y0 = t.y0 + band * j.bandHeight;
     j.kernels->drawBand(Band{t.pixels, t.stride, y0, std::min(t.y1, y0 + j.bandHeight)},
@@ -288,7 +287,6 @@ void TileRenderer::draw(const PixelTarget& target, const TileBatch& batch) {
     BandedJob job{&context, st.kernels, &scratch, 0, threads * 4, std::min(threads * 4, rows / 8), 0};
     job.bandHeight = (rows + job.bands - 1) / job.bands;
     job.chunkSize = (batch.count + std::size_t(job.chunks) - 1) / std::size_t(job.chunks);
-    scratch.placed.resize(std::size_t(job.chunks));
     if (scratch.crossing.size() < std::size_t(job.chunks * job.bands)) scratch.crossing.resize(std::size_t(job.chunks * job.bands));
     scratch.runs.resize(std::size_t(job.chunks * job.bands));
     if (!st.pool) st.pool = new WorkerPool(threads);
