@@ -53,10 +53,9 @@ struct Band {
     int y0, y1;
 };
 
-// Tiles to draw, in order: the first `count` of `tiles`, or tiles[order[i]] when `order` is set.
+// Tiles to draw, in order.
 struct TileRun {
     const PlacedTile* tiles;
-    const std::uint32_t* order;
     std::size_t count;
 };
 

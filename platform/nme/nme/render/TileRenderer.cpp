@@ -186,7 +186,7 @@ void drawBandOf(void* job, int band) {
     TileRun* runs = &s.runs[std::size_t(band) * std::size_t(j.chunks)];
     for (int c = 0; c < j.chunks; ++c) {
         const std::vector<PlacedTile>& list = s.crossing[std::size_t(c) * std::size_t(j.bands) + std::size_t(band)];
-        runs[c] = {list.data(), nullptr, list.size()};
+        runs[c] = {list.data(), list.size()};
     }
     const int y0 = t.y0 + band * j.bandHeight;
     j.kernels->drawBand(Band{t.pixels, t.stride, y0, std::min(t.y1, y0 + j.bandHeight)},
@@ -277,7 +277,7 @@ void TileRenderer::draw(const PixelTarget& target, const TileBatch& batch) {
 
     if (threads <= 1 || batch.count < st.settings.bandedFrom || rows < 16) {
         const std::size_t placed = placeRange(context, scratch, 0, batch.count);
-        const TileRun run{scratch.tiles.data(), nullptr, placed};
+        const TileRun run{scratch.tiles.data(), placed};
         st.kernels->drawBand(Band{target.pixels, target.stride, target.y0, target.y1}, image->stride(), &run, 1);
         return;
     }
