@@ -255,8 +255,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     const std::string n = "/" + std::to_string(TILES);
+    // A rate, and its ratio to another where that one ran (b < 0: the rate alone).
     auto line = [](const char* what, double a, const char* vs, double b) {
-        if (!(a > 0)) return;
+        if (!(a > 0) || b == 0) return;
         if (b > 0)
             std::printf("%-34s %7.0f   %-22s %7.0f   ratio %.2f\n", what, a, vs, b, a / b);
         else
@@ -267,7 +268,7 @@ int main(int argc, char** argv) {
     const double rotated = reporter.perFrame("ours/rotated_scaled" + n, TILES);
     line("ours, translucent, one core", identity, "plain AVX2 loop", reporter.perFrame("reference" + n, TILES));
     line("ours, opaque, one core", reporter.perFrame("ours/opaque" + n, TILES), "ours, translucent", identity);
-    line("ours, rotated and scaled, one core", rotated, "", 0);
+    line("ours, rotated and scaled, one core", rotated, "", -1);
     line("ours, translucent, four threads",
          reporter.perFrame("ours/identity_4_threads/" + std::to_string(MANY_TILES) + "/real_time", MANY_TILES),
          "ours, one core", identity);
