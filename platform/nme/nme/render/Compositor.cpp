@@ -152,6 +152,13 @@ public:
             self(o, mm, c);
     }
 
+    // Indexed, each child held while it draws, rather than a copy of the list per frame: nothing
+    // here should change the list, but if something did, no child would be freed under us.
+    void children(const display::DisplayObjectContainer& c, const Affine& m, const ColorXf& ct) {
+        for (std::size_t i = 0; i < c.children().size(); ++i)
+            if (const rt::Ref<DisplayObject> child = c.children()[i]) object(*child, m, ct, false);
+    }
+
     void bitmap(const BitmapData& source, const Affine& m, const ColorXf& ct, bool smooth) {
         if (!source.surface() || ct.invisible() || !finiteAffine(m)) return;
         rt::Ref<BitmapData> keep;
@@ -195,12 +202,7 @@ private:
         } else if (auto* t = dynamic_cast<const text::TextField*>(&o)) {
             text(*t, m, ct);
         }
-        if (auto* c = dynamic_cast<const display::DisplayObjectContainer*>(&o)) {
-            // A copy: nothing here should change the list, but a stale reference must not crash.
-            std::vector<rt::Ref<DisplayObject>> children = c->children();
-            for (const auto& child : children)
-                if (child) object(*child, m, ct, false);
-        }
+        if (auto* c = dynamic_cast<const display::DisplayObjectContainer*>(&o)) children(*c, m, ct);
     }
 
     void masked(const DisplayObject& o, const DisplayObject& mask, const Affine& m, const ColorXf& ct) {
@@ -510,9 +512,7 @@ void Compositor::renderStage(display::Stage& stage, BitmapData& target) {
     // A full-frame opaque backdrop spares the fill.
     r.fillFirst(0xFF000000u | std::uint32_t(stage.get_color()));
     r.collectMasks(stage);
-    std::vector<rt::Ref<DisplayObject>> children = stage.children();
-    for (const auto& child : children)
-        if (child) r.object(*child, stage.localAffine(), ColorXf{}, false);
+    r.children(stage, stage.localAffine(), ColorXf{});
     r.settle();
 }
 
