@@ -8,6 +8,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "GameAssets.h"
 #include "com/brimlet/graphics/atlas/AtlasData.h"
 #include "com/brimlet/graphics/atlas/AtlasRegion.h"
 #include "com/brimlet/graphics/atlas/TextureAtlas.h"
@@ -19,8 +20,9 @@ using com::brimlet::graphics::atlas::TextureAtlas;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool ready = [] {
         fuzz::silenceTraces();
-        // Image paths in a description are asset ids, relative to the assets' folder.
+        // Image paths in a description are ids of the game's table, files in the assets' folder.
         std::filesystem::current_path(fuzz::assetsDir());
+        nme::installer::Assets::install(gameAssets());
         return true;
     }();
     (void)ready;
