@@ -8,6 +8,7 @@ packages=(
   build-essential cmake pkg-config
   libsdl2-dev libcairo2-dev libpixman-1-dev libfreetype-dev libtinyxml2-dev
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
+  clang-14 libclang-rt-14-dev
   fonts-dotgothic16
   xvfb xdotool libx11-dev libgl1-mesa-dri
 )

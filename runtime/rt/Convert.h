@@ -164,4 +164,9 @@ Function Function::bind(T* obj, M method, Args defaults) {
     return Function(std::move(impl));
 }
 
+template <class T, class M>
+Function Function::bind(T* obj, M method) {
+    return bind(obj, method, Args());
+}
+
 }  // namespace rt

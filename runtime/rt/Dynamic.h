@@ -33,7 +33,10 @@ public:
     // or null arguments take `defaults`, lined up with the last parameters. A null object gives a
     // null function.
     template <class T, class M>
-    static Function bind(T* obj, M method, Args defaults = {});
+    static Function bind(T* obj, M method, Args defaults);
+    // No default argument above: Dynamic is still incomplete here.
+    template <class T, class M>
+    static Function bind(T* obj, M method);
     // A native Float -> Float function (an ease function): callFloat reaches it without boxing.
     static Function ofFloat(double (*fn)(double));
 

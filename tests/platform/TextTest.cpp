@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include <malloc.h>
@@ -361,6 +363,55 @@ TEST(Font, AScaledFontInAnErrorStateIsNotHandedOutAgain) {
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(cairo_scaled_font_status(fresh), CAIRO_STATUS_SUCCESS);
     EXPECT_GT(field("High Score", 23)->get_textWidth(), 0);
+}
+
+namespace {
+
+// Where a table of a font file starts (0 when the file has none).
+std::size_t fontTable(const std::string& font, const char* tag) {
+    auto u16 = [&](std::size_t at) { return std::size_t(std::uint8_t(font[at])) << 8 | std::uint8_t(font[at + 1]); };
+    for (std::size_t i = 0, n = u16(4); i < n; ++i) {
+        const std::size_t entry = 12 + 16 * i;
+        if (font.compare(entry, 4, tag) == 0) return u16(entry + 8) << 16 | u16(entry + 10);
+    }
+    return 0;
+}
+
+}  // namespace
+
+// A font file may put its descender above the baseline: its lines keep the room above the baseline
+// and never measure a negative height, which would have the engine size fields and bitmaps by it.
+TEST(TextField, AFontWithItsDescenderAboveTheBaselineMeasuresNoNegativeHeight) {
+    std::ifstream in(FONT_PATH, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::size_t hhea = fontTable(bytes, "hhea"), names = fontTable(bytes, "name");
+    ASSERT_TRUE(hhea && names);
+    // The descender becomes twice the ascender, above the baseline; the family gets a name of its
+    // own, so the installed face keeps its name for the other tests.
+    const int ascender = std::int16_t(std::uint8_t(bytes[hhea + 4]) << 8 | std::uint8_t(bytes[hhea + 5]));
+    bytes[hhea + 6] = char((2 * ascender) >> 8);
+    bytes[hhea + 7] = char(2 * ascender);
+    const std::string family("D\0o\0t\0G", 7), renamed("X\0o\0t\0G", 7);
+    for (std::size_t at = bytes.find(family, names); at != std::string::npos; at = bytes.find(family, at + 1))
+        bytes.replace(at, family.size(), renamed);
+    const auto path = std::filesystem::temp_directory_path() / ("nme_font_descender_" + std::to_string(::getpid()) + ".ttf");
+    std::ofstream(path, std::ios::binary) << bytes;
+
+    auto font = rt::make<Font>(path.string());
+    std::filesystem::remove(path);
+    const auto installed = field("Game over", 32);
+    ASSERT_FALSE(font->get_fontName().empty());
+    ASSERT_NE(Font::faceFor(font->get_fontName()), Font::faceFor(rt::make<Font>(FONT_PATH)->get_fontName()));
+    for (const char* text : {"Game over", "Game over\nRetry"}) {
+        auto f = rt::make<TextField>();
+        f->set_defaultTextFormat(rt::make<TextFormat>(font->get_fontName(), 32));
+        f->set_text(text);
+        EXPECT_GT(f->get_textHeight(), 0) << text;
+        EXPECT_LT(f->get_textHeight(), 2 * installed->get_textHeight()) << text;
+        EXPECT_NEAR(f->get_textWidth(), installed->get_textWidth(), 1) << text;
+        fit(f);
+        EXPECT_GT(ink(f).count, 0) << text;
+    }
 }
 
 TEST(TextField, DrawingAtEverySizeKeepsTheHeapSmall) {

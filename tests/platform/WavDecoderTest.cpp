@@ -5,16 +5,20 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <SDL.h>
 
 #include "nme/media/WavDecoder.h"
 
@@ -212,6 +216,71 @@ TEST(WavDecoder, GivesUpOnEndlessChunks) {
     std::string error;
     EXPECT_FALSE(WavDecoder::decode(b.data(), b.size(), error));
     EXPECT_EQ(error, "too many chunks");
+}
+
+// Float files hold any value: what the mixer gets is full scale at most, and silence for NaN.
+TEST(WavDecoder, FloatSamplesBeyondFullScaleAreClamped) {
+    const float given[] = {2.0f, -3.5f, NAN, INFINITY, -INFINITY, 0.5f};
+    const float expected[] = {1.0f, -1.0f, 0.0f, 1.0f, -1.0f, 0.5f};
+    Bytes data;
+    for (float v : given) {
+        std::uint32_t u;
+        std::memcpy(&u, &v, 4);
+        data.u32(u);
+    }
+    const Bytes file = riff(format(FLOAT, 1, 8000, 32, 4), data);
+    std::string error;
+    auto pcm = WavDecoder::decode(file.data(), file.size(), error);
+    ASSERT_TRUE(pcm) << error;
+    ASSERT_EQ(pcm->samples.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(pcm->samples[i], expected[i]) << "sample " << i;
+}
+
+// The largest block SDL asks for while it runs `f`.
+std::size_t largestSdlAllocation(const std::function<void()>& f) {
+    static std::size_t largest;
+    static SDL_malloc_func realMalloc;
+    static SDL_calloc_func realCalloc;
+    static SDL_realloc_func realRealloc;
+    static SDL_free_func realFree;
+    SDL_GetMemoryFunctions(&realMalloc, &realCalloc, &realRealloc, &realFree);
+    largest = 0;
+    SDL_SetMemoryFunctions(
+        [](size_t n) {
+            largest = std::max(largest, n);
+            return realMalloc(n);
+        },
+        [](size_t n, size_t size) {
+            largest = std::max(largest, n * size);
+            return realCalloc(n, size);
+        },
+        [](void* p, size_t n) {
+            largest = std::max(largest, n);
+            return realRealloc(p, n);
+        },
+        [](void* p) { realFree(p); });
+    f();
+    SDL_SetMemoryFunctions(realMalloc, realCalloc, realRealloc, realFree);
+    return largest;
+}
+
+// A data chunk that announces 4 GB in a file of a few bytes decodes the bytes there are, and
+// costs no more than they do.
+TEST(WavDecoder, ADataLengthPastTheEndCostsOnlyWhatTheFileHolds) {
+    const Bytes file = riff(format(PCM, 2, 8000, 16, 4), Bytes().repeat(8, 0x10), 0xFFFFFFF0u);
+    const auto path = std::filesystem::temp_directory_path() / ("nme-wavlength-" + std::to_string(::getpid()));
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    for (bool fromFile : {false, true}) {
+        std::string error;
+        std::shared_ptr<const PcmData> pcm;
+        const std::size_t largest = largestSdlAllocation([&] {
+            pcm = fromFile ? WavDecoder::decodeFile(path.string(), error) : WavDecoder::decode(file.data(), file.size(), error);
+        });
+        ASSERT_TRUE(pcm) << error;
+        EXPECT_EQ(pcm->frames(), 2u) << (fromFile ? "file" : "bytes");
+        EXPECT_LT(largest, std::size_t(64 * 1024)) << (fromFile ? "file" : "bytes");
+    }
+    std::filesystem::remove(path);
 }
 
 // Files that announce more than the caps are refused from their header: the fixture is a sparse

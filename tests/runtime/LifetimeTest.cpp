@@ -125,8 +125,11 @@ TEST_F(Lifetime, CopiesAndMovesKeepTheCountRight) {
         rt::Ref<rt::Object> d = std::move(c);
         EXPECT_FALSE(c);
         EXPECT_EQ(a->refCount(), 3);
-        d = d;  // self-assignment
-        b = std::move(b);
+        // Self-assignment through a second name, as it happens in real code.
+        const auto& sameD = d;
+        d = sameD;
+        auto& sameB = b;
+        b = std::move(sameB);
         EXPECT_EQ(a->refCount(), 3);
         rt::Ref<Node> e = rt::dynamicCast<Node>(d);
         EXPECT_EQ(a->refCount(), 4);

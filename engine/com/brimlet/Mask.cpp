@@ -100,7 +100,7 @@ rt::Ref<rt::Object> Mask::checkSnapshot() const {
     auto o = rt::make<rt::DynamicObject>();
     rt::Ref<Mask> self(const_cast<Mask*>(this));  // the functions keep the mask they are bound to alive
     for (const auto& [key, test] : *_check)
-        o->set(key, rt::Function::of([self, test](const rt::Args& a) {
+        o->set(key, rt::Function::of([self, test = test](const rt::Args& a) {
             return rt::Dynamic(test(*self, a.empty() ? rt::Ref<Mask>() : a[0].as<Mask>()));
         }));
     return o;

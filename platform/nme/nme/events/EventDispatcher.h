@@ -42,7 +42,6 @@ private:
         bool removed = false;
     };
     std::vector<std::shared_ptr<Listener>> _listeners;
-    int _dispatchDepth = 0;
     bool _inFrameList = false;
 };
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -31,6 +32,7 @@ struct Layout {
     std::uint32_t blockAlign = 0;
     std::uint32_t samplesPerBlock = 0;
     std::uint64_t dataBytes = 0;  // as much of the data chunk as the file holds
+    std::uint64_t dataLengthAt = 0;  // where the data chunk's announced length is written
 };
 
 // Exactly `n` bytes at `offset`, or false with the reason.
@@ -71,6 +73,7 @@ bool findChunks(const ReadAt& read, std::uint64_t size, Layout& l, std::string& 
         } else if (!haveData && std::memcmp(chunk, "data", 4) == 0) {
             // A data length past the end (streams written without a final size) is cut to the file.
             l.dataBytes = std::min(len, avail);
+            l.dataLengthAt = at + 4;
             haveData = true;
         }
         if (len > avail) break;
@@ -117,8 +120,8 @@ bool maxFrames(const Layout& l, std::uint64_t& frames, std::string& error) {
 }
 
 // Checks the header against the caps; the data itself is not touched.
-bool checkHeader(const ReadAt& read, std::uint64_t size, std::string& error) {
-    Layout l;
+bool checkHeader(const ReadAt& read, std::uint64_t size, Layout& l, std::string& error) {
+    l = Layout();
     if (!findChunks(read, size, l, error)) return false;
     if (l.channels < 1 || l.channels > 8) {
         error = "unsupported channel count (" + std::to_string(l.channels) + ")";
@@ -138,7 +141,7 @@ bool checkHeader(const ReadAt& read, std::uint64_t size, std::string& error) {
     return true;
 }
 
-bool checkBytes(const std::uint8_t* data, std::size_t size, std::string& error) {
+bool checkBytes(const std::uint8_t* data, std::size_t size, Layout& l, std::string& error) {
     if (size > WavDecoder::MAX_FILE_BYTES) {
         error = io::InputFile::tooLarge(size, WavDecoder::MAX_FILE_BYTES);
         return false;
@@ -147,7 +150,17 @@ bool checkBytes(const std::uint8_t* data, std::size_t size, std::string& error) 
         std::memcpy(out, data + offset, n);
         return true;
     };
-    return checkHeader(fromMemory, size, error);
+    return checkHeader(fromMemory, size, l, error);
+}
+
+// SDL allocates the length a data chunk announces before reading it, so a file of a few bytes
+// that announces 4 GB would cost 4 GB: the bytes SDL gets announce only what the file holds.
+bool announcesMoreThanItHolds(const std::uint8_t* data, const Layout& l) {
+    return le32(data + l.dataLengthAt) > l.dataBytes;
+}
+void announceWhatItHolds(std::uint8_t* data, const Layout& l) {
+    const auto n = std::uint32_t(l.dataBytes);
+    for (int i = 0; i < 4; ++i) data[l.dataLengthAt + std::uint64_t(i)] = std::uint8_t(n >> (8 * i));
 }
 
 // SDL decodes; its samples become floats with at most two channels, at the file's own rate.
@@ -201,6 +214,9 @@ std::shared_ptr<const PcmData> decodeChecked(const std::uint8_t* data, std::size
     }
     out.resize(bytes / sizeof(float));
     out.shrink_to_fit();
+    // A float file may hold any value, and a mix-down may add up past full scale; the mixer
+    // takes samples in [-1, 1], and a NaN would spoil every sound mixed with it.
+    for (float& v : out) v = std::isnan(v) ? 0.0f : std::clamp(v, -1.0f, 1.0f);
     return pcm;
 }
 
@@ -209,7 +225,13 @@ std::shared_ptr<const PcmData> decodeChecked(const std::uint8_t* data, std::size
 std::shared_ptr<const PcmData> WavDecoder::decode(const std::uint8_t* data, std::size_t size, std::string& error) {
     error.clear();
     if (!data) size = 0;
-    if (!checkBytes(data, size, error)) return nullptr;
+    Layout l;
+    if (!checkBytes(data, size, l, error)) return nullptr;
+    if (announcesMoreThanItHolds(data, l)) {
+        std::vector<std::uint8_t> bytes(data, data + size);
+        announceWhatItHolds(bytes.data(), l);
+        return decodeChecked(bytes.data(), bytes.size(), &bytes, error);
+    }
     return decodeChecked(data, size, nullptr, error);
 }
 
@@ -220,11 +242,13 @@ std::shared_ptr<const PcmData> WavDecoder::decodeFile(const std::string& path, s
     ReadAt fromFile = [&file](std::uint64_t offset, std::uint8_t* out, std::size_t n, std::string& e) {
         return file.readExactly(offset, out, n, e);
     };
-    if (!checkHeader(fromFile, file.size(), error)) return nullptr;
+    Layout l;
+    if (!checkHeader(fromFile, file.size(), l, error)) return nullptr;
     std::vector<std::uint8_t> bytes;
     if (!file.readAll(bytes, error)) return nullptr;
     // Checked again as read: the file may have changed since its header was.
-    if (!checkBytes(bytes.data(), bytes.size(), error)) return nullptr;
+    if (!checkBytes(bytes.data(), bytes.size(), l, error)) return nullptr;
+    announceWhatItHolds(bytes.data(), l);
     return decodeChecked(bytes.data(), bytes.size(), &bytes, error);
 }
 

@@ -173,4 +173,21 @@ cairo_scaled_font_t* Font::scaledFont(cairo_font_face_t* face, double size) {
     return font;
 }
 
+void Font::clearCache() {
+    Registry& reg = registry();
+    for (auto& [key, font] : reg.recent) cairo_scaled_font_destroy(font);
+    bool fallbackLoaded = false;
+    // Each face's FreeType face goes with it, once cairo lets go of the face too.
+    for (auto& [path, face] : reg.byPath) {
+        fallbackLoaded = fallbackLoaded || face == reg.fallback;
+        cairo_font_face_destroy(face);
+    }
+    if (reg.fallback && !fallbackLoaded) cairo_font_face_destroy(reg.fallback);
+    reg.recent.clear();
+    reg.scaled.clear();
+    reg.byPath.clear();
+    reg.byName.clear();
+    reg.fallback = nullptr;
+}
+
 }  // namespace nme::text

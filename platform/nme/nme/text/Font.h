@@ -25,6 +25,10 @@ public:
     // The face at `size` pixels, cached per face and size (null for sizes that are not positive).
     static cairo_scaled_font_t* scaledFont(cairo_font_face_t* face, double size);
 
+    // Forgets every loaded face and cached size, for tests and fuzzing that load many files: no
+    // text laid out before may be drawn after.
+    static void clearCache();
+
 private:
     std::string _fontName;
 };

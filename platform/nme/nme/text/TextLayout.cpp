@@ -41,8 +41,11 @@ void TextLayout::build(const std::string& given, const Style& s, bool wordWrap, 
     if (!font) return;
     cairo_font_extents_t fe;
     cairo_scaled_font_extents(font, &fe);
-    ascent = fe.ascent;
-    lineHeight = fe.ascent + fe.descent;
+    // A font file may put its descender above its baseline (or its ascender below): each side of a
+    // line then takes no room, so no line is of negative height.
+    auto side = [](double v) { return std::isfinite(v) && v > 0 ? v : 0.0; };
+    ascent = side(fe.ascent);
+    lineHeight = ascent + side(fe.descent);
     const double space = advance(font, " ");
     const double room = fieldWidth - 2 * GUTTER;
 
