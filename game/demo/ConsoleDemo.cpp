@@ -9,12 +9,13 @@
 //
 // With "--report" it also prints, at the first frame after each change (for the display tests):
 //   console enabled                the console is on screen
-//   step button <x> <y>            the centre of the step button, in stage pixels
+//   step button <x> <y>            the centre of the step button, in stage pixels, when it moves
 //   console paused | running       the console's state
 //   seed <n>                       the engine's random seed, which every step of the title advances
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "ApplicationMain.h"
 #include "com/brimlet/Brim.h"
@@ -42,13 +43,14 @@ public:
             _enabled = rt::getField(console, "_enabled").asBool();
             if (!_enabled) return;
             say("console enabled");
-            if (auto step = rt::getField(console, "_butStep").as<nme::display::Bitmap>()) {
-                auto bar = rt::getField(console, "_butRead").as<nme::display::Sprite>();
-                const double x = (bar ? bar->get_x() : 0) + step->get_x() + 8;
-                char line[64];
-                std::snprintf(line, sizeof line, "step button %.0f %.0f", x, step->get_y() + 8);
-                say(line);
-            }
+        }
+        // The bar follows the window's width, so its place is said again when it moves.
+        if (auto step = rt::getField(console, "_butStep").as<nme::display::Bitmap>()) {
+            auto bar = rt::getField(console, "_butRead").as<nme::display::Sprite>();
+            char line[64];
+            std::snprintf(line, sizeof line, "step button %.0f %.0f", (bar ? bar->get_x() : 0) + step->get_x() + 8,
+                          (bar ? bar->get_y() : 0) + step->get_y() + 8);
+            if (line != _stepSaid) say(_stepSaid = line);
         }
         const bool paused = console->get_paused();
         if (paused != _paused || !_stateSaid) {
@@ -74,6 +76,7 @@ private:
     bool _paused = false;
     bool _stateSaid = false;
     int _seed = -1;
+    std::string _stepSaid;
 };
 
 }  // namespace

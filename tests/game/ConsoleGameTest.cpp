@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -23,6 +25,9 @@
 #include "nme/display/Bitmap.h"
 #include "nme/display/BitmapData.h"
 #include "nme/display/Sprite.h"
+#include "nme/display/Stage.h"
+#include "nme/display/StageScaleMode.h"
+#include "nme/events/Event.h"
 #include "nme/events/MouseEvent.h"
 #include "nme/geom/Point.h"
 #include "nme/geom/Rectangle.h"
@@ -70,8 +75,10 @@ int blue(int rgb) { return rgb & 0xFF; }
 // The running game with the console enabled; its layout for the 1280 x 800 window.
 class ConsoleGame {
 public:
-    ConsoleGame() {
+    // `beforeEnable` changes the window or the assets on the title screen, before the console starts.
+    explicit ConsoleGame(const std::function<void(ConsoleGame&)>& beforeEnable = {}) {
         game.step();  // the title screen
+        if (beforeEnable) beforeEnable(*this);
         console = Brim::get_console();
         console->enable();
         game.step();
@@ -684,6 +691,154 @@ TEST(ConsoleGame, LayerListShowsTheLayersInUseAndClicksDimThem) {
     EXPECT_TRUE(list->get_visible());
     g.tap(kToggle);
     EXPECT_FALSE(list->get_visible());
+}
+
+// ---- Window sizes and missing images ------------------------------------------------------------
+
+// A developer's window, not full screen, that the stage follows (NO_SCALE).
+void windowOf(ConsoleGame& g, int width, int height) {
+    g.game.app.stage().set_displayState(nme::display::StageDisplayState::NORMAL);
+    g.game.app.stage().set_scaleMode(nme::display::StageScaleMode::NO_SCALE);
+    g.game.app.resizeWindow(width, height);
+    g.game.step();
+}
+
+int channelSum(int rgb) { return red(rgb) + green(rgb) + blue(rgb); }
+
+TEST(ConsoleGame, NarrowWindowAtEnableTakesTheNarrowLayout) {
+    QUORVEX_FRESH_PROCESS();
+    ConsoleGame g([](ConsoleGame& g) { windowOf(g, 400, 400); });
+    auto& c = g.console;
+    ASSERT_EQ(c->get_width(), 400);
+    EXPECT_EQ(part<nme::display::Sprite>(c, "_fpsInfo")->get_parent(), nullptr);  // no timings
+    EXPECT_EQ(field(c, "_logLines").asInt(), 40);                                  // 340 / 8.5
+    EXPECT_EQ(part<nme::text::TextField>(c, "_logReadText1")->get_defaultTextFormat()->size.asInt(), 8);
+
+    // The frame-rate panel's background is 120 wide (x 0 to 99 on the window), not 220.
+    auto with = g.game.app.captureFrame();
+    c->set_visible(false);
+    auto without = g.game.app.captureFrame();
+    c->set_visible(true);
+    const int under = without->getPixel(95, 10);
+    ASSERT_GT(channelSum(under), 60) << "too dark a spot to see the panel on";
+    EXPECT_LE(channelSum(with->getPixel(95, 10)), channelSum(under) / 4 + 6);
+    EXPECT_EQ(with->getPixel(150, 10), without->getPixel(150, 10));
+
+    // The debug read-out is written at size 8.
+    g.pause();
+    auto read = part<nme::text::TextField>(c, "_debReadText1");
+    EXPECT_EQ(read->getTextFormat()->size.asInt(), 8);
+
+    // A later resize rebuilds the overlay at the new size; the lines and the track stay as chosen.
+    g.game.app.resizeWindow(900, 700);
+    g.game.step();
+    auto back = part<nme::display::Bitmap>(c, "_back")->get_bitmapData();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->get_width(), 900);
+    EXPECT_EQ(back->get_height(), 700);
+    EXPECT_EQ(field(c, "_logLines").asInt(), 40);
+    EXPECT_EQ(part<nme::geom::Rectangle>(c, "_logBarGlobal")->height, 340 - 8);
+}
+
+// Before the engine's first resize the window has no size: the console starts without an overlay
+// and without log lines, and builds the overlay at the first real size.
+TEST(ConsoleGame, WindowOfNoSizeAtEnableDoesNotFail) {
+    QUORVEX_FRESH_PROCESS();
+    ConsoleGame g([](ConsoleGame&) { Brim::windowWidth = Brim::windowHeight = 0; });
+    auto& c = g.console;
+    ASSERT_TRUE(field(c, "_enabled").asBool());
+    EXPECT_FALSE(part<nme::display::Bitmap>(c, "_back")->get_bitmapData());
+    EXPECT_EQ(field(c, "_logLines").asInt(), 0);
+    for (int i = 0; i < 5; ++i) Brim::log("line", i);
+    g.pause();
+    c->set_debug(false);
+    g.game.step(3);
+    EXPECT_EQ(text(c, "_logReadText1"), "");
+
+    Brim::windowWidth = 1280;
+    Brim::windowHeight = 800;
+    g.game.app.stage().dispatchEvent(rt::make<nme::events::Event>(nme::events::Event::RESIZE));
+    auto back = part<nme::display::Bitmap>(c, "_back")->get_bitmapData();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->get_width(), 1280);
+    // Opaque white inverted and halved: black at alpha 0.5 away from the logo.
+    EXPECT_EQ(static_cast<unsigned>(back->getPixel32(5, 5)), 0x7F000000u);
+}
+
+// A window 68 high at enable leaves the scroll bar a track of no height: a drag on it (begun by name,
+// since no press lands on it) leaves the scroll position where it was.
+TEST(ConsoleGame, ScrollBarOfNoHeightKeepsItsPosition) {
+    QUORVEX_FRESH_PROCESS();
+    ConsoleGame g([](ConsoleGame& g) { windowOf(g, 640, 68); });
+    auto& c = g.console;
+    ASSERT_EQ(c->get_height(), 68);
+    EXPECT_EQ(part<nme::geom::Rectangle>(c, "_logBarGlobal")->height, 0);
+    for (int i = 0; i < 5; ++i) Brim::log("line", i);
+    g.pause();
+    c->set_debug(false);
+    rt::setField(c, "_logScroll", 0.5);
+    rt::setField(c, "_scrolling", true);
+    g.game.mouseTo(16, 64);
+    g.game.mouseDown();
+    g.game.step();
+    EXPECT_EQ(field(c, "_logScroll").asFloat(), 0.5);
+    EXPECT_EQ(lines(text(c, "_logReadText1")).size(), 0u);  // no room for a line
+    g.game.mouseUp();
+    g.game.step();
+    EXPECT_FALSE(field(c, "_scrolling").asBool());
+}
+
+// Console images whose files are gone load as nothing: the console still works, and the buttons
+// without an image cannot be hovered or clicked.
+TEST(ConsoleGame, MissingImagesLeaveTheirButtonsInert) {
+    QUORVEX_FRESH_PROCESS();
+    ConsoleGame g([](ConsoleGame& g) {
+        g.dir.copyAssets("gfx");
+        std::filesystem::remove(g.dir.file("gfx/debug/console_step.png"));
+        std::filesystem::remove(g.dir.file("gfx/debug/console_logo.png"));
+    });
+    auto& c = g.console;
+    ASSERT_TRUE(field(c, "_enabled").asBool());
+    EXPECT_FALSE(part<nme::display::Bitmap>(c, "_butStep")->get_bitmapData());
+    g.pause();
+    auto& engine = g.game.engine();
+    auto title = g.game.title();
+    ASSERT_TRUE(title);
+    const double x = title->titleText->x;
+    // Where the step button would be: nothing runs.
+    g.clickButton("_butStep");
+    EXPECT_EQ(title->titleText->x, x);
+    EXPECT_TRUE(engine.paused);
+    // The overlay is the plain darkening, without a logo in the middle.
+    auto frame = g.game.app.captureFrame();
+    c->set_visible(false);
+    auto plain = g.game.app.captureFrame();
+    c->set_visible(true);
+    const int over = frame->getPixel(640, 400), under = plain->getPixel(640, 400);
+    EXPECT_NEAR(red(over), red(under) / 2.0, 2);
+    EXPECT_NEAR(green(over), green(under) / 2.0, 2);
+    // The play button still has its image and still works.
+    g.clickButton("_butPlay");
+    EXPECT_FALSE(engine.paused);
+}
+
+// An entity that left its scene while still in the console's list has no camera: it is off screen.
+TEST(ConsoleGame, EntityThatLeftItsSceneIsOffScreen) {
+    QUORVEX_FRESH_PROCESS();
+    PausedRun g;
+    auto& c = g.console;
+    auto bar = g.loneBar();
+    ASSERT_TRUE(bar);
+    const auto before = entities(c, "SCREEN_LIST");
+    ASSERT_EQ(std::count(before.begin(), before.end(), bar.get()), 1);
+    g.game.scene()->remove(bar);
+    g.game.scene()->updateLists();
+    ASSERT_FALSE(bar->get_scene());
+    c->updateEntityLists(false);
+    const auto screen = entities(c, "SCREEN_LIST");
+    EXPECT_EQ(std::count(screen.begin(), screen.end(), bar.get()), 0);
+    EXPECT_EQ(screen.size(), before.size() - 1);
+    c->renderEntities();
 }
 
 }  // namespace

@@ -1,0 +1,136 @@
+// One frame of the debug console while it is paused: its update, then the stage composited as a
+// window shows it. 1,000 entities with hitboxes lie on screen, and the log holds 100 or 100,000
+// lines: the log is never trimmed, so a frame must cost the same whatever its length.
+//
+//   view 0: the debug view with the engine stopped (marks, debug read-out, layer list).
+//   view 1: the output view while the scroll bar is dragged, so every frame lays the log out anew.
+//
+// Counters, per frame: frame_us, update_us (the console's update), render_us (the composite), in
+// this thread's CPU time (the machine is shared: its wall clock counts other programs' turns too),
+// and allocs (heap allocations of the whole frame).
+
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "AllocationCount.h"
+#include "GameAssets.h"
+#include "com/brimlet/Brim.h"
+#include "com/brimlet/Engine.h"
+#include "com/brimlet/Entity.h"
+#include "com/brimlet/Scene.h"
+#include "com/brimlet/debug/Console.h"
+#include "nme/Lib.h"
+#include "nme/backend/HeadlessApp.h"
+#include "nme/display/BitmapData.h"
+#include "nme/display/Stage.h"
+#include "nme/installer/Assets.h"
+#include "nme/render/StageRenderer.h"
+
+namespace fs = std::filesystem;
+using com::brimlet::Brim;
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 800, kEntities = 1000;
+
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The console's images and font are the game's assets, read from the build's asset folder.
+bool enterAssets() {
+    const char* env = std::getenv("QUORVEX_ASSETS");
+    fs::path assets = env ? fs::path(env) : fs::canonical("/proc/self/exe").parent_path().parent_path() / "assets";
+    std::error_code ec;
+    fs::current_path(assets, ec);
+    return !ec;
+}
+
+}  // namespace
+
+static void BM_PausedConsoleFrame(benchmark::State& state) {
+    const int logLines = int(state.range(0));
+    const bool outputView = state.range(1) == 1;
+    if (!enterAssets()) {
+        state.SkipWithError("no asset folder (set QUORVEX_ASSETS)");
+        return;
+    }
+    // A fresh platform and engine for each case: the console keeps its log for its life.
+    nme::backend::HeadlessApp app(kWidth, kHeight, 60, 0);
+    nme::installer::Assets::install(gameAssets());
+    rt::Ref<com::brimlet::Engine> engine;
+    nme::Lib::create([&] { engine = rt::make<com::brimlet::Engine>(kWidth, kHeight, 60.0, true); }, kWidth, kHeight, 60, 0,
+                     0, "bench");
+    auto scene = rt::make<com::brimlet::Scene>();
+    for (int i = 0; i < kEntities; ++i) {
+        auto e = rt::make<com::brimlet::Entity>();
+        e->x = 20 + (i * 37) % (kWidth - 60);
+        e->y = 40 + (i * 53) % (kHeight - 120);
+        e->width = e->height = 16;
+        e->set_layer(i % 5);
+        scene->add(e);
+    }
+    Brim::set_scene(scene);
+    engine->update();
+    engine->render();
+
+    auto console = Brim::get_console();
+    for (int i = 0; i < logLines; ++i) Brim::log("log line", i);
+    console->enable();
+    console->set_paused(true);
+    if (outputView) {
+        console->set_debug(false);
+        // A press on the scroll bar's track, held for the whole run.
+        app.mouseDown(16, 70);
+        app.advance(0);
+        console->update();
+    }
+    auto frame = rt::make<nme::display::BitmapData>(kWidth, kHeight, false, int(0xFF000000));
+    nme::render::renderStage(app.stage(), *frame);
+
+    double updateMs = 0, renderMs = 0;
+    long long allocs = 0;
+    int i = 0;
+    for (auto _ : state) {
+        if (outputView) {
+            // Down the track and back, one pixel a frame.
+            const int t = i++ % 1400;
+            app.mouseMove(16, 64 + (t < 700 ? t : 1400 - t));
+            app.advance(0);
+        }
+        const long long a0 = bench::allocations();
+        const double t0 = cpuMs();
+        console->update();
+        const double t1 = cpuMs();
+        nme::render::renderStage(app.stage(), *frame);
+        const double t2 = cpuMs();
+        allocs += bench::allocations() - a0;
+        updateMs += t1 - t0;
+        renderMs += t2 - t1;
+    }
+    using benchmark::Counter;
+    auto perFrame = [](double v) { return Counter(v, Counter::kAvgIterations); };
+    state.counters["frame_us"] = perFrame((updateMs + renderMs) * 1e3);
+    state.counters["update_us"] = perFrame(updateMs * 1e3);
+    state.counters["render_us"] = perFrame(renderMs * 1e3);
+    state.counters["allocs"] = perFrame(double(allocs));
+    if (!console->get_paused()) state.SkipWithError("the console did not stay paused");
+    Brim::_console = nullptr;
+}
+BENCHMARK(BM_PausedConsoleFrame)
+    ->ArgNames({"log", "view"})
+    ->Args({100, 0})
+    ->Args({100000, 0})
+    ->Args({100, 1})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1);
+
+BENCHMARK_MAIN();
