@@ -79,10 +79,7 @@ static void BM_EngineStepAndRender(benchmark::State& state) {
     state.counters["allocs_per_step"] = double(allocations) / double(state.iterations());
     if (allocations != 0) state.SkipWithError("the step allocated on the heap");
 
-    Brim::_scene = rt::make<Scene>();
-    Brim::engine = nullptr;
-    Brim::stage = nullptr;
-    Brim::screen = nullptr;
+    Brim::resetState();
     engine = nullptr;
     nme::backend::Platform::shutdown();
 }

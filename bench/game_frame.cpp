@@ -30,6 +30,7 @@
 #include "nme/display/BitmapData.h"
 #include "nme/display/Stage.h"
 #include "nme/render/StageRenderer.h"
+#include "rt/Reflect.h"
 
 namespace fs = std::filesystem;
 using com::brimlet::Brim;
@@ -59,8 +60,8 @@ public:
     }
     void step(int n = 1) {
         for (int i = 0; i < n; ++i) {
-            double before = Brim::engine->_updateTime;
-            while (Brim::engine->_updateTime == before) app->advance(1);
+            double before = rt::getField(Brim::engine, "_updateTime").asFloat();
+            while (rt::getField(Brim::engine, "_updateTime").asFloat() == before) app->advance(1);
         }
     }
 
@@ -164,8 +165,8 @@ void engineStep() {
 
 static void BM_TitleSceneFrame(benchmark::State& state) {
     Game& g = game();
-    if (!rt::dynamicCast<TitleScene>(Brim::_scene)) g.step();
-    if (!rt::dynamicCast<TitleScene>(Brim::_scene)) {
+    if (!rt::dynamicCast<TitleScene>(Brim::get_scene())) g.step();
+    if (!rt::dynamicCast<TitleScene>(Brim::get_scene())) {
         state.SkipWithError("no title screen");
         return;
     }
@@ -186,7 +187,7 @@ BENCHMARK(BM_TitleSceneFrame)->Arg(0)->Arg(1280)->Arg(1920)->Unit(benchmark::kMi
 // and allocates per frame. Argument 1: the pointer moves every frame.
 static void BM_TitleScenePlatformRound(benchmark::State& state) {
     Game& g = game();
-    if (!rt::dynamicCast<TitleScene>(Brim::_scene)) g.step();
+    if (!rt::dynamicCast<TitleScene>(Brim::get_scene())) g.step();
     auto& backend = g.app->backend();
     long long frames0 = backend.framesPresented(), allocs0 = bench::allocations();
     int i = 0;
@@ -203,14 +204,14 @@ BENCHMARK(BM_TitleScenePlatformRound)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosec
 static void BM_GameSceneFrame40Bars(benchmark::State& state) {
     Game& g = game();
     static std::vector<rt::Ref<Doom>> bars;
-    auto run = rt::dynamicCast<GameScene>(Brim::_scene);
+    auto run = rt::dynamicCast<GameScene>(Brim::get_scene());
     if (!run) {
         // A click in the middle of the window, then the pointer to the stage's left edge.
         g.app->mouseDown(960, 540);
         g.app->mouseUp(960, 540);
         g.app->mouseMove(100, 540);
         g.step(2);
-        run = rt::dynamicCast<GameScene>(Brim::_scene);
+        run = rt::dynamicCast<GameScene>(Brim::get_scene());
         if (!run) {
             state.SkipWithError("no run began");
             return;

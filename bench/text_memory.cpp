@@ -33,6 +33,7 @@
 #include "nme/text/TextField.h"
 #include "nme/text/TextFormat.h"
 #include "rt/ClassInfo.h"
+#include "rt/Reflect.h"
 
 namespace {
 
@@ -121,8 +122,8 @@ static void BM_LostRuns(benchmark::State& state) {
         ApplicationMain::main();
         auto frame = rt::make<nme::display::BitmapData>(1280, 800, false, int(0xFF000000));
         auto step = [&] {
-            const double before = Brim::engine->_updateTime;
-            while (Brim::engine->_updateTime == before) app.advance(1);
+            const double before = rt::getField(Brim::engine, "_updateTime").asFloat();
+            while (rt::getField(Brim::engine, "_updateTime").asFloat() == before) app.advance(1);
             nme::render::renderStage(app.stage(), *frame);
         };
         step();
@@ -131,13 +132,13 @@ static void BM_LostRuns(benchmark::State& state) {
             app.mouseDown(960, 540);
             app.mouseUp(960, 540);
             for (int i = 0; i < 3; ++i) step();
-            auto run = rt::dynamicCast<GameScene>(Brim::_scene);
+            auto run = rt::dynamicCast<GameScene>(Brim::get_scene());
             if (!run) {
                 state.SkipWithError("no run began");
                 break;
             }
             run->lose();
-            for (int i = 0; i < 200 && !rt::dynamicCast<TitleScene>(Brim::_scene); ++i) step();
+            for (int i = 0; i < 200 && !rt::dynamicCast<TitleScene>(Brim::get_scene()); ++i) step();
             if (heapFirst == 0) {
                 heapFirst = heapMB();
                 rssFirst = rssMB();

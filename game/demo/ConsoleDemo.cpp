@@ -24,6 +24,7 @@
 #include "nme/display/Bitmap.h"
 #include "nme/display/Sprite.h"
 #include "nme/events/Event.h"
+#include "rt/Reflect.h"
 #include "rt/Startup.h"
 
 using com::brimlet::Brim;
@@ -58,8 +59,10 @@ public:
             _paused = paused;
             _stateSaid = true;
         }
-        if (Brim::_seed != _seed) {
-            _seed = Brim::_seed;
+        // The generator's current seed, read by name as the engine keeps it to itself.
+        const int seed = rt::getStatic(Brim::staticClass(), "_seed").asInt();
+        if (seed != _seed) {
+            _seed = seed;
             say("seed " + std::to_string(_seed));
         }
     }

@@ -10,6 +10,7 @@
 //        .method("setHitbox", &Entity::setHitbox, {0, 0, 0, 0});    // defaults for missing or null args
 //   }
 
+#include <array>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -66,7 +67,7 @@ Dynamic mapSnapshot(const Map& m) {
 }  // namespace detail
 
 // Containers read by name as snapshots: a map as an anonymous object keyed by the key's text, a
-// vector or a linked list as an array. They take no writes by name.
+// vector, a fixed array or a linked list as an array. They take no writes by name.
 template <class K, class V, class C, class A>
 struct Conv<std::map<K, V, C, A>> {
     static Dynamic to(const std::map<K, V, C, A>& m) { return detail::mapSnapshot(m); }
@@ -75,24 +76,27 @@ template <class K, class V, class H, class E, class A>
 struct Conv<std::unordered_map<K, V, H, E, A>> {
     static Dynamic to(const std::unordered_map<K, V, H, E, A>& m) { return detail::mapSnapshot(m); }
 };
+namespace detail {
+template <class V, class Seq>
+Dynamic arraySnapshot(const Seq& v, std::size_t size) {
+    std::vector<Dynamic> items;
+    items.reserve(size);
+    for (const V& x : v) items.push_back(Conv<V>::to(x));
+    return arrayOf(std::move(items));
+}
+}  // namespace detail
 template <class V, class A>
 struct Conv<std::vector<V, A>> {
-    static Dynamic to(const std::vector<V, A>& v) {
-        std::vector<Dynamic> items;
-        items.reserve(v.size());
-        for (const V& x : v) items.push_back(Conv<V>::to(x));
-        return detail::arrayOf(std::move(items));
-    }
+    static Dynamic to(const std::vector<V, A>& v) { return detail::arraySnapshot<V>(v, v.size()); }
+};
+template <class V, std::size_t N>
+struct Conv<std::array<V, N>> {
+    static Dynamic to(const std::array<V, N>& v) { return detail::arraySnapshot<V>(v, N); }
 };
 
 template <class V>
 struct Conv<LinkedList<V>> {
-    static Dynamic to(const LinkedList<V>& l) {
-        std::vector<Dynamic> items;
-        items.reserve(std::size_t(l.length()));
-        for (const V& x : l) items.push_back(Conv<V>::to(x));
-        return detail::arrayOf(std::move(items));
-    }
+    static Dynamic to(const LinkedList<V>& l) { return detail::arraySnapshot<V>(l, std::size_t(l.length())); }
 };
 
 // Whether a member of type V can be written by name: not a constant, not a snapshot, and not a

@@ -24,14 +24,14 @@ public:
 // log and watch hand all their arguments to the console as one array, and only when one exists.
 TEST(BrimLog, ForwardsToTheConsoleOnlyWhenOneExists) {
     rt::initStatics();
-    auto previous = Brim::_console;
-    Brim::_console = nullptr;
+    Brim::resetState();
     Brim::log("a", 1);
     Brim::watch("x");
-    EXPECT_FALSE(Brim::_console);
+    EXPECT_FALSE(Brim::consoleEnabled());
 
     auto console = rt::make<RecordingConsole>();
-    Brim::_console = console;
+    rt::setStatic(Brim::staticClass(), "_console", console);
+    ASSERT_EQ(Brim::get_console(), console);
     Brim::log("a", 1);
     ASSERT_TRUE(console->logged);
     EXPECT_EQ(console->logged->items, (rt::Args{"a", 1}));
@@ -46,7 +46,7 @@ TEST(BrimLog, ForwardsToTheConsoleOnlyWhenOneExists) {
     EXPECT_EQ(console->logCalls, 3);
     EXPECT_TRUE(console->logged->items.empty());
     EXPECT_EQ(console->watchCalls, 1);
-    Brim::_console = previous;
+    Brim::resetState();
 }
 
 }  // namespace

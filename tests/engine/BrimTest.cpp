@@ -5,6 +5,7 @@
 #include <string>
 
 #include "EngineTestSupport.h"
+#include "TestAssetTable.h"
 #include "com/brimlet/Entity.h"
 #include "nme/media/SoundTransform.h"
 #include "rt/Array.h"
@@ -99,9 +100,9 @@ TEST_F(BrimTest, ListHelpersFollowTheirOptionsAndStayInRange) {
 }
 
 TEST_F(BrimTest, GeneratorIsTheMultiplicativeCongruentialOne) {
-    Brim::_seed = 1;
+    enginetest::setBrimStatic("_seed", 1);
     EXPECT_DOUBLE_EQ(Brim::get_random(), 16807.0 / 2147483646.0);
-    EXPECT_EQ(Brim::_seed, 16807);
+    EXPECT_EQ(enginetest::brimStatic("_seed").asInt(), 16807);
     // Also by name, through the getter.
     EXPECT_DOUBLE_EQ(rt::getStatic(Brim::staticClass(), "random").asFloat(), 282475249.0 / 2147483646.0);
 
@@ -121,7 +122,7 @@ TEST_F(BrimTest, SeedSetterLimitsAndStuckSeeds) {
     EXPECT_EQ(Brim::set_randomSeed(1e20), 2147483646);
     EXPECT_EQ(Brim::set_randomSeed(NAN), 1);
     rt::setStatic(Brim::staticClass(), "randomSeed", 7.9);
-    EXPECT_EQ(Brim::_seed, 7);
+    EXPECT_EQ(enginetest::brimStatic("_seed").asInt(), 7);
     EXPECT_EQ(Brim::randomSeed, 7);
 
     Brim::set_randomSeed(2147483646 / 7);
@@ -130,14 +131,14 @@ TEST_F(BrimTest, SeedSetterLimitsAndStuckSeeds) {
 }
 
 TEST_F(BrimTest, ChooseAndShuffleAdvanceTheGeneratorAsStated) {
-    Brim::_seed = 1;
+    enginetest::setBrimStatic("_seed", 1);
     EXPECT_TRUE(Brim::choose(arr({})).isNull());
-    EXPECT_EQ(Brim::_seed, 16807);  // still advanced
+    EXPECT_EQ(enginetest::brimStatic("_seed").asInt(), 16807);  // still advanced
 
-    Brim::_seed = 1;
+    enginetest::setBrimStatic("_seed", 1);
     auto one = arr({42});
     Brim::shuffle(one);
-    EXPECT_EQ(Brim::_seed, 1);  // fewer than two elements: untouched
+    EXPECT_EQ(enginetest::brimStatic("_seed").asInt(), 1);  // fewer than two elements: untouched
 
     auto a = arr({1, 2, 3, 4, 5});
     Brim::set_randomSeed(99);
@@ -171,16 +172,16 @@ TEST_F(BrimTest, ObjectHelpersWorkOnAnythingWithXAndY) {
 }
 
 TEST_F(BrimTest, SceneRequestIsDeferredAndReplaceable) {
-    rt::Ref<Scene> first = Brim::_scene;
+    rt::Ref<Scene> first = Brim::get_scene();
     auto a = rt::make<Scene>(), b = rt::make<Scene>();
 
     EXPECT_EQ(Brim::set_scene(a), first);  // the result is the old scene
     EXPECT_EQ(Brim::get_scene(), first);
     rt::setStatic(Brim::staticClass(), "scene", b);
-    EXPECT_EQ(Brim::_goto, b);  // the second request replaces the first
+    EXPECT_EQ(enginetest::brimStatic("_goto").asObject(), b);  // the second request replaces the first
 
     Brim::set_scene(first);  // the current scene: the pending switch stays
-    EXPECT_EQ(Brim::_goto, b);
+    EXPECT_EQ(enginetest::brimStatic("_goto").asObject(), b);
     Brim::set_scene(nullptr);  // null cancels it
     EXPECT_TRUE(Brim::gotoIsNull());
 
@@ -191,16 +192,17 @@ TEST_F(BrimTest, SceneRequestIsDeferredAndReplaceable) {
 }
 
 TEST_F(BrimTest, VolumeAndPanAreLimitedAndMirrored) {
-    auto st = Brim::_soundTransform;
+    auto st = enginetest::brimStatic("_soundTransform").as<nme::media::SoundTransform>();
+    ASSERT_TRUE(st);
     Brim::set_volume(-0.5);
-    EXPECT_EQ(Brim::_volume, 0);
+    EXPECT_EQ(enginetest::brimStatic("_volume").asFloat(), 0);
     rt::setStatic(Brim::staticClass(), "volume", 2.0);
     EXPECT_EQ(Brim::get_volume(), 2);
     EXPECT_EQ(st->volume, 2);
     Brim::set_pan(1.5);
-    EXPECT_EQ(Brim::_pan, 1);
+    EXPECT_EQ(enginetest::brimStatic("_pan").asFloat(), 1);
     Brim::set_pan(-3);
-    EXPECT_EQ(Brim::_pan, -1);
+    EXPECT_EQ(enginetest::brimStatic("_pan").asFloat(), -1);
     EXPECT_EQ(st->pan, -1);
 
     st->volume = 0.25;  // unchanged value: the transform is left alone
@@ -225,15 +227,16 @@ TEST_F(BrimTest, ConstantsAndConsole) {
 }
 
 TEST_F(BrimTest, BitmapCacheIsReachableByName) {
+    enginetest::TestAssetTable assets;
     auto& cls = Brim::staticClass();
     auto cache = rt::getStatic(cls, "_bitmap").as<rt::DynamicObject>();
     ASSERT_TRUE(cache);
     EXPECT_TRUE(cache->names().empty());
-    auto bitmap = Brim::createBitmap(2, 2);
-    Brim::_bitmap["made"] = bitmap;
+    auto bitmap = Brim::getBitmap("gfx/Doom.png");
+    ASSERT_TRUE(bitmap);
     cache = rt::getStatic(cls, "_bitmap").as<rt::DynamicObject>();
-    EXPECT_EQ(cache->names(), std::vector<std::string>{"made"});
-    EXPECT_EQ(cache->get("made").asObject(), bitmap);
+    EXPECT_EQ(cache->names(), std::vector<std::string>{"gfx/Doom.png"});
+    EXPECT_EQ(cache->get("gfx/Doom.png").asObject(), bitmap);
 }
 
 TEST_F(BrimTest, TimeFlagMeasuresFromTheLastMark) {

@@ -12,6 +12,7 @@
 #include "com/brimlet/utils/Ease.h"
 #include "nme/backend/HeadlessApp.h"
 #include "rt/DynamicObject.h"
+#include "rt/Reflect.h"
 
 namespace brimtweentest {
 
@@ -49,6 +50,13 @@ BRIM_REFLECT(StepCounter, "brimtweentest.StepCounter") {}
 }  // namespace brimtweentest
 
 namespace {
+
+// A tween's links and kind and a tweener's newest tween, read by name as the classes keep them.
+rt::Object* parentOf(const rt::Dynamic& tween) { return rt::getField(tween, "_parent").asObject().get(); }
+rt::Ref<com::brimlet::TweenType> typeOf(const rt::Dynamic& tween) {
+    return rt::getField(tween, "_type").as<com::brimlet::TweenType>();
+}
+rt::Dynamic headOf(const rt::Dynamic& tweener) { return rt::getField(tweener, "_tween"); }
 
 using com::brimlet::Brim;
 using com::brimlet::Entity;
@@ -88,13 +96,13 @@ TEST(BrimTweenRunning, LandsExactlyAtItsLastStepInARunningEngine) {
         ASSERT_TRUE(engine);
         auto walker = rt::make<brimtweentest::Walker>();
         walker->step = &engine->steps;
-        Brim::_scene->add(walker);
+        Brim::get_scene()->add(walker);
 
         Counter complete;
         auto t = Brim::tween(walker, object({{"x", 100}, {"y", 50}}), 30,
                              object({{"ease", Ease::function(&Ease::quadOut)}, {"complete", complete.fn()}}));
         ASSERT_TRUE(t);
-        EXPECT_EQ(t->_parent, walker.get()) << "an entity runs its own tweens";
+        EXPECT_EQ(parentOf(t), walker.get()) << "an entity runs its own tweens";
         while (engine->steps < 32) app.advance(4);
 
         // The walker joins the scene at the start of the first step, so its tween's n-th update is in step n.
@@ -113,7 +121,7 @@ TEST(BrimTweenRunning, LandsExactlyAtItsLastStepInARunningEngine) {
         EXPECT_EQ(walker->seen.back().step, 32);
         EXPECT_EQ(complete.calls, 1);
         EXPECT_FALSE(walker->get_hasTween()) << "a one-shot tween by default: it has left";
-        Brim::_scene = rt::make<Scene>();
+        rt::setStatic(Brim::staticClass(), "_scene", rt::make<Scene>());
         Brim::engine = nullptr;
     }
     enginetest::resetBrim();
@@ -149,7 +157,7 @@ TEST_F(BrimTweenTest, ChoosesItsTweener) {
     for (const auto& c : cases) {
         auto t = Brim::tween(c.object, object({{"x", 10}}), 30, c.options);
         ASSERT_TRUE(t) << c.name;
-        EXPECT_EQ(t->_parent, c.expected) << c.name;
+        EXPECT_EQ(parentOf(t), c.expected) << c.name;
         EXPECT_TRUE(t->active) << c.name;
         t->cancel();
     }
@@ -169,7 +177,7 @@ TEST_F(BrimTweenTest, TypeOption) {
     };
     for (const auto& c : cases) {
         auto t = Brim::tween(e, object({{"x", 10}}), 3, c.options);
-        EXPECT_EQ(t->_type, c.expected) << c.name;
+        EXPECT_EQ(typeOf(t), c.expected) << c.name;
         e->clearTweens();
     }
 }
@@ -181,7 +189,7 @@ TEST_F(BrimTweenTest, DelayWaitsOnTheGlobalTweenerAndEmptiesTheOption) {
     EXPECT_FALSE(options->has("delay"));
     EXPECT_TRUE(options->has("type"));
     EXPECT_FALSE(e->get_hasTween());
-    auto alarm = rt::dynamicCast<Alarm>(Brim::tweener->_tween);
+    auto alarm = headOf(Brim::tweener).as<Alarm>();
     ASSERT_TRUE(alarm) << "the wait runs on the global tweener, whatever the object";
     EXPECT_EQ(alarm->get_duration(), 10);
 
@@ -190,9 +198,9 @@ TEST_F(BrimTweenTest, DelayWaitsOnTheGlobalTweenerAndEmptiesTheOption) {
     e->x = 40;  // the start is read when the tween is made
     Brim::tweener->updateTweens();
     EXPECT_FALSE(Brim::tweener->get_hasTween()) << "the alarm has gone";
-    auto t = rt::dynamicCast<MultiVarTween>(e->_tween);
+    auto t = headOf(e).as<MultiVarTween>();
     ASSERT_TRUE(t);
-    EXPECT_EQ(t->_type, TweenType::Persist());
+    EXPECT_EQ(typeOf(t), TweenType::Persist());
     EXPECT_EQ(rt::getField(t, "_start").toString(), "[40]");
 
     // A null delay is a delay of 0: the alarm finishes when it starts.
@@ -226,23 +234,23 @@ TEST_F(BrimTweenTest, AlarmFiresAfterItsDelay) {
     Counter once, every;
     auto a = Brim::alarm(2, once.fn());
     EXPECT_TRUE(a->active);
-    EXPECT_EQ(a->_parent, Brim::tweener.get());
+    EXPECT_EQ(parentOf(a), Brim::tweener.get());
     auto loop = Brim::alarm(2, every.fn(), TweenType::Looping());
     auto owner = rt::make<Tweener>();
     Counter elsewhere;
     auto mine = Brim::alarm(1, elsewhere.fn(), nullptr, owner);
-    EXPECT_EQ(mine->_parent, owner.get());
-    EXPECT_EQ(mine->_type, TweenType::OneShot());
+    EXPECT_EQ(parentOf(mine), owner.get());
+    EXPECT_EQ(typeOf(mine), TweenType::OneShot());
 
     Brim::tweener->updateTweens();
     EXPECT_EQ(once.calls, 0);
     Brim::tweener->updateTweens();
     EXPECT_EQ(once.calls, 1);
-    EXPECT_EQ(a->_parent, nullptr) << "a one-shot alarm leaves";
+    EXPECT_EQ(parentOf(a), nullptr) << "a one-shot alarm leaves";
     for (int i = 0; i < 4; ++i) Brim::tweener->updateTweens();
     EXPECT_EQ(once.calls, 1);
     EXPECT_EQ(every.calls, 3);
-    EXPECT_EQ(loop->_parent, Brim::tweener.get());
+    EXPECT_EQ(parentOf(loop), Brim::tweener.get());
     EXPECT_EQ(elsewhere.calls, 0);
 }
 
@@ -257,7 +265,7 @@ TEST_F(BrimTweenTest, ReachableByName) {
     Counter c;
     auto a = rt::callStatic(brim, "alarm", {1.0, c.fn()}).as<Alarm>();
     ASSERT_TRUE(a);
-    EXPECT_EQ(a->_type, TweenType::OneShot());
+    EXPECT_EQ(typeOf(a), TweenType::OneShot());
     Brim::tweener->updateTweens();
     EXPECT_EQ(c.calls, 1);
 

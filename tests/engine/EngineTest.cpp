@@ -9,6 +9,8 @@
 #include "com/brimlet/utils/Input.h"
 #include "nme/display/Stage.h"
 #include "nme/events/Event.h"
+#include "nme/utils/Timer.h"
+#include "rt/Array.h"
 
 using com::brimlet::Brim;
 using com::brimlet::Engine;
@@ -85,6 +87,9 @@ protected:
         clock->setNow(now);
         engine->onEnterFrame(nullptr);
     }
+    // The engine's timing state, by name.
+    double field(const std::string& name) const { return rt::getField(engine, name).asFloat(); }
+    rt::Args frameList() const { return rt::getField(engine, "_frameList").as<rt::Array>()->items; }
     nme::backend::HeadlessBackend* clock = nullptr;
     double now = 1000;
     rt::Ref<CountingEngine> engine;
@@ -101,14 +106,14 @@ TEST_F(EngineTest, ConstructionFillsBrimAndConfiguresTheStage) {
     EXPECT_EQ(Brim::stage->get_scaleMode(), nme::display::StageScaleMode::NO_SCALE);
     EXPECT_TRUE(Brim::entity);
     EXPECT_GE(Brim::randomSeed, 1);
-    EXPECT_EQ(Brim::_seed, Brim::randomSeed);
+    EXPECT_EQ(enginetest::brimStatic("_seed").asInt(), Brim::randomSeed);
     // The first resize: 640 x 480 shown at 320 x 240 logical pixels.
     EXPECT_EQ(Brim::screen->scaleX, 2);
     EXPECT_EQ(Brim::width, 320);
     EXPECT_EQ(Brim::height, 240);
     EXPECT_EQ(Brim::windowWidth, 640);
-    EXPECT_EQ(engine->_skip, engine->_rate * 6);
-    EXPECT_TRUE(engine->_timer);
+    EXPECT_EQ(field("_skip"), field("_rate") * 6);
+    EXPECT_TRUE(rt::getField(engine, "_timer").as<nme::utils::Timer>());
 }
 
 TEST_F(EngineTest, SizeZeroIsTakenFromTheStageAndSeedIsKept) {
@@ -125,11 +130,11 @@ TEST_F(EngineTest, FixedStepRunsOnlyWholeSteps) {
     EXPECT_EQ(engine->updates, 0);
     EXPECT_EQ(engine->renders, 0);
 
-    engine->_delta = engine->_rate;  // exactly one step's worth: the test is inclusive
+    rt::setField(engine, "_delta", field("_rate"));  // exactly one step's worth: the test is inclusive
     tick(0);
     EXPECT_EQ(engine->updates, 1);
     EXPECT_EQ(engine->renders, 1);
-    EXPECT_EQ(engine->_delta, 0);
+    EXPECT_EQ(field("_delta"), 0);
 }
 
 TEST_F(EngineTest, AStallRunsFiveStepsThenTheSixth) {
@@ -138,7 +143,7 @@ TEST_F(EngineTest, AStallRunsFiveStepsThenTheSixth) {
     tick(1000);
     EXPECT_EQ(engine->updates, 5);
     EXPECT_EQ(engine->renders, 1);
-    EXPECT_EQ(engine->_delta, 16.666666666666647);
+    EXPECT_EQ(field("_delta"), 16.666666666666647);
     for (double e : engine->elapsed) EXPECT_EQ(e, (1000.0 / 60) * 2 * 0.001);
     tick(1);
     EXPECT_EQ(engine->updates, 6);
@@ -166,16 +171,16 @@ TEST_F(EngineTest, VariableStepCapsElapsed) {
 
 TEST_F(EngineTest, FrameRateAveragesTheLastTenFrames) {
     start(true);
-    engine->_delta = engine->_rate;
+    rt::setField(engine, "_delta", field("_rate"));
     tick(0);  // the first frame is the first render's own duration: 0 ms here
-    EXPECT_EQ(engine->_frameList, (std::vector<int>{0}));
+    EXPECT_EQ(frameList(), (rt::Args{0}));
     for (int i = 0; i < 9; ++i) tick(20);
     EXPECT_DOUBLE_EQ(Brim::frameRate, 1000.0 / (180.0 / 10));
     tick(20);  // the 0 ms frame falls out of the window
-    EXPECT_EQ(engine->_frameList.size(), 10u);
+    EXPECT_EQ(frameList().size(), 10u);
     EXPECT_DOUBLE_EQ(Brim::frameRate, 50);
     tick(40);
-    EXPECT_EQ(engine->_frameListSum, 9 * 20 + 40);
+    EXPECT_EQ(rt::getField(engine, "_frameListSum").asInt(), 9 * 20 + 40);
 }
 
 TEST_F(EngineTest, SceneRequestedDuringUpdateSwitchesAtTheNextStep) {
@@ -207,7 +212,7 @@ TEST_F(EngineTest, LeavingASceneEmptiesItAndClearsItsTweensWhenAsked) {
     Brim::set_scene(b);
     tick(17);
     EXPECT_EQ(e->get_scene(), nullptr);
-    EXPECT_EQ(a->_count, 0);
+    EXPECT_EQ(a->get_count(), 0);
     EXPECT_FALSE(a->get_hasTween());
 }
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "com/brimlet/Brim.h"
 #include "com/brimlet/Entity.h"
@@ -29,7 +30,10 @@
 #include "nme/geom/Point.h"
 #include "nme/media/Sound.h"
 #include "nme/media/SoundTransform.h"
+#include "rt/Array.h"
 #include "rt/ClassInfo.h"
+#include "rt/DynamicObject.h"
+#include "rt/Reflect.h"
 
 namespace enginetest {
 
@@ -39,13 +43,37 @@ using com::brimlet::Brim;
 // per class with engine-wide state.
 inline void resetBrim() {
     rt::initStatics();
-    Brim::state = Brim::initialState();
-    com::brimlet::utils::Input::state = {};
-    com::brimlet::Sfx::state = {};
+    Brim::resetState();
+    com::brimlet::utils::Input::resetState();
+    com::brimlet::Sfx::resetState();
     com::brimlet::graphics::Image::state = {};
     com::brimlet::graphics::atlas::Atlas::state = {};
     com::brimlet::graphics::atlas::AtlasData::state = {};
     com::brimlet::utils::Draw::state = com::brimlet::utils::Draw::initialState();
+}
+
+// Brim's internal statics, reached by name as the engine exposes them.
+inline rt::Dynamic brimStatic(const std::string& name) { return rt::getStatic(Brim::staticClass(), name); }
+inline void setBrimStatic(const std::string& name, const rt::Dynamic& value) {
+    rt::setStatic(Brim::staticClass(), name, value);
+}
+
+// Internal maps and lists, read by name as the engine's classes expose them: a map as an object
+// keyed by the key's text, a list as an array.
+inline rt::Ref<rt::DynamicObject> mapOf(const rt::Dynamic& obj, const std::string& member) {
+    return rt::getProperty(obj, member).as<rt::DynamicObject>();
+}
+// One entry of such a map; null when the key is absent.
+inline rt::Dynamic entryOf(const rt::Dynamic& obj, const std::string& member, const std::string& key) {
+    auto map = mapOf(obj, member);
+    return map ? map->get(key) : rt::Dynamic();
+}
+inline rt::Dynamic entryOf(const rt::Dynamic& obj, const std::string& member, int key) {
+    return entryOf(obj, member, std::to_string(key));
+}
+inline rt::Args itemsOf(const rt::Dynamic& obj, const std::string& member) {
+    auto array = rt::getProperty(obj, member).as<rt::Array>();
+    return array ? array->items : rt::Args();
 }
 
 // A fresh headless platform of the given window size; the clock starts at `startMs`.

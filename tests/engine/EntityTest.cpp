@@ -75,28 +75,30 @@ TEST_F(EntityTest, FreshEntity) {
 
 TEST_F(EntityTest, TypeAndNameSettersRefileAtOnce) {
     auto a = inScene(), b = inScene();
+    using enginetest::entryOf;
     rt::setProperty(a, "type", "enemy");
-    EXPECT_EQ(scene->_types["enemy"].first, a.get());
+    EXPECT_EQ(entryOf(scene, "_typeFirst", "enemy").asObject(), a);
     b->set_type("enemy");
-    EXPECT_EQ(scene->_types["enemy"].first, b.get());  // front of the list
-    EXPECT_EQ(scene->_types["enemy"].count, 2);
+    EXPECT_EQ(entryOf(scene, "_typeFirst", "enemy").asObject(), b);  // front of the list
+    EXPECT_EQ(entryOf(scene, "_typeCount", "enemy"), rt::Dynamic(2));
     a->set_type("ally");
-    EXPECT_EQ(scene->_types["enemy"].count, 1);
-    EXPECT_EQ(scene->_types["ally"].first, a.get());
+    EXPECT_EQ(entryOf(scene, "_typeCount", "enemy"), rt::Dynamic(1));
+    EXPECT_EQ(entryOf(scene, "_typeFirst", "ally").asObject(), a);
     a->set_type("");
-    EXPECT_EQ(scene->_types["ally"].count, 0);
+    EXPECT_EQ(entryOf(scene, "_typeCount", "ally").asInt(), 0);
 
     a->set_name("boss");
-    EXPECT_EQ(scene->_entityNames.at("boss"), a.get());
+    EXPECT_EQ(entryOf(scene, "_entityNames", "boss").asObject(), a);
     a->set_name("");
-    EXPECT_EQ(scene->_entityNames.count("boss"), 0u);
-    EXPECT_EQ(scene->_entityNames.count(""), 0u);  // the empty name is never registered
+    EXPECT_FALSE(enginetest::mapOf(scene, "_entityNames")->has("boss"));
+    EXPECT_FALSE(enginetest::mapOf(scene, "_entityNames")->has(""));  // the empty name is never registered
 
-    // Same value: the scene hears nothing (the map entry someone else made stays).
+    // Same value: the scene hears nothing (the map entry another entity took stays).
     b->set_name("x");
-    scene->_entityNames["x"] = a.get();
+    a->set_name("x");
+    ASSERT_EQ(entryOf(scene, "_entityNames", "x").asObject(), a);
     b->set_name("x");
-    EXPECT_EQ(scene->_entityNames["x"], a.get());
+    EXPECT_EQ(entryOf(scene, "_entityNames", "x").asObject(), a);
 }
 
 TEST_F(EntityTest, LayerSetterMovesToTheFrontOfTheNewLayer) {
@@ -106,11 +108,11 @@ TEST_F(EntityTest, LayerSetterMovesToTheFrontOfTheNewLayer) {
     scene->render();
     b->set_layer(3);
     a->set_layer(3);
-    EXPECT_EQ(scene->_layers[3].first, a.get());
-    EXPECT_EQ(scene->_layers[3].last, b.get());
-    EXPECT_EQ(scene->_layers[10].count, 0);
+    EXPECT_EQ(enginetest::entryOf(scene, "_renderFirst", 3).asObject(), a);
+    EXPECT_EQ(enginetest::entryOf(scene, "_renderLast", 3).asObject(), b);
+    EXPECT_EQ(enginetest::entryOf(scene, "_layerCount", 10).asInt(), 0);
     EXPECT_EQ(g->layer, 3);
-    EXPECT_EQ(scene->_layerList, (std::vector<int>{3}));
+    EXPECT_EQ(enginetest::itemsOf(scene, "_layerList"), (rt::Args{3}));
 
     auto loose = rt::make<Entity>();
     auto lg = rt::make<Spy>();

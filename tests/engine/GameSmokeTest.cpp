@@ -61,7 +61,7 @@ public:
     void construct() {
         Engine::construct(100, 75, 60, true);
         Brim::renderMode = 1 << RenderMode::BUFFER()->index();
-        addChild(Brim::screen->_sprite);
+        addChild(rt::getField(Brim::screen, "_sprite").as<nme::display::Sprite>());
         Brim::set_scene(rt::make<PlayScene>());
     }
     void update() override {

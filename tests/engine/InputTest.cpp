@@ -13,7 +13,9 @@
 #include "nme/backend/Platform.h"
 #include "nme/display/Stage.h"
 #include "nme/events/KeyboardEvent.h"
+#include "rt/Array.h"
 #include "rt/ClassInfo.h"
+#include "rt/Reflect.h"
 
 using com::brimlet::Brim;
 using com::brimlet::utils::Input;
@@ -37,8 +39,17 @@ protected:
     // Input as at start-up, listening to the current stage (enabling again on the same stage adds
     // no second listener).
     static void resetInput() {
-        Input::state = {};
+        Input::resetState();
         Input::enable();
+    }
+
+    // Input's internal statics, by name.
+    static rt::Dynamic internal(const std::string& name) { return rt::getStatic(Input::staticClass(), name); }
+    static std::vector<int> recorded(const std::string& name) {
+        std::vector<int> out;
+        auto snapshot = internal(name).as<rt::Array>();  // kept alive while the loop reads it
+        for (const rt::Dynamic& v : snapshot->items) out.push_back(v.asInt());
+        return out;
     }
 
     static void post(Kind kind, int code = 0, double x = 0, double y = 0, int delta = 0) {
@@ -119,8 +130,9 @@ TEST_F(InputTest, AutoRepeatCountsOnceButTypesEachTime) {
     down(Key::A);
     down(Key::A);
     deliver();
-    EXPECT_EQ(Input::_keyNum, 1);
-    EXPECT_EQ(Input::_pressNum, 1);
+    EXPECT_EQ(internal("_keyNum"), rt::Dynamic(1));
+    EXPECT_EQ(internal("_pressNum"), rt::Dynamic(1));
+    EXPECT_EQ(internal("_key").as<rt::Array>()->items[Key::A], rt::Dynamic(true));
     EXPECT_EQ(Input::lastKey, Key::A);
     EXPECT_EQ(Input::keyString, "AAA");
 }
@@ -228,36 +240,37 @@ TEST_F(InputTest, CodesOutsideTheTable) {
         deliver();
         EXPECT_EQ(Input::lastKey, code);
         EXPECT_FALSE(Input::check(code));
-        EXPECT_EQ(Input::_keyNum, 0);
+        EXPECT_EQ(internal("_keyNum"), rt::Dynamic(0));
         EXPECT_TRUE(Input::pressed(code));
         endStep();
         up(code);
         deliver();
         EXPECT_TRUE(Input::released(code));
-        EXPECT_EQ(Input::_keyNum, 0);
+        EXPECT_EQ(internal("_keyNum"), rt::Dynamic(0));
     }
 }
 
 TEST_F(InputTest, PressListIsReusedAndCleared) {
     type("ABCDE");
     deliver();
-    EXPECT_EQ(Input::_pressNum, 5);
-    EXPECT_EQ(Input::_releaseNum, 5);
-    const auto size = Input::_press.size();
+    EXPECT_EQ(internal("_pressNum"), rt::Dynamic(5));
+    EXPECT_EQ(internal("_releaseNum"), rt::Dynamic(5));
+    const auto size = recorded("_press").size();
     endStep();
-    EXPECT_EQ(Input::_pressNum, 0);
-    EXPECT_EQ(Input::_releaseNum, 0);
-    EXPECT_EQ(Input::_press.size(), size);  // kept for the next step
-    for (int v : Input::_press) EXPECT_EQ(v, -1);
-    for (int v : Input::_release) EXPECT_EQ(v, -1);
+    EXPECT_EQ(internal("_pressNum"), rt::Dynamic(0));
+    EXPECT_EQ(internal("_releaseNum"), rt::Dynamic(0));
+    EXPECT_EQ(recorded("_press").size(), size);  // kept for the next step
+    for (int v : recorded("_press")) EXPECT_EQ(v, -1);
+    for (int v : recorded("_release")) EXPECT_EQ(v, -1);
     type("Q");
     deliver();
-    EXPECT_EQ(Input::_press[0], 'Q');
-    EXPECT_EQ(Input::_press[1], -1);
+    const std::vector<int> press = recorded("_press");
+    EXPECT_EQ(press[0], 'Q');
+    EXPECT_EQ(press[1], -1);
     EXPECT_FALSE(Input::pressed(Key::A));
-    EXPECT_EQ(Input::indexOf(Input::_press, 'Q'), 0);
-    EXPECT_EQ(Input::indexOf(Input::_press, -1), 1);
-    EXPECT_EQ(Input::indexOf(Input::_press, 7), -1);
+    EXPECT_EQ(Input::indexOf(press, 'Q'), 0);
+    EXPECT_EQ(Input::indexOf(press, -1), 1);
+    EXPECT_EQ(Input::indexOf(press, 7), -1);
 }
 
 TEST_F(InputTest, MouseButton) {
@@ -344,13 +357,13 @@ TEST_F(InputTest, EnableRegistersOnce) {
 TEST_F(InputTest, EnableWithoutStageDoesNothing) {
     auto stage = Brim::stage;
     Brim::stage = nullptr;
-    Input::_enabled = false;
+    rt::setStatic(Input::staticClass(), "_enabled", false);
     Input::enable();
-    EXPECT_FALSE(Input::_enabled);
+    EXPECT_EQ(internal("_enabled"), rt::Dynamic(false));
     EXPECT_EQ(Input::get_mouseFlashX(), 0);
     Brim::stage = stage;
     Input::enable();
-    EXPECT_TRUE(Input::_enabled);
+    EXPECT_EQ(internal("_enabled"), rt::Dynamic(true));
     down(Key::A);
     deliver();
     EXPECT_EQ(Input::keyString, "A");

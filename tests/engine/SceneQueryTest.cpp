@@ -114,7 +114,8 @@ TEST_F(SceneQueryTest, CreateReusesTheRecycledEntityAsItWasLeft) {
     EXPECT_EQ(scenequerytest::built, 1);  // no constructor ran
     EXPECT_EQ(a->speed, 7);
     EXPECT_EQ(a->x, 42);
-    EXPECT_EQ(scene->_recycled.at("scenequerytest.Bar"), nullptr);  // the key stays, the pool is empty
+    ASSERT_TRUE(enginetest::mapOf(scene, "_recycled")->has("scenequerytest.Bar"));  // the key stays
+    EXPECT_TRUE(enginetest::entryOf(scene, "_recycled", "scenequerytest.Bar").isNull());  // the pool is empty
     scene->updateLists();
     EXPECT_EQ(scene->create(Bar::staticClass()).get() == a.get(), false);
     EXPECT_EQ(scenequerytest::built, 2);
@@ -131,7 +132,7 @@ TEST_F(SceneQueryTest, PoolsAreLastInFirstOutAndPerClass) {
     EXPECT_EQ(scene->create(Bar::staticClass(), false), b);
     EXPECT_EQ(scene->create(Bar::staticClass(), false), a);
     EXPECT_EQ(scene->create(Spark::staticClass(), false), s);
-    EXPECT_TRUE(scene->_add.empty());  // taken without being queued
+    EXPECT_TRUE(enginetest::itemsOf(scene, "_add").empty());  // taken without being queued
     auto byName = rt::callMethod(scene, "create", {"scenequerytest.Spark"}).as<Spark>();
     EXPECT_TRUE(byName);
     EXPECT_EQ(rt::callMethod(scene, "create", {"no.such.Class"}), rt::Dynamic());
@@ -173,7 +174,8 @@ TEST_F(SceneQueryTest, ClearRecycledAllSkipsEmptiedPools) {
     recycled(s);
     scene->create(Spark::staticClass(), false);  // empties that pool
     scene->clearRecycledAll();
-    EXPECT_EQ(scene->_recycled.at("scenequerytest.Bar"), nullptr);
+    ASSERT_TRUE(enginetest::mapOf(scene, "_recycled")->has("scenequerytest.Bar"));
+    EXPECT_TRUE(enginetest::entryOf(scene, "_recycled", "scenequerytest.Bar").isNull());
     EXPECT_EQ(rt::getField(b, "_recycleNext").as<Entity>(), nullptr);
     EXPECT_NE(scene->create(Bar::staticClass(), false), a);
     EXPECT_NE(scene->create(Bar::staticClass(), false), b);
@@ -217,7 +219,7 @@ TEST_F(SceneQueryTest, LayerOrderOperationsRelinkOneLayer) {
     EXPECT_TRUE(scene->bringForward(q));
     EXPECT_EQ(scene->layerFirst(3), q);
     EXPECT_EQ(scene->layerLast(3), p);
-    EXPECT_EQ(scene->_layers[3].count, 2);
+    EXPECT_EQ(enginetest::entryOf(scene, "_layerCount", 3), rt::Dynamic(2));
 }
 
 // ---- Lookups -----------------------------------------------------------------------------------------

@@ -64,6 +64,9 @@ using scenetest::journal;
 using scenetest::Pen;
 using scenetest::Probe;
 using Lines = std::vector<std::string>;
+using enginetest::entryOf;
+using enginetest::itemsOf;
+using enginetest::mapOf;
 
 class SceneTest : public testing::Test {
 protected:
@@ -79,7 +82,7 @@ protected:
     // The update list, newest first.
     std::vector<std::string> updateOrder() {
         std::vector<std::string> out;
-        for (Entity* e = scene->_updateFirst.get(); e; e = rt::getField(e, "_updateNext").as<Entity>().get()) out.push_back(static_cast<Probe*>(e)->tag);
+        for (Entity* e = scene->get_first().get(); e; e = rt::getField(e, "_updateNext").as<Entity>().get()) out.push_back(static_cast<Probe*>(e)->tag);
         return out;
     }
     Lines step() {
@@ -102,8 +105,8 @@ TEST_F(SceneTest, AddThenRemoveBeforeMaintenanceNeverEnters) {
     scene->updateLists();
     EXPECT_TRUE(journal.empty());
     EXPECT_EQ(a->get_scene(), nullptr);
-    EXPECT_EQ(scene->_count, 0);
-    EXPECT_TRUE(scene->_add.empty());
+    EXPECT_EQ(scene->get_count(), 0);
+    EXPECT_TRUE(itemsOf(scene, "_add").empty());
 }
 
 TEST_F(SceneTest, RemoveThenAddReentersInFront) {
@@ -122,7 +125,7 @@ TEST_F(SceneTest, RemoveThenAddReentersInFront) {
     EXPECT_EQ(journal, (Lines{"removed a", "destroy a", "added a"}));
     EXPECT_FALSE(a->get_hasTween());
     EXPECT_EQ(updateOrder(), (Lines{"a", "b"}));
-    EXPECT_EQ(scene->_layers[10].first, a.get());
+    EXPECT_EQ(entryOf(scene, "_renderFirst", 10).asObject(), a);
     EXPECT_EQ(draw(), (Lines{"draw b", "draw a"}));  // in front: drawn last
 }
 
@@ -132,7 +135,7 @@ TEST_F(SceneTest, AddingTwiceOrFromAnotherSceneAddsOnce) {
     scene->add(a);
     scene->updateLists();
     EXPECT_EQ(journal, (Lines{"added a"}));
-    EXPECT_EQ(scene->_count, 1);
+    EXPECT_EQ(scene->get_count(), 1);
 
     auto other = rt::make<Scene>();
     other->add(a);
@@ -140,8 +143,8 @@ TEST_F(SceneTest, AddingTwiceOrFromAnotherSceneAddsOnce) {
     scene->add(a);
     scene->updateLists();
     EXPECT_EQ(a->get_scene(), scene.get());
-    EXPECT_EQ(other->_count, 0);
-    EXPECT_EQ(scene->_count, 1);
+    EXPECT_EQ(other->get_count(), 0);
+    EXPECT_EQ(scene->get_count(), 1);
 
     other->remove(a);  // not its entity: skipped
     other->updateLists();
@@ -157,7 +160,7 @@ TEST_F(SceneTest, AdditionsWaitForAnUpdateWithAdditions) {
     scene->updateLists(false);
     EXPECT_EQ(a->get_scene(), nullptr);
     EXPECT_EQ(b->get_scene(), nullptr);
-    ASSERT_EQ(scene->_add.size(), 1u);
+    ASSERT_EQ(itemsOf(scene, "_add").size(), 1u);
     scene->updateLists();
     EXPECT_EQ(b->get_scene(), scene.get());
 }
@@ -176,7 +179,7 @@ TEST_F(SceneTest, LayersDrawFromHighestToLowest) {
         scene->add(probe(tag, layer));
     scene->updateLists();
     EXPECT_EQ(draw(), (Lines{"draw far", "draw back", "draw base", "draw mid", "draw front"}));
-    EXPECT_EQ(scene->_layerList, (std::vector<int>{-3, 5, 10, 20, 2000000000}));
+    EXPECT_EQ(itemsOf(scene, "_layerList"), (rt::Args{-3, 5, 10, 20, 2000000000}));
 }
 
 TEST_F(SceneTest, EmptiedLayerLeavesTheLayerList) {
@@ -184,19 +187,19 @@ TEST_F(SceneTest, EmptiedLayerLeavesTheLayerList) {
     scene->addList(rt::make<rt::Array>(std::vector<rt::Dynamic>{a, b, c}));
     scene->updateLists();
     scene->render();
-    ASSERT_EQ(scene->_layerList, (std::vector<int>{1, 2, 3}));
+    ASSERT_EQ(itemsOf(scene, "_layerList"), (rt::Args{1, 2, 3}));
 
     scene->remove(a);
     scene->updateLists();
-    EXPECT_EQ(scene->_layerList, (std::vector<int>{3, 2}));  // the last number moved into the hole
-    EXPECT_TRUE(scene->_layerSort);
+    EXPECT_EQ(itemsOf(scene, "_layerList"), (rt::Args{3, 2}));  // the last number moved into the hole
+    EXPECT_EQ(rt::getField(scene, "_layerSort"), rt::Dynamic(true));
     EXPECT_EQ(draw(), (Lines{"draw c", "draw b"}));
-    EXPECT_EQ(scene->_layerList, (std::vector<int>{2, 3}));
+    EXPECT_EQ(itemsOf(scene, "_layerList"), (rt::Args{2, 3}));
 
     scene->removeList(rt::make<rt::Array>(std::vector<rt::Dynamic>{b, c}));
     scene->updateLists();
-    EXPECT_TRUE(scene->_layerList.empty());
-    EXPECT_EQ(scene->_layers[3].count, 0);  // the key stays
+    EXPECT_TRUE(itemsOf(scene, "_layerList").empty());
+    EXPECT_EQ(entryOf(scene, "_layerCount", 3), rt::Dynamic(0));  // the key stays
 }
 
 TEST_F(SceneTest, ActiveAndVisibleFlagsAreSeparate) {
@@ -214,12 +217,12 @@ TEST_F(SceneTest, ActiveAndVisibleFlagsAreSeparate) {
 TEST_F(SceneTest, RemoveAllIgnoresQueuedAdditions) {
     scene->add(probe("a"));
     scene->removeAll();
-    EXPECT_TRUE(scene->_remove.empty());
+    EXPECT_TRUE(itemsOf(scene, "_remove").empty());
     scene->updateLists();
-    EXPECT_EQ(scene->_count, 1);
+    EXPECT_EQ(scene->get_count(), 1);
     scene->removeAll();
     scene->updateLists();
-    EXPECT_EQ(scene->_count, 0);
+    EXPECT_EQ(scene->get_count(), 0);
 }
 
 TEST_F(SceneTest, HooksThatQueueAreServedInTheSamePass) {
@@ -232,7 +235,7 @@ TEST_F(SceneTest, HooksThatQueueAreServedInTheSamePass) {
     journal.clear();
     scene->updateLists();
     EXPECT_EQ(journal, (Lines{"removed a", "destroy a", "removed b", "destroy b"}));
-    EXPECT_EQ(scene->_count, 0);
+    EXPECT_EQ(scene->get_count(), 0);
 }
 
 TEST_F(SceneTest, AddGraphicAndAddMaskMakeQuietEntities) {
@@ -249,10 +252,10 @@ TEST_F(SceneTest, AddGraphicAndAddMaskMakeQuietEntities) {
     EXPECT_FALSE(m->active);
     EXPECT_FALSE(m->visible);
     scene->updateLists();
-    EXPECT_TRUE(scene->_types.empty());
+    EXPECT_TRUE(mapOf(scene, "_typeCount")->names().empty());
     auto typed = scene->addMask(rt::make<com::brimlet::Mask>(), "wall");
     scene->updateLists();
-    EXPECT_EQ(scene->_types["wall"].first, typed.get());
+    EXPECT_EQ(entryOf(scene, "_typeFirst", "wall").asObject(), typed);
 }
 
 TEST_F(SceneTest, RecyclingTwiceInOneStepPoolsOnce) {
@@ -263,7 +266,7 @@ TEST_F(SceneTest, RecyclingTwiceInOneStepPoolsOnce) {
     scene->recycle(a);
     scene->updateLists();
     EXPECT_EQ(a->get_scene(), nullptr);
-    EXPECT_EQ(scene->_recycled["enginetest.Probe"], a);
+    EXPECT_EQ(entryOf(scene, "_recycled", "enginetest.Probe").asObject(), a);
     EXPECT_EQ(rt::getField(a, "_recycleNext").as<Entity>(), nullptr);  // no loop through itself
 
     auto b = probe("b");
@@ -271,7 +274,7 @@ TEST_F(SceneTest, RecyclingTwiceInOneStepPoolsOnce) {
     scene->updateLists();
     scene->recycle(b);
     scene->updateLists();
-    EXPECT_EQ(scene->_recycled["enginetest.Probe"], b);  // last in, first out
+    EXPECT_EQ(entryOf(scene, "_recycled", "enginetest.Probe").asObject(), b);  // last in, first out
     EXPECT_EQ(rt::getField(b, "_recycleNext").as<Entity>(), a);
 }
 
@@ -282,16 +285,16 @@ TEST_F(SceneTest, CountsFollowTheLists) {
     scene->add(a);
     scene->add(b);
     scene->updateLists();
-    EXPECT_EQ(scene->_count, 2);
-    EXPECT_EQ(scene->_classCount["enginetest.Probe"], 2);
-    EXPECT_EQ(scene->_types["enemy"].count, 1);
-    EXPECT_EQ(scene->_entityNames["boss"], a.get());
+    EXPECT_EQ(scene->get_count(), 2);
+    EXPECT_EQ(entryOf(scene, "_classCount", "enginetest.Probe"), rt::Dynamic(2));
+    EXPECT_EQ(entryOf(scene, "_typeCount", "enemy"), rt::Dynamic(1));
+    EXPECT_EQ(entryOf(scene, "_entityNames", "boss").asObject(), a);
     EXPECT_EQ(rt::getProperty(scene, "_count"), rt::Dynamic(2));
     scene->remove(a);
     scene->updateLists();
-    EXPECT_EQ(scene->_classCount["enginetest.Probe"], 1);
-    EXPECT_EQ(scene->_types["enemy"].count, 0);
-    EXPECT_EQ(scene->_entityNames.count("boss"), 0u);
+    EXPECT_EQ(entryOf(scene, "_classCount", "enginetest.Probe"), rt::Dynamic(1));
+    EXPECT_EQ(entryOf(scene, "_typeCount", "enemy").asInt(), 0);
+    EXPECT_FALSE(mapOf(scene, "_entityNames")->has("boss"));
 }
 
 TEST_F(SceneTest, QueuesAndGettersAreReachableByName) {

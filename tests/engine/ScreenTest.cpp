@@ -46,12 +46,13 @@ protected:
         Brim::screen = screen;
     }
     rt::Ref<screentest::CountingScreen> screen;
+    rt::Ref<nme::display::Sprite> sprite() const { return rt::getField(screen, "_sprite").as<nme::display::Sprite>(); }
 };
 
 TEST_F(ScreenTest, AngleIsKeptInRadians) {
     int before = screen->rebuilds;
     rt::setProperty(screen, "angle", 90.0);
-    EXPECT_DOUBLE_EQ(screen->_angle, 3.141592653589793 / 2);
+    EXPECT_DOUBLE_EQ(rt::getField(screen, "_angle").asFloat(), 3.141592653589793 / 2);
     EXPECT_NEAR(screen->get_angle(), 90, 1e-12);
     EXPECT_EQ(screen->rebuilds, before + 1);
     screen->set_angle(90);
@@ -74,7 +75,9 @@ TEST_F(ScreenTest, OriginMattersOnlyWithARotation) {
     screen->set_originX(100);
     screen->set_originY(50);
     screen->set_scale(2);
-    auto& m = *screen->_matrix;
+    auto matrix = rt::getField(screen, "_matrix").as<nme::geom::Matrix>();
+    ASSERT_TRUE(matrix);
+    auto& m = *matrix;
     EXPECT_EQ(m.tx, 7);
     EXPECT_EQ(m.ty, 0);
     EXPECT_EQ(m.a, 2);
@@ -84,14 +87,14 @@ TEST_F(ScreenTest, OriginMattersOnlyWithARotation) {
     EXPECT_NEAR(m.mapX(100, 50), 100 * 2 + 7, 1e-9);
     EXPECT_NEAR(m.mapY(100, 50), 50 * 2, 1e-9);
     // The sprite carries the transform.
-    auto sm = screen->_sprite->getMatrix();
+    auto sm = sprite()->getMatrix();
     EXPECT_NEAR(sm->mapX(0, 0), m.tx, 1e-9);
 }
 
 TEST_F(ScreenTest, ColourCannotBeChanged) {
     rt::setProperty(screen, "color", 0xFF0000);
     EXPECT_EQ(screen->get_color(), 0);
-    EXPECT_EQ(screen->_color, 0);
+    EXPECT_EQ(rt::getField(screen, "_color"), rt::Dynamic(0));
     // Its setter still answers with its argument, so a chained assignment passes the value on.
     EXPECT_EQ(screen->set_color(0x00FF00), 0x00FF00);
     EXPECT_EQ(rt::callMethod(screen, "set_color", {0x0000FF}), rt::Dynamic(0x0000FF));
@@ -107,8 +110,10 @@ TEST_F(ScreenTest, AngleSetterAnswersInRadiansOnceChanged) {
 
 TEST_F(ScreenTest, BuffersSwapClearAndShow) {
     screen->resize();
-    ASSERT_EQ(screen->_bitmap.size(), 2u);
-    auto b0 = screen->_bitmap[0], b1 = screen->_bitmap[1];
+    rt::Args bitmaps = enginetest::itemsOf(screen, "_bitmap");
+    ASSERT_EQ(bitmaps.size(), 2u);
+    auto b0 = bitmaps[0].as<nme::display::Bitmap>(), b1 = bitmaps[1].as<nme::display::Bitmap>();
+    ASSERT_TRUE(b0 && b1);
     EXPECT_EQ(Brim::buffer, b0->get_bitmapData());
     EXPECT_TRUE(b0->get_visible());
     EXPECT_FALSE(b1->get_visible());
@@ -130,7 +135,7 @@ TEST_F(ScreenTest, BuffersSwapClearAndShow) {
     EXPECT_TRUE(screen->get_smoothing());
     screen->resize();  // new bitmaps: the old ones leave the sprite and smoothing is lost
     EXPECT_FALSE(screen->get_smoothing());
-    EXPECT_EQ(screen->_sprite->get_numChildren(), 2);
+    EXPECT_EQ(sprite()->get_numChildren(), 2);
     EXPECT_EQ(b0->get_bitmapData()->get_width(), 0);  // released
     screen->disposeBitmap(nullptr);
 }

@@ -17,6 +17,9 @@
 #include "nme/media/SoundChannel.h"
 #include "nme/media/SoundTransform.h"
 #include "nme/net/URLRequest.h"
+#include "rt/Array.h"
+#include "rt/DynamicObject.h"
+#include "rt/Reflect.h"
 
 using com::brimlet::Sfx;
 using nme::media::Sound;
@@ -30,7 +33,7 @@ protected:
         dir = fs::temp_directory_path() / ("brimlet-sfx-" + std::to_string(::getpid()));
         fs::create_directories(dir);
         Sound::clearCache();
-        Sfx::state = {};
+        Sfx::resetState();
         second = write("second.wav", 1000);
         // The sounds the tests ask for by id; sfx/long.wav is written by the test that plays it.
         assets.emplace(std::vector<nme::installer::Assets::Entry>{
@@ -40,7 +43,7 @@ protected:
     }
     void TearDown() override {
         assets.reset();
-        Sfx::_typePlaying.clear();
+        Sfx::resetState();
         Sound::clearCache();
         fs::remove_all(dir);
     }
@@ -75,13 +78,22 @@ protected:
     rt::Ref<Sound> sound(const std::string& path) {
         return rt::make<Sound>(rt::make<nme::net::URLRequest>(path), nullptr, false);
     }
-    static std::size_t listed(const std::string& type, const rt::Ref<Sfx>& s) {
-        auto it = Sfx::_typePlaying.find(type);
-        if (it == Sfx::_typePlaying.end()) return 0;
-        return std::size_t(std::count(it->second.begin(), it->second.end(), s));
+    // Sfx's internal maps by name: an entry of one of its static maps, null when absent.
+    static rt::Dynamic entry(const std::string& map, const std::string& key) {
+        auto o = rt::getStatic(Sfx::staticClass(), map).as<rt::DynamicObject>();
+        return o ? o->get(key) : rt::Dynamic();
     }
-    static double channelVolume(const rt::Ref<Sfx>& s) { return s->_channel->get_soundTransform()->volume; }
-    static double channelPan(const rt::Ref<Sfx>& s) { return s->_channel->get_soundTransform()->pan; }
+    static std::size_t listed(const std::string& type, const rt::Ref<Sfx>& s) {
+        auto playing = entry("_typePlaying", type).as<rt::Array>();
+        if (!playing) return 0;
+        return std::size_t(std::count(playing->items.begin(), playing->items.end(), rt::Dynamic(s)));
+    }
+    static rt::Ref<nme::media::SoundChannel> channel(const rt::Ref<Sfx>& s) {
+        return rt::getField(s, "_channel").as<nme::media::SoundChannel>();
+    }
+    static rt::Ref<Sound> soundOf(const rt::Ref<Sfx>& s) { return rt::getField(s, "_sound").as<Sound>(); }
+    static double channelVolume(const rt::Ref<Sfx>& s) { return channel(s)->get_soundTransform()->volume; }
+    static double channelPan(const rt::Ref<Sfx>& s) { return channel(s)->get_soundTransform()->pan; }
     rt::Function counter(int& n) {
         return rt::Function::of([&n](const rt::Args&) {
             ++n;
@@ -115,7 +127,7 @@ TEST_F(SfxTest, PlayStopResumeAndCompletionFollowTheClock) {
     EXPECT_EQ(completed, 0);  // a stopped sound does not complete
 
     s->resume();  // from 400 ms
-    EXPECT_DOUBLE_EQ(s->_position, 0);
+    EXPECT_DOUBLE_EQ(rt::getField(s, "_position").asFloat(), 0);
     app.advance(100);
     EXPECT_DOUBLE_EQ(s->get_position(), 0.5);
     app.advance(499);
@@ -131,7 +143,7 @@ TEST_F(SfxTest, LoopRestartsAndCallsCompleteEveryPass) {
     int completed = 0;
     auto s = rt::make<Sfx>("sfx/second.wav", counter(completed));
     s->loop(0.5, -0.25);
-    EXPECT_TRUE(s->_looping);
+    EXPECT_EQ(rt::getField(s, "_looping"), rt::Dynamic(true));
     app.advance(1000);
     EXPECT_EQ(completed, 1);
     EXPECT_TRUE(s->get_playing());
@@ -228,9 +240,10 @@ TEST_F(SfxTest, ResumeWhilePlayingStartsASecondChannel) {
     auto s = rt::make<Sfx>("sfx/second.wav", counter(completed));
     s->play();
     app.advance(600);
-    auto first = s->_channel;
+    auto first = channel(s);
+    ASSERT_TRUE(first);
     s->resume();  // from the remembered position, 0
-    EXPECT_NE(s->_channel, first);
+    EXPECT_NE(channel(s), first);
     EXPECT_EQ(listed("", s), 2u);
     app.advance(400);  // the first channel ends and its completion stops the second
     EXPECT_EQ(completed, 1);
@@ -240,14 +253,14 @@ TEST_F(SfxTest, ResumeWhilePlayingStartsASecondChannel) {
 
 TEST_F(SfxTest, SoundsAreCachedByIdAndByClassName) {
     auto a = rt::make<Sfx>("sfx/second.wav"), b = rt::make<Sfx>("sfx/second.wav");
-    EXPECT_NE(a->_sound, b->_sound);  // the table is asked every time, and gives a new Sound
-    EXPECT_EQ(Sfx::_sounds.at("sfx/second.wav"), b->_sound);
+    EXPECT_NE(soundOf(a), soundOf(b));  // the table is asked every time, and gives a new Sound
+    EXPECT_EQ(entry("_sounds", "sfx/second.wav").asObject(), soundOf(b));
 
     auto longer = write("long.wav", 2500);
     auto one = sound(second), other = sound(longer);
     auto first = rt::make<Sfx>(rt::Dynamic(one)), next = rt::make<Sfx>(rt::Dynamic(other));
-    EXPECT_EQ(next->_sound, one);  // the first Sound of the class is the one kept
-    EXPECT_EQ(Sfx::_sounds.at("nme.media.Sound"), one);
+    EXPECT_EQ(soundOf(next), one);  // the first Sound of the class is the one kept
+    EXPECT_EQ(entry("_sounds", "nme.media.Sound").asObject(), one);
     EXPECT_DOUBLE_EQ(rt::make<Sfx>("sfx/second.wav")->get_length(), 1);
     EXPECT_DOUBLE_EQ(rt::make<Sfx>("sfx/long.wav")->get_length(), 2.5);
     auto byName = rt::createInstance(Sfx::staticClass(), {"sfx/long.wav"});
@@ -264,7 +277,7 @@ TEST_F(SfxTest, WithoutASoundNothingPlaysAndNothingFails) {
     auto broken = sound((dir / "missing.wav").string());  // the platform gives no channel for it
     auto sources = {rt::Dynamic("sfx/none.wav"), rt::Dynamic(42), rt::Dynamic(broken)};
     for (const rt::Dynamic& src : sources) {
-        Sfx::_sounds.clear();
+        Sfx::resetState();
         auto s = rt::make<Sfx>(src);
         s->play();
         s->loop();
@@ -273,7 +286,7 @@ TEST_F(SfxTest, WithoutASoundNothingPlaysAndNothingFails) {
         EXPECT_FALSE(s->stop());
         EXPECT_EQ(s->get_length(), 0);
         EXPECT_EQ(s->get_position(), 0);
-        EXPECT_TRUE(Sfx::_typePlaying[""].empty());
+        EXPECT_EQ(listed("", s), 0u);
         EXPECT_EQ(s->set_volume(0.5), 0.5);
     }
 }

@@ -40,6 +40,9 @@ protected:
     Log log;
 };
 
+// A tween's internal timing, by name.
+double num(const rt::Ref<Tween>& t, const std::string& name) { return rt::getField(t, name).asFloat(); }
+
 rt::Ref<Tween> tween(double duration, const rt::Ref<TweenType>& type = nullptr, const rt::Function& ease = nullptr) {
     return rt::make<Tween>(duration, type, nullptr, ease);
 }
@@ -63,7 +66,7 @@ TEST_F(TweenerTest, OneShotEndingMidWalkLeavesAndTheWalkGoesOn) {
     log.watch(c, "C");
     Tween* m = mid.get();
     mid->addEventListener(TweenEvent::FINISH, rt::Function::of([this, m](const rt::Args&) -> rt::Dynamic {
-        log.lines.push_back(std::string("mid:finish parent=") + (m->_parent ? "set" : "null"));
+        log.lines.push_back(std::string("mid:finish parent=") + (rt::getField(rt::Dynamic(m), "_parent").isNull() ? "null" : "set"));
         return {};
     }));
     rt::WeakRef<Tween> weak(mid.get());
@@ -72,9 +75,9 @@ TEST_F(TweenerTest, OneShotEndingMidWalkLeavesAndTheWalkGoesOn) {
     owner->updateTweens();
     EXPECT_EQ(log.lines, (std::vector<std::string>{"C:update", "mid:finish parent=null", "A:update"}));
     EXPECT_TRUE(weak.expired());
-    EXPECT_EQ(owner->_tween, c);
-    EXPECT_EQ(c->_next, a);
-    EXPECT_EQ(a->_prev, c.get());
+    EXPECT_EQ(rt::getField(owner, "_tween").asObject(), c);
+    EXPECT_EQ(rt::getField(c, "_next").asObject(), a);
+    EXPECT_EQ(rt::getField(a, "_prev").asObject(), c);
 }
 
 TEST_F(TweenerTest, FixedStepProgressAndEase) {
@@ -83,18 +86,18 @@ TEST_F(TweenerTest, FixedStepProgressAndEase) {
                    }));
     owner->addTween(t, true);
     owner->updateTweens();
-    EXPECT_DOUBLE_EQ(t->_t, 1.0 / 3 * 0.5 + 5);
-    EXPECT_FALSE(t->_finish);
+    EXPECT_DOUBLE_EQ(num(t, "_t"), 1.0 / 3 * 0.5 + 5);
+    EXPECT_EQ(rt::getField(t, "_finish"), rt::Dynamic(false));
     owner->updateTweens();
     owner->updateTweens();
-    EXPECT_EQ(t->_t, 1);
+    EXPECT_EQ(num(t, "_t"), 1);
     // Persist: at rest, still in its tweener, ready to start again.
     EXPECT_FALSE(t->active);
-    EXPECT_EQ(t->_time, 3);
-    EXPECT_EQ(t->_parent, owner.get());
+    EXPECT_EQ(num(t, "_time"), 3);
+    EXPECT_EQ(rt::getField(t, "_parent").asObject(), owner);
     t->start();
     EXPECT_TRUE(t->active);
-    EXPECT_EQ(t->_time, 0);
+    EXPECT_EQ(num(t, "_time"), 0);
 }
 
 TEST_F(TweenerTest, SecondsWhenNotFixed) {
@@ -103,7 +106,7 @@ TEST_F(TweenerTest, SecondsWhenNotFixed) {
     auto t = tween(1);
     owner->addTween(t, true);
     owner->updateTweens();
-    EXPECT_DOUBLE_EQ(t->_t, 0.25);
+    EXPECT_DOUBLE_EQ(num(t, "_t"), 0.25);
 }
 
 TEST_F(TweenerTest, LoopingEndCarriesTheRemainder) {
@@ -112,13 +115,13 @@ TEST_F(TweenerTest, LoopingEndCarriesTheRemainder) {
                    }));
     owner->addTween(t, true);
     log.watch(t, "L");
-    t->_time = 4.5;  // the next step takes it to 5.5
+    rt::setField(t, "_time", 4.5);  // the next step takes it to 5.5
     owner->updateTweens();
     EXPECT_EQ(log.lines, (std::vector<std::string>{"L:update", "L:start", "L:finish"}));
-    EXPECT_EQ(t->_time, 0);
-    EXPECT_DOUBLE_EQ(t->_t, 0.2);
+    EXPECT_EQ(num(t, "_time"), 0);
+    EXPECT_DOUBLE_EQ(num(t, "_t"), 0.2);
     EXPECT_TRUE(t->active);
-    EXPECT_FALSE(t->_finish);
+    EXPECT_EQ(rt::getField(t, "_finish"), rt::Dynamic(false));
 }
 
 TEST_F(TweenerTest, ZeroDurationFinishesAtStart) {
@@ -167,8 +170,8 @@ TEST_F(TweenerTest, CancelClearAndUnattachedOneShot) {
     owner->clearTweens();
     EXPECT_FALSE(owner->get_hasTween());
     EXPECT_FALSE(a->active);
-    EXPECT_EQ(b->_parent, nullptr);
-    EXPECT_EQ(b->_next, nullptr);
+    EXPECT_TRUE(rt::getField(b, "_parent").isNull());
+    EXPECT_TRUE(rt::getField(b, "_next").isNull());
     owner->addTween(a);  // free again: may be added anew
     EXPECT_TRUE(owner->get_hasTween());
 }
@@ -178,7 +181,7 @@ TEST_F(TweenerTest, PercentAndScale) {
     owner->addTween(t, true);
     owner->updateTweens();
     rt::setProperty(t, "percent", 0.5);
-    EXPECT_EQ(t->_time, 5);
+    EXPECT_EQ(num(t, "_time"), 5);
     EXPECT_DOUBLE_EQ(rt::getProperty(t, "scale").asFloat(), 0.1);  // until the next update
     EXPECT_DOUBLE_EQ(t->get_percent(), 0.5);
 }

@@ -18,6 +18,8 @@
 #include "nme/media/Sound.h"
 #include "nme/text/Font.h"
 #include "nme/utils/ByteArray.h"
+#include "rt/DynamicObject.h"
+#include "rt/Reflect.h"
 #include "rt/Trace.h"
 
 namespace fs = std::filesystem;
@@ -281,7 +283,7 @@ TEST_F(AssetsTest, GetAssetByKind) {
 // The engine's bitmap cache over the table: hits are kept, misses are looked up again each time.
 TEST_F(AssetsTest, BrimGetBitmap) {
     using com::brimlet::Brim;
-    Brim::_bitmap.clear();
+    Brim::resetState();
     auto doom = Brim::getBitmap("gfx/Doom.png");
     ASSERT_TRUE(doom);
     EXPECT_EQ(Brim::getBitmap("gfx/Doom.png"), doom);
@@ -291,7 +293,7 @@ TEST_F(AssetsTest, BrimGetBitmap) {
 
     EXPECT_FALSE(Brim::getBitmap("gfx/Nothing.png"));
     EXPECT_FALSE(Brim::getBitmap("gfx/Nothing.png"));
-    EXPECT_EQ(Brim::_bitmap.count("gfx/Nothing.png"), 0u);
+    EXPECT_FALSE(rt::getStatic(Brim::staticClass(), "_bitmap").as<rt::DynamicObject>()->has("gfx/Nothing.png"));
     EXPECT_EQ(traced.size(), 2u);
 
     // Any value names an asset by its text form.
@@ -300,7 +302,7 @@ TEST_F(AssetsTest, BrimGetBitmap) {
     ASSERT_EQ(traced.size(), 1u);
     EXPECT_EQ(traced[0].message, "[nme.Assets] There is no BitmapData asset with an ID of \"5\"");
     EXPECT_EQ(rt::callStatic(Brim::staticClass(), "getBitmap", {"gfx/Doom.png"}), rt::Dynamic(doom));
-    Brim::_bitmap.clear();
+    Brim::resetState();
 }
 
 }  // namespace

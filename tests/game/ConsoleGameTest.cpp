@@ -34,6 +34,7 @@
 #include "nme/system/System.h"
 #include "nme/text/TextField.h"
 #include "rt/Numbers.h"
+#include "rt/Reflect.h"
 
 using com::brimlet::Brim;
 using com::brimlet::Entity;
@@ -377,10 +378,9 @@ TEST(ConsoleGame, ReadoutsShowFrameRateTimingsMemoryAndEntities) {
 
     // The number formats, with chosen timings.
     Brim::frameRate = 59.97;
-    Brim::_updateTime = 2;
-    Brim::_renderTime = 2.5;
-    Brim::_gameTime = 4.5;
-    Brim::_systemTime = 12.25;
+    for (auto [name, ms] : {std::pair{"_updateTime", 2.0}, std::pair{"_renderTime", 2.5},
+                            std::pair{"_gameTime", 4.5}, std::pair{"_systemTime", 12.25}})
+        rt::setStatic(Brim::staticClass(), name, ms);
     c->updateFPSRead();
     EXPECT_EQ(text(c, "_fpsReadText"), "FPS: 59");
     EXPECT_EQ(text(c, "_fpsInfoText0"), "Update: 2ms\nRender: 2.5ms");

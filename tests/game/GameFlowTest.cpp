@@ -44,7 +44,7 @@ std::string textOf(const rt::Ref<com::brimlet::graphics::Text>& t) { return t ? 
 
 std::vector<rt::Ref<Entity>> entitiesOf(const rt::Ref<Scene>& scene) {
     std::vector<rt::Ref<Entity>> out;
-    for (rt::Ref<Entity> e = scene->_updateFirst; e; e = rt::getField(e, "_updateNext").as<Entity>()) out.push_back(e);
+    for (rt::Ref<Entity> e = scene->get_first(); e; e = rt::getField(e, "_updateNext").as<Entity>()) out.push_back(e);
     return out;
 }
 
@@ -187,7 +187,7 @@ TEST(TitleScreen, DrawsSevenRandomNumbersPerStepInOrder) {
     auto title = g.title();
     ASSERT_TRUE(title);
 
-    Brim::_seed = 4242;
+    rt::setStatic(Brim::staticClass(), "_seed", 4242);
     gametest::ParkMiller expected(4242);
     for (int s = 0; s < 5; ++s) {
         double tx = title->titleText->x, ty = title->titleText->y;
@@ -204,7 +204,7 @@ TEST(TitleScreen, DrawsSevenRandomNumbersPerStepInOrder) {
         EXPECT_EQ(title->startText->y, sy);
         EXPECT_EQ(title->highScoreText->x, hx);
         EXPECT_EQ(title->highScoreText->y, hy);
-        EXPECT_EQ(Brim::_seed, expected.seed()) << "exactly seven draws in step " << s;
+        EXPECT_EQ(rt::getStatic(Brim::staticClass(), "_seed").asInt(), expected.seed()) << "exactly seven draws in step " << s;
     }
 }
 
@@ -252,7 +252,7 @@ TEST(Run, TimelineOfAPlayerWhoNeverLoses) {
     QUORVEX_FRESH_PROCESS();
     WorkDir dir;
     Game g;
-    Brim::_seed = 777;
+    rt::setStatic(Brim::staticClass(), "_seed", 777);
     int mouse = 640;
     g.mouseTo(mouse + 0.5);
     g.startRun();  // the run's first step has run
@@ -262,7 +262,8 @@ TEST(Run, TimelineOfAPlayerWhoNeverLoses) {
     int firstBar = 0, speedFull = 0, addTimeFloor = 0, spawns = 0;
     std::vector<int> colorChanges, musicRestarts;
     int color = run->background->get_color();
-    auto channel = run->music->_channel;
+    auto musicChannel = [&] { return rt::getField(run->music, "_channel").asObject(); };
+    auto channel = musicChannel();
     double lastAddTimer = run->addTimer;
     for (int k = 2; k <= 1000; ++k) {
         dodge(g, mouse);
@@ -274,8 +275,8 @@ TEST(Run, TimelineOfAPlayerWhoNeverLoses) {
         if (!addTimeFloor && run->addTime == 0.07) addTimeFloor = k;
         if (run->background->get_color() != color) colorChanges.push_back(k);
         color = run->background->get_color();
-        if (run->music->_channel != channel) musicRestarts.push_back(k);
-        channel = run->music->_channel;
+        if (musicChannel() != channel) musicRestarts.push_back(k);
+        channel = musicChannel();
         if (run->addTimer < lastAddTimer) ++spawns;
         lastAddTimer = run->addTimer;
         EXPECT_EQ(textOf(run->scoreText), rt::intToString(rt::toInt(std::floor(run->scoreTime)))) << "step " << k;
@@ -333,7 +334,7 @@ TEST(Run, CursorAndBarPlacement) {
         {true, 500, 300, 458}, {true, 1264, 300, 1180}};
     for (auto p : places) {
         run->cursorX = p.cursorX;
-        Brim::_seed = seedFor(p.aimed);
+        rt::setStatic(Brim::staticClass(), "_seed", seedFor(p.aimed));
         auto placed = rt::callMethod(rt::Dynamic(bar), "init", {p.x});
         EXPECT_EQ(placed.asObject(), bar);
         EXPECT_EQ(bar->x, p.placed) << "aimed " << p.aimed << " x " << p.x;

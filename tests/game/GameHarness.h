@@ -13,6 +13,7 @@
 #include "TitleScene.h"
 #include "com/brimlet/Brim.h"
 #include "nme/backend/HeadlessApp.h"
+#include "rt/Reflect.h"
 
 namespace gametest {
 
@@ -65,8 +66,10 @@ public:
     nme::backend::HeadlessApp app{1280, 800, 60, 0};
 
     Main& engine() const;
-    rt::Ref<com::brimlet::Scene> scene() const { return com::brimlet::Brim::_scene; }
-    rt::Ref<com::brimlet::Scene> pending() const { return com::brimlet::Brim::_goto; }
+    rt::Ref<com::brimlet::Scene> scene() const { return com::brimlet::Brim::get_scene(); }
+    rt::Ref<com::brimlet::Scene> pending() const {
+        return rt::getStatic(com::brimlet::Brim::staticClass(), "_goto").as<com::brimlet::Scene>();
+    }
     rt::Ref<TitleScene> title() const { return rt::dynamicCast<TitleScene>(scene()); }
     rt::Ref<GameScene> run() const { return rt::dynamicCast<GameScene>(scene()); }
 

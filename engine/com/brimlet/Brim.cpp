@@ -37,54 +37,6 @@ const std::string Brim::VERSION = "2.2.0";
 
 Brim::State Brim::state;
 
-// The names refer into the one state.
-int& Brim::blackColor = Brim::state.blackColor;
-std::string& Brim::defaultFont = Brim::state.defaultFont;
-int& Brim::width = Brim::state.width;
-int& Brim::height = Brim::state.height;
-double& Brim::halfWidth = Brim::state.halfWidth;
-double& Brim::halfHeight = Brim::state.halfHeight;
-int& Brim::windowWidth = Brim::state.windowWidth;
-int& Brim::windowHeight = Brim::state.windowHeight;
-rt::Ref<Rectangle>& Brim::bounds = Brim::state.bounds;
-rt::Ref<Screen>& Brim::screen = Brim::state.screen;
-rt::Ref<nme::display::BitmapData>& Brim::buffer = Brim::state.buffer;
-int& Brim::renderMode = Brim::state.renderMode;
-rt::Ref<nme::display::Stage>& Brim::stage = Brim::state.stage;
-rt::Ref<Engine>& Brim::engine = Brim::state.engine;
-rt::Ref<rt::Array>& Brim::orientations = Brim::state.orientations;
-bool& Brim::focused = Brim::state.focused;
-bool& Brim::fixed = Brim::state.fixed;
-double& Brim::assignedFrameRate = Brim::state.assignedFrameRate;
-double& Brim::frameRate = Brim::state.frameRate;
-double& Brim::rate = Brim::state.rate;
-double& Brim::elapsed = Brim::state.elapsed;
-double& Brim::_updateTime = Brim::state._updateTime;
-double& Brim::_renderTime = Brim::state._renderTime;
-double& Brim::_gameTime = Brim::state._gameTime;
-double& Brim::_systemTime = Brim::state._systemTime;
-double& Brim::_time = Brim::state._time;
-rt::Ref<Scene>& Brim::_scene = Brim::state._scene;
-rt::Ref<Scene>& Brim::_goto = Brim::state._goto;
-rt::Ref<Point>& Brim::camera = Brim::state.camera;
-rt::Ref<Tweener>& Brim::tweener = Brim::state.tweener;
-rt::Ref<Entity>& Brim::entity = Brim::state.entity;
-double& Brim::_volume = Brim::state._volume;
-double& Brim::_pan = Brim::state._pan;
-rt::Ref<nme::media::SoundTransform>& Brim::_soundTransform = Brim::state._soundTransform;
-int& Brim::_seed = Brim::state._seed;
-int& Brim::randomSeed = Brim::state.randomSeed;
-rt::Ref<debug::Console>& Brim::_console = Brim::state._console;
-rt::Function& Brim::log = Brim::state.log;
-rt::Function& Brim::watch = Brim::state.watch;
-std::map<std::string, rt::Ref<nme::display::BitmapData>>& Brim::_bitmap = Brim::state._bitmap;
-rt::Ref<Point>& Brim::point = Brim::state.point;
-rt::Ref<Point>& Brim::point2 = Brim::state.point2;
-rt::Ref<Point>& Brim::zero = Brim::state.zero;
-rt::Ref<Rectangle>& Brim::rect = Brim::state.rect;
-rt::Ref<nme::geom::Matrix>& Brim::matrix = Brim::state.matrix;
-rt::Ref<nme::display::Sprite>& Brim::sprite = Brim::state.sprite;
-
 Brim::State Brim::initialState() {
     State s;
     s.defaultFont = "font/04B_03__.ttf";
@@ -110,7 +62,9 @@ Brim::State Brim::initialState() {
     return s;
 }
 
-BRIM_STATIC_INIT(Brim, 100) { Brim::state = Brim::initialState(); }
+void Brim::resetState() { state = initialState(); }
+
+BRIM_STATIC_INIT(Brim, 100) { Brim::resetState(); }
 
 BRIM_REFLECT(Brim, "com.brimlet.Brim") {
     r.staticField("blackColor", &Brim::blackColor)

@@ -52,9 +52,14 @@ public:
     static double get_DEG();
     static double get_RAD();
 
-    // Every engine-wide variable lives in this one struct, so that putting the engine back to its
-    // start-up state is one assignment (tests isolate themselves so). The static names below refer
-    // into it and are what the engine and the game use.
+    // Puts every engine-wide variable back to its start-up value, with new start-up objects made in
+    // the start-up order: one assignment, run at start-up and by tests that isolate themselves.
+    static void resetState();
+
+private:
+    // Every engine-wide variable lives in this one struct, so that a reset cannot miss one. The
+    // static names below refer into it; the references are inline so that every use compiles to
+    // a direct access to the struct.
     struct State {
         int blackColor = 0;
         std::string defaultFont;
@@ -104,47 +109,53 @@ public:
         rt::Ref<nme::display::Sprite> sprite;
     };
     static State state;
-    // The start-up state: the values above plus the objects the engine starts with, made in the
-    // start-up order.
     static State initialState();
 
-    static int& blackColor;
-    static std::string& defaultFont;
-    static int &width, &height;
-    static double &halfWidth, &halfHeight;
-    static int &windowWidth, &windowHeight;
-    static rt::Ref<Rectangle>& bounds;
-    static rt::Ref<Screen>& screen;
-    static rt::Ref<nme::display::BitmapData>& buffer;
-    static int& renderMode;
-    static rt::Ref<nme::display::Stage>& stage;
-    static rt::Ref<Engine>& engine;
-    static rt::Ref<rt::Array>& orientations;
-    static bool& focused;
-    static bool& fixed;
-    static double& assignedFrameRate;
-    static double& frameRate;
-    static double& rate;
-    static double& elapsed;
-    static double &_updateTime, &_renderTime, &_gameTime, &_systemTime;
-    static double& _time;
+    // The engine runs the step: it seeds the generator, times the step, switches scenes and
+    // updates the console. The console shows the step's timings and walks the current scene.
+    friend class Engine;
+    friend class debug::Console;
+
+    static inline double &_updateTime = state._updateTime, &_renderTime = state._renderTime,
+                         &_gameTime = state._gameTime, &_systemTime = state._systemTime;
+    static inline double& _time = state._time;
+    static inline rt::Ref<Scene>& _scene = state._scene;
+    static inline rt::Ref<Scene>& _goto = state._goto;
+    static inline double &_volume = state._volume, &_pan = state._pan;
+    static inline rt::Ref<nme::media::SoundTransform>& _soundTransform = state._soundTransform;
+    static inline int& _seed = state._seed;
+    static inline rt::Ref<debug::Console>& _console = state._console;
+    static inline std::map<std::string, rt::Ref<nme::display::BitmapData>>& _bitmap = state._bitmap;
+
+public:
+    static inline int& blackColor = state.blackColor;
+    static inline std::string& defaultFont = state.defaultFont;
+    static inline int &width = state.width, &height = state.height;
+    static inline double &halfWidth = state.halfWidth, &halfHeight = state.halfHeight;
+    static inline int &windowWidth = state.windowWidth, &windowHeight = state.windowHeight;
+    static inline rt::Ref<Rectangle>& bounds = state.bounds;
+    static inline rt::Ref<Screen>& screen = state.screen;
+    static inline rt::Ref<nme::display::BitmapData>& buffer = state.buffer;
+    static inline int& renderMode = state.renderMode;
+    static inline rt::Ref<nme::display::Stage>& stage = state.stage;
+    static inline rt::Ref<Engine>& engine = state.engine;
+    static inline rt::Ref<rt::Array>& orientations = state.orientations;
+    static inline bool& focused = state.focused;
+    static inline bool& fixed = state.fixed;
+    static inline double& assignedFrameRate = state.assignedFrameRate;
+    static inline double& frameRate = state.frameRate;
+    static inline double& rate = state.rate;
+    static inline double& elapsed = state.elapsed;
     static double set_time(double value);
-    static rt::Ref<Scene>& _scene;
-    static rt::Ref<Scene>& _goto;
-    static rt::Ref<Point>& camera;
-    static rt::Ref<Tweener>& tweener;
-    static rt::Ref<Entity>& entity;
-    static double &_volume, &_pan;
-    static rt::Ref<nme::media::SoundTransform>& _soundTransform;
-    static int& _seed;
-    static int& randomSeed;
-    static rt::Ref<debug::Console>& _console;
-    static rt::Function &log, &watch;
-    static std::map<std::string, rt::Ref<nme::display::BitmapData>>& _bitmap;
-    static rt::Ref<Point> &point, &point2, &zero;
-    static rt::Ref<Rectangle>& rect;
-    static rt::Ref<nme::geom::Matrix>& matrix;
-    static rt::Ref<nme::display::Sprite>& sprite;
+    static inline rt::Ref<Point>& camera = state.camera;
+    static inline rt::Ref<Tweener>& tweener = state.tweener;
+    static inline rt::Ref<Entity>& entity = state.entity;
+    static inline int& randomSeed = state.randomSeed;
+    static inline rt::Function &log = state.log, &watch = state.watch;
+    static inline rt::Ref<Point> &point = state.point, &point2 = state.point2, &zero = state.zero;
+    static inline rt::Ref<Rectangle>& rect = state.rect;
+    static inline rt::Ref<nme::geom::Matrix>& matrix = state.matrix;
+    static inline rt::Ref<nme::display::Sprite>& sprite = state.sprite;
 
     // Scene switch, deferred to the engine's next step.
     static rt::Ref<Scene> get_scene();

@@ -21,20 +21,6 @@ public:
     ~Engine() override;
     void construct(int width = 0, int height = 0, double frameRate = 60, bool fixed = false);
 
-    std::vector<int> _frameList;
-    int _frameListSum = 0;
-    double _frameLast = 0;
-    double _systemTime = 0;
-    double _gameTime = 0;
-    double _renderTime = 0;
-    double _updateTime = 0;
-    double _prev = 0;
-    double _skip = 0;
-    double _rate = 0;
-    rt::Ref<nme::utils::Timer> _timer;
-    double _last = 0;
-    double _time = 0;
-    double _delta = 0;
     int tickRate = 4;
     int maxFrameSkip = 5;
     double maxElapsed = 0.0333;
@@ -55,6 +41,22 @@ public:
     // Stage listeners for the window's focus.
     void onActivate(const rt::Ref<nme::events::Event>& event);
     void onDeactivate(const rt::Ref<nme::events::Event>& event);
+
+private:
+    std::vector<int> _frameList;
+    int _frameListSum = 0;
+    double _frameLast = 0;
+    double _systemTime = 0;
+    double _gameTime = 0;
+    double _renderTime = 0;
+    double _updateTime = 0;
+    double _prev = 0;
+    double _skip = 0;
+    double _rate = 0;
+    rt::Ref<nme::utils::Timer> _timer;
+    double _last = 0;
+    double _time = 0;
+    double _delta = 0;
 };
 
 }  // namespace com::brimlet

@@ -234,11 +234,6 @@ void Entity::render() {
 
 namespace {
 
-Entity* typeFirst(Scene& scene, const std::string& type) {
-    auto it = scene._types.find(type);
-    return it == scene._types.end() ? nullptr : it->second.first;
-}
-
 // The shared probe entity for point and rectangle tests; made here if the engine has not.
 Entity& probeEntity() {
     if (!Brim::entity) Brim::entity = rt::make<Entity>();
@@ -277,7 +272,7 @@ bool Entity::overlaps(Entity& a, Entity& b) {
 
 rt::Ref<Entity> Entity::collide(const std::string& type, double px, double py) {
     if (!_scene) return nullptr;
-    Entity* e = typeFirst(*_scene, type);
+    Entity* e = _scene->firstOfType(type);
     if (!collidable || !e) return nullptr;
     rt::Ref<Entity> keep(this);
     Probe probe(*this, px, py);
@@ -302,7 +297,7 @@ rt::Ref<Entity> Entity::collideTypes(const rt::Dynamic& typeList, double px, dou
 
 void Entity::collideInto(const std::string& type, double px, double py, const rt::Ref<rt::Array>& into) {
     if (!_scene || !into) return;
-    Entity* e = typeFirst(*_scene, type);
+    Entity* e = _scene->firstOfType(type);
     if (!collidable || !e) return;
     rt::Ref<Entity> keep(this);
     Probe probe(*this, px, py);

@@ -98,9 +98,6 @@ public:
 
     std::string toString() const override { return className(); }
 
-    // The next entity of the same type in the scene's list, for walks over one type.
-    Entity* typeNext() const { return _typeNext; }
-
 private:
     // The scene keeps its lists in the entities' link fields and reads their type, name, layer,
     // class and graphic as it files them.

@@ -13,9 +13,6 @@ public:
     // Subclasses set up what their overrides need, then call this, then set their own defaults.
     void construct();
 
-    bool _blit = false;
-    rt::Ref<nme::geom::Point> _point;
-    bool _scroll = true;
     int layer = 10;
     bool relative = true;
     double scrollY = 1;
@@ -31,6 +28,12 @@ public:
                         const rt::Ref<nme::geom::Point>& camera);
     virtual void destroy() {}
     virtual void update() {}
+
+protected:
+    // Whether the graphic draws into the BUFFER bitmap, recorded once when its source is set.
+    bool _blit = false;
+    rt::Ref<nme::geom::Point> _point;
+    bool _scroll = true;
 };
 
 }  // namespace com::brimlet

@@ -479,12 +479,10 @@ int Scene::get_mouseY() const {
     return rt::toInt(m + (Brim::camera ? Brim::camera->y : 0));
 }
 
-namespace {
-Entity* firstOfType(const Scene& scene, const std::string& type) {
-    auto it = scene._types.find(type);
-    return it == scene._types.end() ? nullptr : it->second.first;
+Entity* Scene::firstOfType(const std::string& type) const {
+    auto it = _types.find(type);
+    return it == _types.end() ? nullptr : it->second.first;
 }
-}  // namespace
 
 void Scene::getAll(const rt::Ref<rt::Array>& results) const {
     if (!results) return;
@@ -493,7 +491,7 @@ void Scene::getAll(const rt::Ref<rt::Array>& results) const {
 
 void Scene::getType(const std::string& type, const rt::Ref<rt::Array>& results) const {
     if (!results) return;
-    for (Entity* e = firstOfType(*this, type); e; e = e->_typeNext) results->push(rt::Dynamic(e));
+    for (Entity* e = firstOfType(type); e; e = e->_typeNext) results->push(rt::Dynamic(e));
 }
 
 void Scene::getClass(const rt::ClassInfo& classObject, const rt::Ref<rt::Array>& results) const {
@@ -516,7 +514,7 @@ rt::Ref<Entity> Scene::getInstance(const std::string& name) const {
 
 rt::Ref<Entity> Scene::typeFirst(const std::string& type) const {
     if (!_updateFirst) return nullptr;
-    return rt::Ref<Entity>(firstOfType(*this, type));
+    return rt::Ref<Entity>(firstOfType(type));
 }
 
 rt::Ref<Entity> Scene::classFirst(const rt::ClassInfo& classObject) const {
@@ -566,14 +564,14 @@ rt::Ref<Entity> Scene::classFirstNamed(const std::string& className) const {
 
 rt::Ref<Entity> Scene::collideRect(const std::string& type, double rectX, double rectY, double rectWidth,
                                    double rectHeight) {
-    for (Entity* e = firstOfType(*this, type); e; e = e->_typeNext)
+    for (Entity* e = firstOfType(type); e; e = e->_typeNext)
         if (e->collideRect(e->x, e->y, rectX, rectY, rectWidth, rectHeight)) return rt::Ref<Entity>(e);
     return nullptr;
 }
 
 rt::Ref<Entity> Scene::collidePoint(const std::string& type, double pointX, double pointY) {
     Entity* found = nullptr;
-    for (Entity* e = firstOfType(*this, type); e; e = e->_typeNext)
+    for (Entity* e = firstOfType(type); e; e = e->_typeNext)
         if (e->collidePoint(e->x, e->y, pointX, pointY) && (!found || e->_layer < found->_layer)) found = e;
     return rt::Ref<Entity>(found);
 }
@@ -635,14 +633,14 @@ rt::Ref<Entity> Scene::collideLine(const std::string& type, int x1, int y1, int 
 void Scene::collideRectInto(const std::string& type, double rectX, double rectY, double rectWidth,
                             double rectHeight, const rt::Ref<rt::Array>& results) {
     if (!results) return;
-    for (Entity* e = firstOfType(*this, type); e; e = e->_typeNext)
+    for (Entity* e = firstOfType(type); e; e = e->_typeNext)
         if (e->collideRect(e->x, e->y, rectX, rectY, rectWidth, rectHeight)) results->push(rt::Dynamic(e));
 }
 
 void Scene::collidePointInto(const std::string& type, double pointX, double pointY,
                              const rt::Ref<rt::Array>& results) {
     if (!results) return;
-    for (Entity* e = firstOfType(*this, type); e; e = e->_typeNext)
+    for (Entity* e = firstOfType(type); e; e = e->_typeNext)
         if (e->collidePoint(e->x, e->y, pointX, pointY)) results->push(rt::Dynamic(e));
 }
 
@@ -650,19 +648,17 @@ void Scene::collideCircleInto(const std::string& type, double centerX, double ce
                               const rt::Ref<rt::Array>& results) {
     if (!results) return;
     double r2 = radius * radius;
-    for (Entity* e = firstOfType(*this, type); e; e = e->_typeNext)
+    for (Entity* e = firstOfType(type); e; e = e->_typeNext)
         if (squarePoints(e->x, e->y, centerX, centerY) < r2) results->push(rt::Dynamic(e));
 }
 
 // ---- Nearest queries -------------------------------------------------------------------------------
 
-namespace {
-// The candidate of `type` with the strictly smallest `distance`; null for a type without entities.
 template <class F>
-rt::Ref<Entity> nearestOfType(const Scene& scene, const std::string& type, F distance) {
+rt::Ref<Entity> Scene::nearestOfType(const std::string& type, F distance) const {
     double best = Brim::get_NUMBER_MAX_VALUE();
     Entity* found = nullptr;
-    for (Entity* n = firstOfType(scene, type); n; n = n->typeNext()) {
+    for (Entity* n = firstOfType(type); n; n = n->_typeNext) {
         double d = distance(*n);
         if (d < best) {
             best = d;
@@ -671,11 +667,10 @@ rt::Ref<Entity> nearestOfType(const Scene& scene, const std::string& type, F dis
     }
     return rt::Ref<Entity>(found);
 }
-}  // namespace
 
 rt::Ref<Entity> Scene::nearestToRect(const std::string& type, double rectX, double rectY, double rectWidth,
                                      double rectHeight) {
-    return nearestOfType(*this, type, [&](const Entity& n) {
+    return nearestOfType(type, [&](const Entity& n) {
         return squareRects(rectX, rectY, rectWidth, rectHeight, n.x - n.originX, n.y - n.originY, n.width, n.height);
     });
 }
@@ -684,7 +679,7 @@ rt::Ref<Entity> Scene::nearestToEntity(const std::string& type, const rt::Ref<En
     if (!e) return nullptr;
     if (byHitbox) return nearestToRect(type, e->x - e->originX, e->y - e->originY, e->width, e->height);
     double bx = e->x - e->originX, by = e->y - e->originY;
-    return nearestOfType(*this, type, [&](const Entity& n) { return squarePoints(bx, by, n.x, n.y); });
+    return nearestOfType(type, [&](const Entity& n) { return squarePoints(bx, by, n.x, n.y); });
 }
 
 rt::Ref<Entity> Scene::nearestToClass(const std::string& type, const rt::Ref<Entity>& e,
@@ -693,7 +688,7 @@ rt::Ref<Entity> Scene::nearestToClass(const std::string& type, const rt::Ref<Ent
     if (byHitbox) return nearestToRect(type, e->x - e->originX, e->y - e->originY, e->width, e->height);
     double bx = e->x - e->originX, by = e->y - e->originY;
     double inf = std::numeric_limits<double>::infinity();
-    return nearestOfType(*this, type, [&](const Entity& n) {
+    return nearestOfType(type, [&](const Entity& n) {
         return n.isInstanceOf(classObject) ? squarePoints(bx, by, n.x, n.y) : inf;
     });
 }
@@ -706,10 +701,10 @@ rt::Ref<Entity> Scene::nearestToClassNamed(const std::string& type, const rt::Re
 
 rt::Ref<Entity> Scene::nearestToPoint(const std::string& type, double pointX, double pointY, bool byHitbox) {
     if (byHitbox)
-        return nearestOfType(*this, type, [&](const Entity& n) {
+        return nearestOfType(type, [&](const Entity& n) {
             return squarePointRect(pointX, pointY, n.x - n.originX, n.y - n.originY, n.width, n.height);
         });
-    return nearestOfType(*this, type, [&](const Entity& n) { return squarePoints(pointX, pointY, n.x, n.y); });
+    return nearestOfType(type, [&](const Entity& n) { return squarePoints(pointX, pointY, n.x, n.y); });
 }
 
 double Scene::squareRects(double x1, double y1, double w1, double h1, double x2, double y2, double w2, double h2) {

@@ -19,30 +19,6 @@ public:
     Scene();
     ~Scene() override;
 
-    // One layer's render list: `first` is drawn last (in front), `last` first (at the back).
-    struct RenderLayer {
-        Entity* first = nullptr;
-        Entity* last = nullptr;
-        int count = 0;
-    };
-    struct TypeList {
-        Entity* first = nullptr;
-        int count = 0;
-    };
-
-    std::unordered_map<std::string, Entity*> _entityNames;
-    std::unordered_map<std::string, rt::Ref<Entity>> _recycled;
-    std::unordered_map<std::string, TypeList> _types;
-    std::unordered_map<std::string, int> _classCount;
-    // Counts live in a map keyed by layer number, so negative or far-off layers cost nothing.
-    std::map<int, RenderLayer> _layers;
-    std::vector<int> _layerList;
-    bool _layerSort = false;
-    int _count = 0;
-    rt::Ref<Entity> _updateFirst;
-    std::vector<rt::Ref<Entity>> _recycle;
-    std::vector<rt::Ref<Entity>> _remove;
-    std::vector<rt::Ref<Entity>> _add;
     rt::Ref<nme::geom::Point> camera;
     bool visible = true;
 
@@ -151,6 +127,10 @@ public:
     static double squarePointRect(double px, double py, double rx, double ry, double rw, double rh);
     static double squarePoints(double x1, double y1, double x2, double y2);
 
+private:
+    // An entity's collision tests walk the scene's type lists.
+    friend class Entity;
+
     // The class-taking operations by name, with the class's registered name in place of the class.
     rt::Ref<Entity> createNamed(const std::string& className, bool addNow);
     void getClassNamed(const std::string& className, const rt::Ref<rt::Array>& results) const;
@@ -164,6 +144,37 @@ public:
     rt::Ref<rt::Object> renderFirstSnapshot() const;
     rt::Ref<rt::Object> renderLastSnapshot() const;
     rt::Ref<rt::Object> typeFirstSnapshot() const;
+
+    // The entity of `type` that joined last, the start of a walk over the type.
+    Entity* firstOfType(const std::string& type) const;
+    // The entity of `type` with the strictly smallest `distance`; null for a type without entities.
+    template <class F>
+    rt::Ref<Entity> nearestOfType(const std::string& type, F distance) const;
+
+    // One layer's render list: `first` is drawn last (in front), `last` first (at the back).
+    struct RenderLayer {
+        Entity* first = nullptr;
+        Entity* last = nullptr;
+        int count = 0;
+    };
+    struct TypeList {
+        Entity* first = nullptr;
+        int count = 0;
+    };
+
+    std::unordered_map<std::string, Entity*> _entityNames;
+    std::unordered_map<std::string, rt::Ref<Entity>> _recycled;
+    std::unordered_map<std::string, TypeList> _types;
+    std::unordered_map<std::string, int> _classCount;
+    // Counts live in a map keyed by layer number, so negative or far-off layers cost nothing.
+    std::map<int, RenderLayer> _layers;
+    std::vector<int> _layerList;
+    bool _layerSort = false;
+    int _count = 0;
+    rt::Ref<Entity> _updateFirst;
+    std::vector<rt::Ref<Entity>> _recycle;
+    std::vector<rt::Ref<Entity>> _remove;
+    std::vector<rt::Ref<Entity>> _add;
 };
 
 }  // namespace com::brimlet

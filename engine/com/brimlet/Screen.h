@@ -22,12 +22,6 @@ public:
     ~Screen() override;
     void construct();
 
-    int _color = 0;
-    double _angle = 0;
-    rt::Ref<nme::geom::Matrix> _matrix;
-    int _current = 0;
-    std::vector<rt::Ref<nme::display::Bitmap>> _bitmap;
-    rt::Ref<nme::display::Sprite> _sprite;
     int height = 0, width = 0;
     double fullScaleX = 1, fullScaleY = 1;
     double scale = 1;
@@ -68,6 +62,13 @@ public:
     virtual void disposeBitmap(const rt::Ref<nme::display::Bitmap>& bitmap);
     virtual void init();
 
+private:
+    int _color = 0;
+    double _angle = 0;
+    rt::Ref<nme::geom::Matrix> _matrix;
+    int _current = 0;
+    std::vector<rt::Ref<nme::display::Bitmap>> _bitmap;
+    rt::Ref<nme::display::Sprite> _sprite;
 };
 
 }  // namespace com::brimlet

@@ -53,9 +53,8 @@ BRIM_REFLECT(Sfx, "com.brimlet.Sfx") {
 }
 
 Sfx::State Sfx::state;
-std::map<std::string, rt::Ref<nme::media::Sound>>& Sfx::_sounds = Sfx::state._sounds;
-std::map<std::string, std::vector<rt::Ref<Sfx>>>& Sfx::_typePlaying = Sfx::state._typePlaying;
-std::map<std::string, rt::Ref<nme::media::SoundTransform>>& Sfx::_typeTransforms = Sfx::state._typeTransforms;
+
+void Sfx::resetState() { state = {}; }
 
 Sfx::~Sfx() = default;
 
@@ -208,19 +207,16 @@ double Sfx::getPan(const std::string& type) {
     return it == _typeTransforms.end() ? 0 : it->second->pan;
 }
 
-namespace {
-rt::Ref<SoundTransform>& typeTransform(const std::string& type) {
-    rt::Ref<SoundTransform>& t = Sfx::_typeTransforms[type];
+rt::Ref<SoundTransform>& Sfx::typeTransform(const std::string& type) {
+    rt::Ref<SoundTransform>& t = _typeTransforms[type];
     if (!t) t = rt::make<SoundTransform>();
     return t;
 }
 
-// A copy: re-applying a setting may start or stop nothing, but must not walk a list that changes.
-std::vector<rt::Ref<Sfx>> playingOf(const std::string& type) {
-    auto it = Sfx::_typePlaying.find(type);
-    return it == Sfx::_typePlaying.end() ? std::vector<rt::Ref<Sfx>>() : it->second;
+std::vector<rt::Ref<Sfx>> Sfx::playingOf(const std::string& type) {
+    auto it = _typePlaying.find(type);
+    return it == _typePlaying.end() ? std::vector<rt::Ref<Sfx>>() : it->second;
 }
-}  // namespace
 
 void Sfx::setVolume(const std::string& type, double volume) {
     typeTransform(type)->volume = volume < 0 ? 0 : volume;
@@ -231,7 +227,5 @@ void Sfx::setPan(const std::string& type, double pan) {
     typeTransform(type)->pan = Brim::clamp(pan, -1, 1);
     for (const rt::Ref<Sfx>& s : playingOf(type)) s->set_pan(s->get_pan());
 }
-
-// ---- Snapshots for access by name ------------------------------------------------------------------
 
 }  // namespace com::brimlet

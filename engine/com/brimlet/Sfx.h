@@ -27,16 +27,6 @@ public:
     // `source` is an asset id or a platform Sound; a null source raises "Invalid source Sound.".
     void construct(const rt::Dynamic& source, const rt::Function& complete = nullptr);
 
-    bool _looping = false;
-    double _position = 0;  // milliseconds, where resume continues
-    rt::Ref<nme::media::SoundTransform> _transform;
-    rt::Ref<nme::media::SoundChannel> _channel;
-    rt::Ref<nme::media::Sound> _sound;
-    double _filteredPan = 0;
-    double _filteredVol = 0;
-    double _pan = 0;
-    double _volume = 1;
-    std::string _type;
     // Called at the end of every pass.
     rt::Function complete;
 
@@ -58,30 +48,45 @@ public:
     virtual void loop(double volume = 1, double pan = 0);
     virtual void play(double volume = 1, double pan = 0);
 
-    // Loaded sounds: by asset id, or by class name for a source given as a Sound.
-    // Engine-wide state in one struct, so that a reset is one assignment; the static names
-    // below refer into it.
-    struct State {
-        std::map<std::string, rt::Ref<nme::media::Sound>> _sounds;
-        std::map<std::string, std::vector<rt::Ref<Sfx>>> _typePlaying;
-        std::map<std::string, rt::Ref<nme::media::SoundTransform>> _typeTransforms;
-    };
-    static State state;
-
-    static std::map<std::string, rt::Ref<nme::media::Sound>>& _sounds;
-    // Per type, the sounds of that type that are playing, in the order they started.
-    static std::map<std::string, std::vector<rt::Ref<Sfx>>>& _typePlaying;
-    // Per type whose volume or pan was ever set, that volume and pan.
-    static std::map<std::string, rt::Ref<nme::media::SoundTransform>>& _typeTransforms;
+    // Puts the loaded sounds and the per-type lists and settings back to empty.
+    static void resetState();
 
     static double getVolume(const std::string& type);
     static double getPan(const std::string& type);
     static void setVolume(const std::string& type, double volume);
     static void setPan(const std::string& type, double pan);
 
-    // Snapshots of the static maps for access by name.
-
 private:
+    bool _looping = false;
+    double _position = 0;  // milliseconds, where resume continues
+    rt::Ref<nme::media::SoundTransform> _transform;
+    rt::Ref<nme::media::SoundChannel> _channel;
+    rt::Ref<nme::media::Sound> _sound;
+    double _filteredPan = 0;
+    double _filteredVol = 0;
+    double _pan = 0;
+    double _volume = 1;
+    std::string _type;
+
+    // Engine-wide state in one struct, so that a reset is one assignment.
+    struct State {
+        // Loaded sounds: by asset id, or by class name for a source given as a Sound.
+        std::map<std::string, rt::Ref<nme::media::Sound>> _sounds;
+        // Per type, the sounds of that type that are playing, in the order they started.
+        std::map<std::string, std::vector<rt::Ref<Sfx>>> _typePlaying;
+        // Per type whose volume or pan was ever set, that volume and pan.
+        std::map<std::string, rt::Ref<nme::media::SoundTransform>> _typeTransforms;
+    };
+    static State state;
+    static inline std::map<std::string, rt::Ref<nme::media::Sound>>& _sounds = state._sounds;
+    static inline std::map<std::string, std::vector<rt::Ref<Sfx>>>& _typePlaying = state._typePlaying;
+    static inline std::map<std::string, rt::Ref<nme::media::SoundTransform>>& _typeTransforms = state._typeTransforms;
+
+    // The type's settings, made on first use.
+    static rt::Ref<nme::media::SoundTransform>& typeTransform(const std::string& type);
+    // A copy: re-applying a setting may start or stop nothing, but must not walk a list that changes.
+    static std::vector<rt::Ref<Sfx>> playingOf(const std::string& type);
+
     double filteredVolume() const;
     double filteredPan(double ownPan) const;
     void listen();

@@ -16,18 +16,7 @@ public:
     void construct(double duration, const rt::Ref<TweenType>& type = nullptr, const rt::Function& complete = nullptr,
                    const rt::Function& ease = nullptr);
 
-    // Links of the owning tweener's list; `_prev` and `_parent` point back and do not own.
-    rt::Ref<Tween> _next;
-    Tween* _prev = nullptr;
-    Tweener* _parent = nullptr;
-    bool _finish = false;
-    double _target = 0;
-    double _time = 0;
-    double _t = 0;
-    rt::Function _ease;
-    rt::Ref<TweenType> _type;
     bool active = false;
-
 
     virtual double get_scale() const { return _t; }
     virtual double set_percent(double value);
@@ -43,6 +32,22 @@ protected:
     // A property's value read by name as a tween's start: a number as it is, null as 0; raises
     // "The property "<name>" is not numeric." for anything else.
     static double numericStart(const rt::Dynamic& value, const std::string& name);
+
+    bool _finish = false;
+    double _target = 0;
+    double _time = 0;
+    double _t = 0;
+    rt::Function _ease;
+    rt::Ref<TweenType> _type;
+
+private:
+    // The tweener keeps its list in the links.
+    friend class Tweener;
+
+    // Links of the owning tweener's list; `_prev` and `_parent` point back and do not own.
+    rt::Ref<Tween> _next;
+    Tween* _prev = nullptr;
+    Tweener* _parent = nullptr;
 };
 
 }  // namespace com::brimlet

@@ -11,7 +11,6 @@ public:
     Tweener() = default;
     ~Tweener() override;
 
-    rt::Ref<Tween> _tween;
     bool autoClear = false;
     bool active = true;
 
@@ -21,6 +20,10 @@ public:
     virtual rt::Ref<Tween> removeTween(const rt::Ref<Tween>& t);
     virtual rt::Ref<Tween> addTween(const rt::Ref<Tween>& t, bool start = false);
     virtual void update() {}
+
+protected:
+    // The newest tween, the head of the list.
+    rt::Ref<Tween> _tween;
 };
 
 }  // namespace com::brimlet

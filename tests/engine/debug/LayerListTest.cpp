@@ -130,7 +130,7 @@ class LayerListWheel : public LayerListTest, public testing::WithParamInterface<
 // The wheel's delta is added once and decays by 0.8 a step toward 0.
 TEST_P(LayerListWheel, VelocityDecaysTowardZero) {
     const auto& c = GetParam();
-    com::brimlet::utils::Input::_mouseWheelDelta = c.delta;
+    rt::setStatic(com::brimlet::utils::Input::staticClass(), "_mouseWheelDelta", c.delta);
     com::brimlet::utils::Input::mouseWheel = true;
     for (double expected : c.velocities) {
         list->update();

@@ -166,7 +166,7 @@ TEST_F(AtlasDataTest, AssetIdsShareOneSheetBitmapsDoNot) {
     EXPECT_EQ(a->_name, rt::Dynamic("gfx/Doom.png"));
     EXPECT_EQ(a->width, 100);
     EXPECT_EQ(a->height, 8);
-    EXPECT_EQ(Brim::_bitmap.size(), 1u);  // loaded once
+    EXPECT_EQ(enginetest::brimStatic("_bitmap").as<rt::DynamicObject>()->names().size(), 1u);  // loaded once
 
     auto bitmap = rt::make<BitmapData>(3, 3);
     auto c = AtlasData::create(bitmap);

@@ -155,13 +155,13 @@ TEST_F(CanvasTest, BackdropWrapsTheCameraOffsetIntoOneTile) {
         if (c.scrollOff) b->scrollX = b->scrollY = 0;
         auto target = rt::make<BitmapData>(200, 200, false, 0);
         b->render(target, rt::make<Point>(0, 0), rt::make<Point>(c.cameraX, c.cameraY));
-        EXPECT_EQ(b->_point->x, c.x) << c.cameraX;
-        EXPECT_EQ(b->_point->y, c.y) << c.cameraY;
+        EXPECT_EQ(rt::getField(b, "_point").as<Point>()->x, c.x) << c.cameraX;
+        EXPECT_EQ(rt::getField(b, "_point").as<Point>()->y, c.y) << c.cameraY;
         EXPECT_EQ(b->x, 0);  // restored after the render
     }
     auto onlyX = rt::make<Backdrop>(rt::Dynamic(rt::make<BitmapData>(64, 64, true, 0)), true, false);
     onlyX->render(rt::make<BitmapData>(8, 8), rt::make<Point>(0, 0), rt::make<Point>(100, 100));
-    EXPECT_EQ(onlyX->_point->y, -100);  // not wrapped vertically
+    EXPECT_EQ(rt::getField(onlyX, "_point").as<Point>()->y, -100);  // not wrapped vertically
 }
 
 TEST_F(CanvasTest, EmptyTileDrawsNothingAndReturns) {
@@ -173,7 +173,7 @@ TEST_F(CanvasTest, EmptyTileDrawsNothingAndReturns) {
 
     Brim::renderMode = gfxtest::hardwareMode();
     auto hardware = rt::make<Backdrop>(rt::Dynamic("gfx/Missing.png"));
-    EXPECT_FALSE(hardware->_blit);
+    EXPECT_FALSE(gfxtest::blits(hardware));
     EXPECT_EQ(hardware->_textWidth, 0);
     hardware->render(nullptr, Brim::zero, rt::make<Point>(13, 7));
     EXPECT_TRUE(hardware->_region->parent->_layers.empty());  // no quad
@@ -213,9 +213,9 @@ TEST(BackdropPixels, CoversTheScreenAndWrapsWithTheCamera) {
         for (bool buffer : {true, false}) {
             gfxtest::World world(300, 200, buffer);
             auto backdrop = rt::make<Backdrop>(rt::Dynamic("gfx/Background.png"));
-            EXPECT_EQ(backdrop->_blit, buffer);
+            EXPECT_EQ(gfxtest::blits(backdrop), buffer);
             world.add(backdrop);
-            Brim::_scene->camera->setTo(c.cameraX, c.cameraY);
+            Brim::get_scene()->camera->setTo(c.cameraX, c.cameraY);
             frames[buffer] = world.frame();
             gfxtest::savePNG(frames[buffer], std::string("backdrop-") + c.name + (buffer ? "-buffer" : "-hardware"));
         }

@@ -96,7 +96,7 @@ rt::Ref<BitmapData> showList(bool buffer) {
     auto list = rt::make<Graphiclist>();
     for (const Placed& p : placed) {
         auto image = rt::make<Image>(rt::Dynamic(std::string(p.asset)));
-        EXPECT_EQ(image->_blit, buffer);
+        EXPECT_EQ(gfxtest::blits(image), buffer);
         image->x = p.x;
         image->y = p.y;
         list->add(image);

@@ -32,6 +32,9 @@ using nme::display::BitmapData;
 
 inline fs::path assetsDir() { return enginetest::builtAssets(); }
 
+// Which path a graphic draws by (true: into the BUFFER bitmap), by name.
+inline bool blits(const rt::Dynamic& graphic) { return rt::getField(graphic, "_blit").asBool(); }
+
 inline int bufferMode() { return 1 << com::brimlet::RenderMode::BUFFER()->index(); }
 inline int hardwareMode() { return 1 << com::brimlet::RenderMode::HARDWARE()->index(); }
 
@@ -59,8 +62,8 @@ public:
                                       int layer = 10) {
         auto e = rt::make<com::brimlet::Entity>(x, y, g);
         e->set_layer(layer);
-        Brim::_scene->add(e);
-        Brim::_scene->updateLists();
+        Brim::get_scene()->add(e);
+        Brim::get_scene()->updateLists();
         return e;
     }
     void render() { engine->render(); }

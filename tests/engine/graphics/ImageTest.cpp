@@ -39,7 +39,7 @@ rt::Ref<BitmapData> show(const Look& look, bool buffer) {
     rt::Ref<Rectangle> clip;
     if (look.clip) clip = rt::make<Rectangle>(look.clip->x, look.clip->y, look.clip->width, look.clip->height);
     auto image = rt::make<Image>(rt::Dynamic(std::string(look.asset)), clip, std::string(look.key));
-    EXPECT_EQ(image->_blit, buffer) << look.name;
+    EXPECT_EQ(gfxtest::blits(image), buffer) << look.name;
     if (look.setup) look.setup(*image);
     world.add(image, X, Y);
     auto frame = world.frame();
@@ -286,7 +286,7 @@ TEST_F(ImageTest, SourcesOfEveryKind) {
     auto atlas = rt::make<TextureAtlas>(rt::Dynamic(checker(32, 32)));
     atlas->defineRegion("corner", rt::make<Rectangle>(8, 8, 12, 10));
     auto fromAtlas = rt::make<Image>(rt::Dynamic(atlas), nullptr, std::string("corner"));
-    EXPECT_FALSE(fromAtlas->_blit);
+    EXPECT_FALSE(gfxtest::blits(fromAtlas));
     EXPECT_EQ(fromAtlas->get_width(), 12);
     EXPECT_EQ(fromAtlas->get_clipRect()->toString(), Rectangle(0, 0, 12, 10).toString());
     EXPECT_THROW(rt::make<Image>(rt::Dynamic(atlas), nullptr, std::string("none")), rt::Error);

@@ -21,7 +21,7 @@ rt::Ref<rt::DynamicObject> options(std::initializer_list<std::pair<std::string, 
 rt::Ref<BitmapData> showText(const std::string& name, const std::string& text, int size, bool buffer) {
     gfxtest::World world(640, 240, buffer);
     auto t = rt::make<Text>(text, 0.0, 0.0, 0, 0, rt::Dynamic(options({{"size", size}, {"color", 0xFFFFFF}})));
-    EXPECT_EQ(t->_blit, buffer);
+    EXPECT_EQ(gfxtest::blits(t), buffer);
     world.add(t, 20, 10);
     auto frame = world.frame();
     gfxtest::savePNG(frame, "text-" + name + (buffer ? "-buffer" : "-hardware"));
@@ -51,14 +51,14 @@ TEST(TextPixels, GameSizesLookTheSameInBothPaths) {
 TEST(TextPixels, AHardwareTextShowsOnlyOnceARenderHasPlacedIt) {
     gfxtest::World world(320, 120, false);
     auto t = rt::make<Text>("Hi", 0.0, 0.0, 0, 0, rt::Dynamic(options({{"size", 32}, {"color", 0xFFFFFF}})));
-    ASSERT_FALSE(t->_blit);
+    ASSERT_FALSE(gfxtest::blits(t));
     // As in the step that makes a text: its entity joins the scene's lists only when the step ends,
     // so the render that follows does not place it.
     auto holder = rt::make<com::brimlet::Entity>(100.0, 50.0, t);
-    Brim::_scene->add(holder);
+    Brim::get_scene()->add(holder);
     EXPECT_EQ(gfxtest::coverage(*world.frame()).count, 0);
 
-    Brim::_scene->updateLists();
+    Brim::get_scene()->updateLists();
     auto placed = gfxtest::coverage(*world.frame());
     EXPECT_GT(placed.count, 0);
     EXPECT_GE(placed.x0, 100);
@@ -154,7 +154,7 @@ TEST_F(TextTest, HardwareFieldLivesInItsLayerSprite) {
     Brim::screen->fullScaleX = 2;
     Brim::screen->fullScaleY = 3;
     auto t = rt::make<Text>("Hi", 5.0, 6.0);
-    EXPECT_FALSE(t->_blit);
+    EXPECT_FALSE(gfxtest::blits(t));
     auto s10 = AtlasData::getSpriteByLayer(10);
     EXPECT_EQ(t->_parent, s10);
     EXPECT_TRUE(s10->contains(t->_field));

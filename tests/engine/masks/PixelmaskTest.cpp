@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../TestAssetTable.h"
 #include "MaskTestSupport.h"
 #include "com/brimlet/Brim.h"
 #include "com/brimlet/masks/Circle.h"
@@ -40,11 +41,13 @@ TEST_F(PixelmaskTest, TheBitmapsRectangleBecomesTheEntitysBox) {
     EXPECT_EQ(e->height, 6);
     EXPECT_EQ(rt::getField(mask, "threshold"), rt::Dynamic(1));
 
-    // An asset id is looked up in the engine's bitmap cache.
-    Brim::_bitmap["test/mask.png"] = rt::make<BitmapData>(5, 7);
-    auto byId = rt::make<Pixelmask>(rt::Dynamic("test/mask.png"));
-    EXPECT_EQ(byId->get_width(), 5);
-    EXPECT_EQ(byId->get_height(), 7);
+    // An asset id is looked up through the engine's bitmap cache.
+    enginetest::TestAssetTable assets;
+    auto cached = Brim::getBitmap("gfx/Doom.png");
+    ASSERT_TRUE(cached);
+    auto byId = rt::make<Pixelmask>(rt::Dynamic("gfx/Doom.png"));
+    EXPECT_EQ(byId->get_width(), cached->get_width());
+    EXPECT_EQ(byId->get_height(), cached->get_height());
 }
 
 TEST_F(PixelmaskTest, ASourceThatIsNoBitmapRaises) {

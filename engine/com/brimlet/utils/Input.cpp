@@ -13,25 +13,10 @@ using nme::events::KeyboardEvent;
 using nme::events::MouseEvent;
 
 Input::State Input::state;
-std::string& Input::keyString = Input::state.keyString;
-int& Input::lastKey = Input::state.lastKey;
-bool& Input::mouseDown = Input::state.mouseDown;
-bool& Input::mouseUp = Input::state.mouseUp;
-bool& Input::mousePressed = Input::state.mousePressed;
-bool& Input::mouseReleased = Input::state.mouseReleased;
-bool& Input::mouseWheel = Input::state.mouseWheel;
-bool& Input::multiTouchSupported = Input::state.multiTouchSupported;
-bool& Input::_enabled = Input::state._enabled;
-std::array<bool, Input::kKeyCodes>& Input::_key = Input::state._key;
-int& Input::_keyNum = Input::state._keyNum;
-std::vector<int>& Input::_press = Input::state._press;
-int& Input::_pressNum = Input::state._pressNum;
-std::vector<int>& Input::_release = Input::state._release;
-int& Input::_releaseNum = Input::state._releaseNum;
-int& Input::_mouseWheelDelta = Input::state._mouseWheelDelta;
-std::map<std::string, rt::Ref<rt::Array>>& Input::_control = Input::state._control;
 
-BRIM_STATIC_INIT(Input, 100) { Input::state = {}; }
+void Input::resetState() { state = {}; }
+
+BRIM_STATIC_INIT(Input, 100) { Input::resetState(); }
 
 BRIM_REFLECT(Input, "com.brimlet.utils.Input") {
     r.staticField("keyString", &Input::keyString)
@@ -44,10 +29,14 @@ BRIM_REFLECT(Input, "com.brimlet.utils.Input") {
         .staticField("multiTouchSupported", &Input::multiTouchSupported)
         .staticField("kKeyStringMax", &Input::kKeyStringMax)
         .staticField("_enabled", &Input::_enabled)
+        .staticField("_key", &Input::_key)
         .staticField("_keyNum", &Input::_keyNum)
+        .staticField("_press", &Input::_press)
         .staticField("_pressNum", &Input::_pressNum)
+        .staticField("_release", &Input::_release)
         .staticField("_releaseNum", &Input::_releaseNum)
         .staticField("_mouseWheelDelta", &Input::_mouseWheelDelta)
+        .staticField("_control", &Input::_control)
         .staticProperty("mouseX", &Input::get_mouseX)
         .staticProperty("mouseY", &Input::get_mouseY)
         .staticProperty("mouseFlashX", &Input::get_mouseFlashX)

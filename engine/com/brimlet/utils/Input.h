@@ -24,8 +24,9 @@ public:
     // Key codes at or above this are never held (see onKeyDown).
     static constexpr int kKeyCodes = 256;
 
-    // Engine-wide state in one struct, so that a reset is one assignment; the static names
-    // below refer into it.
+private:
+    // Engine-wide state in one struct, so that a reset is one assignment; the static names refer
+    // into it (inline, so every use is a direct access to the struct).
     struct State {
         std::string keyString;
         int lastKey = 0;
@@ -47,14 +48,18 @@ public:
     };
     static State state;
 
-    static std::string& keyString;
-    static int& lastKey;
-    static bool& mouseDown;
-    static bool& mouseUp;
-    static bool& mousePressed;
-    static bool& mouseReleased;
-    static bool& mouseWheel;
-    static bool& multiTouchSupported;
+public:
+    // Puts the keyboard and mouse state and the named controls back to their start-up values.
+    static void resetState();
+
+    static inline std::string& keyString = state.keyString;
+    static inline int& lastKey = state.lastKey;
+    static inline bool& mouseDown = state.mouseDown;
+    static inline bool& mouseUp = state.mouseUp;
+    static inline bool& mousePressed = state.mousePressed;
+    static inline bool& mouseReleased = state.mouseReleased;
+    static inline bool& mouseWheel = state.mouseWheel;
+    static inline bool& multiTouchSupported = state.multiTouchSupported;
 
     // Logical screen pixels (through Brim.screen); 0 without a screen.
     static int get_mouseX();
@@ -84,17 +89,17 @@ public:
     static void onMouseUp(const rt::Ref<nme::events::MouseEvent>& e);
     static void onMouseWheel(const rt::Ref<nme::events::MouseEvent>& e);
 
-    static bool& _enabled;
-    static std::array<bool, kKeyCodes>& _key;
-    static int& _keyNum;
-    static std::vector<int>& _press;
-    static int& _pressNum;
-    static std::vector<int>& _release;
-    static int& _releaseNum;
-    static int& _mouseWheelDelta;
-    static std::map<std::string, rt::Ref<rt::Array>>& _control;
-
 private:
+    static inline bool& _enabled = state._enabled;
+    static inline std::array<bool, kKeyCodes>& _key = state._key;
+    static inline int& _keyNum = state._keyNum;
+    static inline std::vector<int>& _press = state._press;
+    static inline int& _pressNum = state._pressNum;
+    static inline std::vector<int>& _release = state._release;
+    static inline int& _releaseNum = state._releaseNum;
+    static inline int& _mouseWheelDelta = state._mouseWheelDelta;
+    static inline std::map<std::string, rt::Ref<rt::Array>>& _control = state._control;
+
     static void keyDown(int code);
     static void keyUp(int code);
     static void record(std::vector<int>& list, int& num, int code);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "OwnedTweenTest.h"
+#include "rt/Reflect.h"
 #include "com/brimlet/TweenType.h"
 #include "com/brimlet/tweens/TweenEvent.h"
 #include "com/brimlet/tweens/misc/Alarm.h"
@@ -65,7 +66,7 @@ TEST_F(AlarmTest, EndBehaviourByType) {
         owner->addTween(a, true);
         for (int i = 0; i < 6; ++i) owner->updateTweens();
         EXPECT_EQ(fired, c.firedAfterSix) << c.name;
-        EXPECT_EQ(a->_parent == owner.get(), c.stillOwned) << c.name;
+        EXPECT_EQ(rt::getField(a, "_parent").asObject().get() == owner.get(), c.stillOwned) << c.name;
         owner->clearTweens();
     }
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "OwnedTweenTest.h"
+#include "rt/Reflect.h"
 #include "com/brimlet/TweenType.h"
 #include "com/brimlet/tweens/misc/MultiVarTween.h"
 #include "rt/DynamicObject.h"
@@ -154,7 +155,7 @@ TEST_F(MultiVarTweenTest, ASecondTweenReplacesTheListsAndRestarts) {
     EXPECT_EQ(e->x, 5);
     t->tween(e, values({{"width", 20}}), 2);
     EXPECT_EQ(rt::getField(t, "_vars").toString(), "[width]");
-    EXPECT_EQ(t->_time, 0);
+    EXPECT_EQ(rt::getField(t, "_time").asFloat(), 0);
     steps(2);
     EXPECT_EQ(e->width, 20);
     EXPECT_EQ(e->x, 5) << "no longer tweened";

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "OwnedTweenTest.h"
+#include "rt/Reflect.h"
 #include "com/brimlet/TweenType.h"
 #include "com/brimlet/tweens/TweenEvent.h"
 #include "com/brimlet/tweens/misc/VarTween.h"
@@ -62,7 +63,7 @@ TEST_F(VarTweenTest, MovesAnEntityStepByStepAndEndsByItsType) {
     }
     EXPECT_EQ(xs, (std::vector<double>{40, 60, 80, 100}));
     EXPECT_FALSE(t->active);
-    EXPECT_EQ(t->_parent, nullptr) << "a one-shot tween leaves its tweener";
+    EXPECT_EQ(rt::getField(t, "_parent").asObject().get(), nullptr) << "a one-shot tween leaves its tweener";
 }
 
 TEST_F(VarTweenTest, WritesThroughTheSetterOnEveryUpdate) {
@@ -79,7 +80,7 @@ TEST_F(VarTweenTest, WritesThroughTheSetterOnEveryUpdate) {
     EXPECT_EQ(g->setterCalls, 2);
     EXPECT_EQ(g->get_level(), 20) << "the last update writes the target exactly";
     EXPECT_FALSE(t->active) << "Persist by default: it rests in its tweener";
-    EXPECT_EQ(t->_parent, owner.get());
+    EXPECT_EQ(rt::getField(t, "_parent").asObject().get(), owner.get());
 }
 
 TEST_F(VarTweenTest, ReadsAnAnonymousObjectAndAMissingMemberAsZero) {
