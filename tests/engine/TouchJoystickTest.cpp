@@ -521,6 +521,24 @@ TEST(TouchJoystickEngine, FactsShowInTheFirstStepAfterTheirEvent) {
         EXPECT_EQ(g_steps[i].buttonCheck, expected[i].buttonCheck);
         EXPECT_EQ(g_steps[i].buttonPressed, expected[i].buttonPressed);
     }
+
+    // A late timer runs several steps at once: only the first of them sees the new press and touch,
+    // and the touch ages in each.
+    g_steps.clear();
+    app.touchBegin(0, 30, 40);
+    app.joyButton(0, 1, true);
+    const double late = app.now() + 60;
+    app.backend().setNow(late);
+    app.platform().runDue(late);
+    ASSERT_GE(g_steps.size(), 3u);
+    for (std::size_t i = 0; i < g_steps.size(); ++i) {
+        SCOPED_TRACE("late step " + std::to_string(i));
+        EXPECT_TRUE(g_steps[i].touched);
+        EXPECT_EQ(g_steps[i].touchPressed, i == 0);
+        EXPECT_NEAR(g_steps[i].touchTime, double(i) * s, 1e-12);
+        EXPECT_TRUE(g_steps[i].buttonCheck);
+        EXPECT_EQ(g_steps[i].buttonPressed, i == 0);
+    }
     engine = nullptr;
     enginetest::resetBrim();
 }
