@@ -203,12 +203,14 @@ TEST_F(TouchJoystickTest, TouchPointsVisitsEachTouchByIdAndNeedsACallback) {
 
     // A callback that ends touches as it goes still sees each remaining touch once.
     std::vector<int> seen;
+    auto end = [](int id) {
+        Input::onTouchEnd(rt::make<nme::events::TouchEvent>(nme::events::TouchEvent::TOUCH_END, true, false, id));
+    };
     Input::touchPoints(rt::Function::of([&](const rt::Args& a) -> rt::Dynamic {
         int id = a[0].as<Touch>()->id;
         seen.push_back(id);
-        auto end = rt::make<nme::events::TouchEvent>(nme::events::TouchEvent::TOUCH_END, true, false, id);
-        Input::onTouchEnd(end);
-        if (id == 2) Input::onTouchEnd(rt::make<nme::events::TouchEvent>(nme::events::TouchEvent::TOUCH_END, true, false, 5));
+        end(id);
+        if (id == 2) end(5);
         return {};
     }));
     EXPECT_EQ(seen, (std::vector<int>{2, 7}));
