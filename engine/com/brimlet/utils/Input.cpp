@@ -2,8 +2,6 @@
 
 #include "com/brimlet/Brim.h"
 #include "com/brimlet/Screen.h"
-#include <cmath>
-
 #include "nme/display/Stage.h"
 #include "nme/events/JoystickEvent.h"
 #include "nme/events/KeyboardEvent.h"
@@ -326,10 +324,6 @@ Joystick& Input::joystickOf(const JoystickEvent& e) {
     return *j;
 }
 
-namespace {
-double outsideDeadZone(double v) { return std::abs(v) < Joystick::deadZone ? 0 : v; }
-}  // namespace
-
 void Input::onJoyAxisMove(const rt::Ref<JoystickEvent>& e) {
     if (e) joystickOf(*e).axis = e->axis;
 }
@@ -337,15 +331,15 @@ void Input::onJoyAxisMove(const rt::Ref<JoystickEvent>& e) {
 void Input::onJoyBallMove(const rt::Ref<JoystickEvent>& e) {
     if (!e) return;
     Joystick& j = joystickOf(*e);
-    j.ball->x = outsideDeadZone(e->x);
-    j.ball->y = outsideDeadZone(e->y);
+    j.ball->x = Joystick::outsideDeadZone(e->x);
+    j.ball->y = Joystick::outsideDeadZone(e->y);
 }
 
 void Input::onJoyHatMove(const rt::Ref<JoystickEvent>& e) {
     if (!e) return;
     Joystick& j = joystickOf(*e);
-    j.hat->x = outsideDeadZone(e->x);
-    j.hat->y = outsideDeadZone(e->y);
+    j.hat->x = Joystick::outsideDeadZone(e->x);
+    j.hat->y = Joystick::outsideDeadZone(e->y);
 }
 
 void Input::onJoyButtonDown(const rt::Ref<JoystickEvent>& e) {

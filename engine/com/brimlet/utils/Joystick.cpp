@@ -32,14 +32,15 @@ void Joystick::construct() {
     set_connected(false);
 }
 
+double Joystick::outsideDeadZone(double v) { return std::abs(v) < deadZone ? 0 : v; }
+
 void Joystick::set_connected(bool value) { _timeout = value ? kConnectedTime : 0; }
 
 bool Joystick::get_connected() const { return _timeout > 0; }
 
 double Joystick::getAxis(int a) const {
     if (a < 1 || a > int(axis.size())) return 0;
-    double v = axis[std::size_t(a - 1)];
-    return std::abs(v) < deadZone ? 0 : v;
+    return outsideDeadZone(axis[std::size_t(a - 1)]);
 }
 
 bool Joystick::check(int button) const {

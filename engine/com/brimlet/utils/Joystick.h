@@ -15,6 +15,8 @@ class Joystick : public rt::Object {
 public:
     // Values whose magnitude is below this count as 0.
     static constexpr double deadZone = 0.15;
+    // `v`, or 0 inside the dead zone.
+    static double outsideDeadZone(double v);
 
     void construct();
 
