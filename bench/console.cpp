@@ -122,7 +122,7 @@ static void BM_PausedConsoleFrame(benchmark::State& state) {
     state.counters["render_us"] = perFrame(renderMs * 1e3);
     state.counters["allocs"] = perFrame(double(allocs));
     if (!console->get_paused()) state.SkipWithError("the console did not stay paused");
-    Brim::_console = nullptr;
+    rt::setStatic(Brim::staticClass(), "_console", rt::Dynamic());
 }
 BENCHMARK(BM_PausedConsoleFrame)
     ->ArgNames({"log", "view"})

@@ -3,14 +3,19 @@
 #include "com/brimlet/Brim.h"
 #include "com/brimlet/Screen.h"
 #include "nme/display/Stage.h"
+#include "nme/events/JoystickEvent.h"
 #include "nme/events/KeyboardEvent.h"
 #include "nme/events/MouseEvent.h"
+#include "nme/events/TouchEvent.h"
+#include "nme/ui/Multitouch.h"
 #include "rt/Numbers.h"
 
 namespace com::brimlet::utils {
 
+using nme::events::JoystickEvent;
 using nme::events::KeyboardEvent;
 using nme::events::MouseEvent;
+using nme::events::TouchEvent;
 
 Input::State Input::state;
 
@@ -37,11 +42,15 @@ BRIM_REFLECT(Input, "com.brimlet.utils.Input") {
         .staticField("_releaseNum", &Input::_releaseNum)
         .staticField("_mouseWheelDelta", &Input::_mouseWheelDelta)
         .staticField("_control", &Input::_control)
+        .staticField("_touches", &Input::_touches)
+        .staticField("_touchNum", &Input::_touchNum)
+        .staticField("_joysticks", &Input::_joysticks)
         .staticProperty("mouseX", &Input::get_mouseX)
         .staticProperty("mouseY", &Input::get_mouseY)
         .staticProperty("mouseFlashX", &Input::get_mouseFlashX)
         .staticProperty("mouseFlashY", &Input::get_mouseFlashY)
         .staticProperty("mouseWheelDelta", &Input::get_mouseWheelDelta)
+        .staticProperty("joysticks", &Input::get_joysticks)
         .staticMethod("enable", &Input::enable)
         .staticMethod("update", &Input::update)
         .staticMethod("define", &Input::define)
@@ -52,7 +61,17 @@ BRIM_REFLECT(Input, "com.brimlet.utils.Input") {
         .staticMethod("onKeyUp", &Input::onKeyUp)
         .staticMethod("onMouseDown", &Input::onMouseDown)
         .staticMethod("onMouseUp", &Input::onMouseUp)
-        .staticMethod("onMouseWheel", &Input::onMouseWheel);
+        .staticMethod("onMouseWheel", &Input::onMouseWheel)
+        .staticMethod("joystick", &Input::joystick)
+        .staticMethod("touchPoints", &Input::touchPoints)
+        .staticMethod("onTouchBegin", &Input::onTouchBegin)
+        .staticMethod("onTouchMove", &Input::onTouchMove)
+        .staticMethod("onTouchEnd", &Input::onTouchEnd)
+        .staticMethod("onJoyAxisMove", &Input::onJoyAxisMove)
+        .staticMethod("onJoyBallMove", &Input::onJoyBallMove)
+        .staticMethod("onJoyButtonDown", &Input::onJoyButtonDown)
+        .staticMethod("onJoyButtonUp", &Input::onJoyButtonUp)
+        .staticMethod("onJoyHatMove", &Input::onJoyHatMove);
 }
 
 int Input::get_mouseX() { return Brim::screen ? Brim::screen->get_mouseX() : 0; }
@@ -92,6 +111,28 @@ void Input::enable() {
     stage.addEventListener(MouseEvent::MOUSE_DOWN, onMouseDownFn, false, 2);
     stage.addEventListener(MouseEvent::MOUSE_UP, onMouseUpFn, false, 2);
     stage.addEventListener(MouseEvent::MOUSE_WHEEL, onMouseWheelFn, false, 2);
+
+    multiTouchSupported = nme::ui::Multitouch::supportsTouchEvents();
+    if (multiTouchSupported) {
+        static const rt::Function onTouchBeginFn = listener(&Input::onTouchBegin),
+                                  onTouchMoveFn = listener(&Input::onTouchMove),
+                                  onTouchEndFn = listener(&Input::onTouchEnd);
+        nme::ui::Multitouch::set_inputMode(nme::ui::MultitouchInputMode::TOUCH_POINT);
+        stage.addEventListener(TouchEvent::TOUCH_BEGIN, onTouchBeginFn);
+        stage.addEventListener(TouchEvent::TOUCH_MOVE, onTouchMoveFn);
+        stage.addEventListener(TouchEvent::TOUCH_END, onTouchEndFn);
+    }
+
+    static const rt::Function onJoyAxisMoveFn = listener(&Input::onJoyAxisMove),
+                              onJoyBallMoveFn = listener(&Input::onJoyBallMove),
+                              onJoyButtonDownFn = listener(&Input::onJoyButtonDown),
+                              onJoyButtonUpFn = listener(&Input::onJoyButtonUp),
+                              onJoyHatMoveFn = listener(&Input::onJoyHatMove);
+    stage.addEventListener(JoystickEvent::AXIS_MOVE, onJoyAxisMoveFn);
+    stage.addEventListener(JoystickEvent::BALL_MOVE, onJoyBallMoveFn);
+    stage.addEventListener(JoystickEvent::BUTTON_DOWN, onJoyButtonDownFn);
+    stage.addEventListener(JoystickEvent::BUTTON_UP, onJoyButtonUpFn);
+    stage.addEventListener(JoystickEvent::HAT_MOVE, onJoyHatMoveFn);
     _enabled = true;
 }
 
@@ -106,6 +147,8 @@ void Input::update() {
     clear(_release, _releaseNum);
     mousePressed = false;
     mouseReleased = false;
+    for (auto& [id, joystick] : _joysticks) joystick->update();
+    for (auto& [id, touch] : _touches) touch->update();
 }
 
 void Input::define(const std::string& name, const rt::Ref<rt::Array>& keys) { _control[name] = keys; }
@@ -214,6 +257,83 @@ void Input::onMouseUp(const rt::Ref<MouseEvent>&) {
 void Input::onMouseWheel(const rt::Ref<MouseEvent>& e) {
     mouseWheel = true;
     _mouseWheelDelta = e ? e->delta : 0;
+}
+
+rt::Ref<Joystick> Input::joystick(int id) {
+    rt::Ref<Joystick>& j = _joysticks[id];
+    if (!j) j = rt::make<Joystick>();
+    return j;
+}
+
+int Input::get_joysticks() {
+    int n = 0;
+    for (const auto& [id, joystick] : _joysticks)
+        if (joystick->get_connected()) ++n;
+    return n;
+}
+
+void Input::touchPoints(const rt::Function& callback) {
+    if (!callback) return;
+    // By id rather than by iterator, so a callback that ends a touch cannot spoil the walk.
+    for (auto it = _touches.begin(); it != _touches.end();) {
+        const int id = it->first;
+        rt::Ref<Touch> touch = it->second;
+        callback(touch);
+        it = _touches.upper_bound(id);
+    }
+}
+
+void Input::onTouchBegin(const rt::Ref<TouchEvent>& e) {
+    if (!e) return;
+    _touches[e->touchPointID] = rt::make<Touch>(e->stageX, e->stageY, e->touchPointID);
+    ++_touchNum;
+}
+
+void Input::onTouchMove(const rt::Ref<TouchEvent>& e) {
+    if (!e) return;
+    // A move without a begin (a finger already down when input was enabled) has no touch to move.
+    auto it = _touches.find(e->touchPointID);
+    if (it == _touches.end()) return;
+    it->second->x = e->stageX;
+    it->second->y = e->stageY;
+}
+
+void Input::onTouchEnd(const rt::Ref<TouchEvent>& e) {
+    if (!e) return;
+    _touches.erase(e->touchPointID);
+    --_touchNum;
+}
+
+Joystick& Input::joystickOf(const JoystickEvent& e) {
+    rt::Ref<Joystick> j = joystick(e.device);
+    j->set_connected(true);
+    return *j;
+}
+
+void Input::onJoyAxisMove(const rt::Ref<JoystickEvent>& e) {
+    if (e) joystickOf(*e).axis = e->axis;
+}
+
+void Input::onJoyBallMove(const rt::Ref<JoystickEvent>& e) {
+    if (!e) return;
+    Joystick& j = joystickOf(*e);
+    j.ball->x = Joystick::outsideDeadZone(e->x);
+    j.ball->y = Joystick::outsideDeadZone(e->y);
+}
+
+void Input::onJoyHatMove(const rt::Ref<JoystickEvent>& e) {
+    if (!e) return;
+    Joystick& j = joystickOf(*e);
+    j.hat->x = Joystick::outsideDeadZone(e->x);
+    j.hat->y = Joystick::outsideDeadZone(e->y);
+}
+
+void Input::onJoyButtonDown(const rt::Ref<JoystickEvent>& e) {
+    if (e) joystickOf(*e).buttons[e->id] = JoyButtonState::BUTTON_PRESSED();
+}
+
+void Input::onJoyButtonUp(const rt::Ref<JoystickEvent>& e) {
+    if (e) joystickOf(*e).buttons[e->id] = JoyButtonState::BUTTON_OFF();
 }
 
 }  // namespace com::brimlet::utils

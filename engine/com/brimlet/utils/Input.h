@@ -1,18 +1,22 @@
 #pragma once
-// Keyboard and mouse state, recorded by stage listeners between steps and polled by game code.
-// All static: one keyboard and one mouse for the process.
+// Keyboard, mouse, touch and joystick state, recorded by stage listeners between steps and polled by
+// game code. All static: one keyboard, one mouse, one touch table and one joystick table for the process.
 
 #include <array>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "com/brimlet/utils/Joystick.h"
+#include "com/brimlet/utils/Touch.h"
 #include "rt/Array.h"
 #include "rt/Reflect.h"
 
 namespace nme::events {
+class JoystickEvent;
 class KeyboardEvent;
 class MouseEvent;
+class TouchEvent;
 }  // namespace nme::events
 
 namespace com::brimlet::utils {
@@ -45,6 +49,9 @@ private:
         int _releaseNum = 0;
         int _mouseWheelDelta = 0;
         std::map<std::string, rt::Ref<rt::Array>> _control;
+        std::map<int, rt::Ref<Touch>> _touches;
+        int _touchNum = 0;
+        std::map<int, rt::Ref<Joystick>> _joysticks;
     };
     static State state;
 
@@ -89,6 +96,22 @@ public:
     static void onMouseUp(const rt::Ref<nme::events::MouseEvent>& e);
     static void onMouseWheel(const rt::Ref<nme::events::MouseEvent>& e);
 
+    // The joystick of a device id, made on first use; asking does not connect it.
+    static rt::Ref<Joystick> joystick(int id);
+    // The number of connected joysticks.
+    static int get_joysticks();
+    // Calls `callback` with each touch point in id order; nothing happens without a callback.
+    static void touchPoints(const rt::Function& callback);
+
+    static void onTouchBegin(const rt::Ref<nme::events::TouchEvent>& e);
+    static void onTouchMove(const rt::Ref<nme::events::TouchEvent>& e);
+    static void onTouchEnd(const rt::Ref<nme::events::TouchEvent>& e);
+    static void onJoyAxisMove(const rt::Ref<nme::events::JoystickEvent>& e);
+    static void onJoyBallMove(const rt::Ref<nme::events::JoystickEvent>& e);
+    static void onJoyButtonDown(const rt::Ref<nme::events::JoystickEvent>& e);
+    static void onJoyButtonUp(const rt::Ref<nme::events::JoystickEvent>& e);
+    static void onJoyHatMove(const rt::Ref<nme::events::JoystickEvent>& e);
+
 private:
     static inline bool& _enabled = state._enabled;
     static inline std::array<bool, kKeyCodes>& _key = state._key;
@@ -100,6 +123,13 @@ private:
     static inline int& _mouseWheelDelta = state._mouseWheelDelta;
     static inline std::map<std::string, rt::Ref<rt::Array>>& _control = state._control;
 
+    // Active touch points by id; touches begun minus touches ended; joysticks by device id.
+    static inline std::map<int, rt::Ref<Touch>>& _touches = state._touches;
+    static inline int& _touchNum = state._touchNum;
+    static inline std::map<int, rt::Ref<Joystick>>& _joysticks = state._joysticks;
+
+    // The joystick of the event's device, connected again by the event.
+    static Joystick& joystickOf(const nme::events::JoystickEvent& e);
     static void keyDown(int code);
     static void keyUp(int code);
     static void record(std::vector<int>& list, int& num, int code);

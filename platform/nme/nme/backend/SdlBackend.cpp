@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "nme/Lib.h"
@@ -31,8 +32,26 @@ struct SdlBackend::State {
     int audioRate = 44100;
     std::atomic<Mixer*> mixer{nullptr};
     Uint32 wakeEvent = 0;
-    std::map<SDL_JoystickID, SDL_Joystick*> joysticks;
-    std::map<SDL_JoystickID, std::vector<double>> axes;
+    // An open joystick: its device number for the platform's events and the last value of every axis.
+    struct Pad {
+        SDL_Joystick* handle = nullptr;
+        int device = 0;
+        std::vector<double> axes;
+    };
+    // By SDL's instance id, which is new at every connection; the device number is the lowest one
+    // free when the joystick arrives, so a pad plugged in again is the same joystick to the
+    // application, and reconnections do not pile up new joysticks.
+    std::map<SDL_JoystickID, Pad> pads;
+    // The device number of an open joystick; false for one we did not open.
+    bool padDevice(SDL_JoystickID id, int& device) const {
+        auto it = pads.find(id);
+        if (it == pads.end()) return false;
+        device = it->second.device;
+        return true;
+    }
+    // Touch point ids of the fingers down, by touch device and finger. SDL's finger ids are 64-bit
+    // and only unique per device; ours are small, unique over all devices and reused once free.
+    std::map<std::pair<SDL_TouchID, SDL_FingerID>, int> fingers;
     SDL_Rect windowed{0, 0, 0, 0};  // where the window was before full screen
 
     // Full screen is a borderless window over the whole display: that needs no window manager
@@ -87,7 +106,7 @@ SdlBackend::~SdlBackend() {
         _s->audio = 0;
     }
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    for (auto& [id, j] : _s->joysticks) SDL_JoystickClose(j);
+    for (auto& [id, pad] : _s->pads) SDL_JoystickClose(pad.handle);
     _s->presenter.reset();
     if (_s->window) SDL_DestroyWindow(_s->window);
     if (_s->videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
@@ -131,6 +150,23 @@ void SdlBackend::open(Platform& platform, int width, int height, int flags, cons
 }
 
 namespace {
+
+// The lowest number that no value of `m` (through `number`) holds.
+template <class Map, class Number>
+int lowestFree(const Map& m, Number number) {
+    for (int n = 0;; ++n)
+        if (std::none_of(m.begin(), m.end(), [&](const auto& kv) { return number(kv.second) == n; })) return n;
+}
+
+// An axis of SDL's -32768 to 32767 as -1 to 1.
+double axisValue(Sint16 v) { return std::max(-1.0, v / 32767.0); }
+
+// Touchpads report positions on the pad, not in the window: they give no touch points.
+bool onWindow(SDL_TouchID device) {
+    SDL_TouchDeviceType type = SDL_GetTouchDeviceType(device);
+    return type != SDL_TOUCH_DEVICE_INDIRECT_ABSOLUTE && type != SDL_TOUCH_DEVICE_INDIRECT_RELATIVE;
+}
+
 void postKey(Platform& p, const SDL_KeyboardEvent& k, bool down) {
     int code = flashKeyCode(k.keysym.sym);
     if (!code) return;
@@ -202,50 +238,70 @@ void SdlBackend::run(Platform& platform) {
                 case SDL_FINGERDOWN:
                 case SDL_FINGERMOTION:
                 case SDL_FINGERUP: {
+                    if (!onWindow(ev.tfinger.touchId)) break;
+                    // A finger already down when the window opened gets its id at its first motion.
+                    auto key = std::make_pair(ev.tfinger.touchId, ev.tfinger.fingerId);
+                    auto it = _s->fingers.find(key);
+                    if (it == _s->fingers.end())
+                        it = _s->fingers.emplace(key, lowestFree(_s->fingers, [](int id) { return id; })).first;
                     int w = 0, h = 0;
                     windowSize(w, h);
                     e.kind = ev.type == SDL_FINGERDOWN ? K::TouchBegin : ev.type == SDL_FINGERMOTION ? K::TouchMove : K::TouchEnd;
-                    e.id = int(ev.tfinger.fingerId);
+                    e.id = it->second;
                     e.x = ev.tfinger.x * w;
                     e.y = ev.tfinger.y * h;
+                    if (ev.type == SDL_FINGERUP) _s->fingers.erase(it);
                     platform.post(e);
                     break;
                 }
                 case SDL_JOYDEVICEADDED:
                     if (SDL_Joystick* j = SDL_JoystickOpen(ev.jdevice.which)) {
                         SDL_JoystickID id = SDL_JoystickInstanceID(j);
-                        _s->joysticks[id] = j;
-                        _s->axes[id].assign(std::size_t(std::max(0, SDL_JoystickNumAxes(j))), 0.0);
+                        if (_s->pads.count(id)) {
+                            SDL_JoystickClose(j);  // already open: SDL counted a second hold
+                            break;
+                        }
+                        State::Pad pad;
+                        pad.handle = j;
+                        pad.device = lowestFree(_s->pads, [](const State::Pad& p) { return p.device; });
+                        // From the axes' actual positions: an axis that rests away from 0 (a
+                        // trigger) is reported as it is by the first event of another axis.
+                        pad.axes.resize(std::size_t(std::max(0, SDL_JoystickNumAxes(j))));
+                        for (std::size_t a = 0; a < pad.axes.size(); ++a)
+                            pad.axes[a] = axisValue(SDL_JoystickGetAxis(j, int(a)));
+                        _s->pads.emplace(id, std::move(pad));
                     }
                     break;
                 case SDL_JOYDEVICEREMOVED:
-                    if (auto it = _s->joysticks.find(ev.jdevice.which); it != _s->joysticks.end()) {
-                        SDL_JoystickClose(it->second);
-                        _s->joysticks.erase(it);
-                        _s->axes.erase(ev.jdevice.which);
+                    // SDL has already sent the releases and the centred axes and hats.
+                    if (auto it = _s->pads.find(ev.jdevice.which); it != _s->pads.end()) {
+                        SDL_JoystickClose(it->second.handle);
+                        _s->pads.erase(it);
                     }
                     break;
                 case SDL_JOYAXISMOTION: {
-                    auto& axes = _s->axes[ev.jaxis.which];
+                    auto it = _s->pads.find(ev.jaxis.which);
+                    if (it == _s->pads.end()) break;
+                    auto& axes = it->second.axes;
                     if (ev.jaxis.axis >= axes.size()) axes.resize(ev.jaxis.axis + 1, 0.0);
-                    axes[ev.jaxis.axis] = std::max(-1.0, ev.jaxis.value / 32767.0);
+                    axes[ev.jaxis.axis] = axisValue(ev.jaxis.value);
                     e.kind = K::JoyAxisMove;
-                    e.device = ev.jaxis.which;
+                    e.device = it->second.device;
                     e.axis = axes;
                     platform.post(e);
                     break;
                 }
                 case SDL_JOYBALLMOTION:
+                    if (!_s->padDevice(ev.jball.which, e.device)) break;
                     e.kind = K::JoyBallMove;
-                    e.device = ev.jball.which;
                     e.id = ev.jball.ball;
                     e.x = ev.jball.xrel;
                     e.y = ev.jball.yrel;
                     platform.post(e);
                     break;
                 case SDL_JOYHATMOTION:
+                    if (!_s->padDevice(ev.jhat.which, e.device)) break;
                     e.kind = K::JoyHatMove;
-                    e.device = ev.jhat.which;
                     e.id = ev.jhat.hat;
                     e.x = (ev.jhat.value & SDL_HAT_RIGHT) ? 1 : (ev.jhat.value & SDL_HAT_LEFT) ? -1 : 0;
                     e.y = (ev.jhat.value & SDL_HAT_DOWN) ? 1 : (ev.jhat.value & SDL_HAT_UP) ? -1 : 0;
@@ -253,8 +309,8 @@ void SdlBackend::run(Platform& platform) {
                     break;
                 case SDL_JOYBUTTONDOWN:
                 case SDL_JOYBUTTONUP:
+                    if (!_s->padDevice(ev.jbutton.which, e.device)) break;
                     e.kind = ev.type == SDL_JOYBUTTONDOWN ? K::JoyButtonDown : K::JoyButtonUp;
-                    e.device = ev.jbutton.which;
                     e.id = ev.jbutton.button;
                     platform.post(e);
                     break;
@@ -297,7 +353,12 @@ void SdlBackend::setCursorVisible(bool visible) {
     if (_s->videoUp) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
-bool SdlBackend::supportsTouch() const { return _s->videoUp && SDL_GetNumTouchDevices() > 0; }
+bool SdlBackend::supportsTouch() const {
+    if (!_s->videoUp) return false;
+    for (int i = 0, n = SDL_GetNumTouchDevices(); i < n; ++i)
+        if (SDL_GetTouchDeviceType(SDL_GetTouchDevice(i)) == SDL_TOUCH_DEVICE_DIRECT) return true;
+    return false;
+}
 
 bool SdlBackend::audioDevice() const { return _s->audio != 0; }
 

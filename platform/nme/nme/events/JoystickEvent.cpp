@@ -14,6 +14,7 @@ BRIM_REFLECT(JoystickEvent, "nme.events.JoystickEvent") {
         .field("x", &JoystickEvent::x)
         .field("y", &JoystickEvent::y)
         .field("z", &JoystickEvent::z)
+        .field("axis", &JoystickEvent::axis)
         .staticField("AXIS_MOVE", &JoystickEvent::AXIS_MOVE)
         .staticField("BALL_MOVE", &JoystickEvent::BALL_MOVE)
         .staticField("BUTTON_DOWN", &JoystickEvent::BUTTON_DOWN)

@@ -6,9 +6,10 @@
 
 namespace nme::events {
 
-// A joystick's change. `device` numbers the joystick; `id` the button, ball or hat. axisMove
-// carries every axis of the device in `axis`, each in [-1, 1]; ballMove the ball's relative
-// motion in `x`, `y`; hatMove the hat's direction as -1, 0 or 1 in `x` (right positive) and `y`
+// A joystick's change. `device` numbers the joystick from 0: the lowest number free when it was
+// connected, so a joystick plugged in again keeps its number. `id` numbers the button, ball or
+// hat. axisMove carries every axis of the device in `axis`, each in [-1, 1]; ballMove the ball's
+// relative motion in `x`, `y`; hatMove the hat's direction as -1, 0 or 1 in `x` (right positive) and `y`
 // (down positive).
 class JoystickEvent : public Event {
     BRIM_CLASS(JoystickEvent, Event)
