@@ -1,18 +1,108 @@
 #pragma once
 // Counts heap allocations made through operator new, for benchmarks that must allocate nothing
-// per step or frame. Include it in exactly one file of a benchmark program.
+// per step or frame, and runs those checks as tests. Include it in exactly one file of a
+// benchmark program and end that file with QUORVEX_BENCHMARK_MAIN().
+//
+//   BENCHMARK(BM_Step)->MinTime(bench::minTime(2));
+//   ...
+//   long long before = bench::allocations();
+//   for (auto _ : state) step();
+//   bench::requireNoAllocations(state, "allocs_per_step", bench::allocations() - before, state.iterations());
+//
+// With QUORVEX_BENCH_SMOKE=1 in the environment (the `bench-smoke` ctests, see bench/CMakeLists.txt)
+// every benchmark runs only briefly: enough to check the counts, not to time anything. The program
+// exits non-zero when a run reported an error, a broken check included.
 
 // The counting operator new pairs malloc with free; GCC cannot see that through inlining.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 namespace bench {
+
 inline std::atomic<long long> g_allocations{0};
 inline long long allocations() { return g_allocations.load(std::memory_order_relaxed); }
+
+inline bool smoke() {
+    static const bool on = [] {
+        const char* v = std::getenv("QUORVEX_BENCH_SMOKE");
+        return v && *v && std::strcmp(v, "0") != 0;
+    }();
+    return on;
+}
+
+// A benchmark's minimum running time: `seconds`, or a few milliseconds in smoke mode.
+inline double minTime(double seconds) { return smoke() ? 0.005 : seconds; }
+
+// Reports `count` allocations over `units` (steps, frames) as counter `name`, and fails the run
+// when there were any. Call it after the timed loop: setting a counter allocates.
+inline void requireNoAllocations(benchmark::State& state, const std::string& name, long long count, double units) {
+    state.counters[name] = units > 0 ? double(count) / units : 0;
+    if (count > 0) {
+        const std::string why = name + ": " + std::to_string(count) + " heap allocations in " +
+                                std::to_string(static_cast<long long>(units)) + " iterations, expected none";
+        state.SkipWithError(why.c_str());
+    }
+}
+
+// A reporter that remembers whether any run reported an error, so the program can fail.
+template <class Base>
+class FailureTracking : public Base {
+public:
+    using Base::Base;
+    void ReportRuns(const std::vector<typename Base::Run>& runs) override {
+        for (const auto& run : runs)
+            if (run.error_occurred) failed = true;
+        Base::ReportRuns(runs);
+    }
+    bool failed = false;
+};
+
+// Google Benchmark's own main, but with a failing exit status when a run reported an error. It
+// keeps --benchmark_format=json and --benchmark_counters_tabular (the deprecated csv prints as console).
+inline int runMain(int argc, char** argv) {
+    std::string format = "console";
+    bool tabular = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--benchmark_format=", 0) == 0) format = arg.substr(19);
+        if (arg == "--benchmark_counters_tabular" || arg == "--benchmark_counters_tabular=true") tabular = true;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+    bool failed = false;
+    auto run = [&](auto& reporter) {
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        failed = reporter.failed;
+    };
+    if (format == "json") {
+        FailureTracking<benchmark::JSONReporter> reporter;
+        run(reporter);
+    } else {
+        int options = benchmark::ConsoleReporter::OO_None;
+        if (::isatty(STDOUT_FILENO)) options |= benchmark::ConsoleReporter::OO_Color;
+        if (tabular) options |= benchmark::ConsoleReporter::OO_Tabular;
+        FailureTracking<benchmark::ConsoleReporter> reporter(
+            static_cast<benchmark::ConsoleReporter::OutputOptions>(options));
+        run(reporter);
+    }
+    benchmark::Shutdown();
+    return failed ? 1 : 0;
+}
+
 }  // namespace bench
+
+#define QUORVEX_BENCHMARK_MAIN() \
+    int main(int argc, char** argv) { return bench::runMain(argc, argv); }
 
 void* operator new(std::size_t n) {
     bench::g_allocations.fetch_add(1, std::memory_order_relaxed);

@@ -76,13 +76,12 @@ static void BM_EngineStepAndRender(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
     state.counters["per_entity_ns"] =
         benchmark::Counter(double(state.iterations()) * count, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocs_per_step"] = double(allocations) / double(state.iterations());
-    if (allocations != 0) state.SkipWithError("the step allocated on the heap");
+    bench::requireNoAllocations(state, "allocs_per_step", allocations, double(state.iterations()));
 
     Brim::resetState();
     engine = nullptr;
     nme::backend::Platform::shutdown();
 }
-BENCHMARK(BM_EngineStepAndRender)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineStepAndRender)->Arg(10000)->Unit(benchmark::kMicrosecond)->MinTime(bench::minTime(0.5));
 
-BENCHMARK_MAIN();
+QUORVEX_BENCHMARK_MAIN()

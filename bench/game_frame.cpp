@@ -7,7 +7,8 @@
 //
 // Counters, per frame: frame_us (all of it), step_us (engine update and render), present_us
 // (composite and hand-over), budget_pct (the frame as a share of 16.7 ms), and the heap
-// allocations of the whole frame and of the present alone.
+// allocations of the whole frame, of the step and of the present. The title's step must make
+// none (checked by the bench-smoke test); the composite and a changed text still allocate.
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -138,6 +139,7 @@ public:
         _stepMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
         _presentMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
         _allocs += bench::allocations() - a0;
+        _stepAllocs += a1 - a0;
         _presentAllocs += bench::allocations() - a1;
     }
     void report(benchmark::State& state) const {
@@ -148,12 +150,14 @@ public:
         state.counters["present_us"] = perFrame(_presentMs * 1e3);
         state.counters["budget_pct"] = perFrame((_stepMs + _presentMs) * 100 / kBudgetMs);
         state.counters["allocs"] = perFrame(double(_allocs));
+        state.counters["step_allocs"] = perFrame(double(_stepAllocs));
         state.counters["present_allocs"] = perFrame(double(_presentAllocs));
     }
+    long long stepAllocations() const { return _stepAllocs; }
 
 private:
     double _stepMs = 0, _presentMs = 0;
-    long long _allocs = 0, _presentAllocs = 0;
+    long long _allocs = 0, _stepAllocs = 0, _presentAllocs = 0;
 };
 
 void engineStep() {
@@ -179,8 +183,9 @@ static void BM_TitleSceneFrame(benchmark::State& state) {
     FrameMeter meter;
     for (auto _ : state) meter.frame(out, engineStep);
     meter.report(state);
+    bench::requireNoAllocations(state, "step_allocs", meter.stepAllocations(), double(state.iterations()));
 }
-BENCHMARK(BM_TitleSceneFrame)->Arg(0)->Arg(1280)->Arg(1920)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_TitleSceneFrame)->Arg(0)->Arg(1280)->Arg(1920)->Unit(benchmark::kMillisecond)->MinTime(bench::minTime(2));
 
 // The title's frames as the platform runs them (input, the engine's 4 ms timer, enter-frame, the
 // present call), on the headless clock and without the composite: what the main loop itself costs
@@ -199,7 +204,7 @@ static void BM_TitleScenePlatformRound(benchmark::State& state) {
     state.counters["frames"] = frames;
     state.counters["allocs_per_frame"] = frames > 0 ? double(bench::allocations() - allocs0) / frames : 0;
 }
-BENCHMARK(BM_TitleScenePlatformRound)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(1);
+BENCHMARK(BM_TitleScenePlatformRound)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(bench::minTime(1));
 
 static void BM_GameSceneFrame40Bars(benchmark::State& state) {
     Game& g = game();
@@ -247,6 +252,6 @@ static void BM_GameSceneFrame40Bars(benchmark::State& state) {
     if (!run->playing) state.SkipWithError("a bar hit the cursor");
     meter.report(state);
 }
-BENCHMARK(BM_GameSceneFrame40Bars)->Arg(0)->Arg(1280)->Arg(1920)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_GameSceneFrame40Bars)->Arg(0)->Arg(1280)->Arg(1920)->Unit(benchmark::kMillisecond)->MinTime(bench::minTime(2));
 
-BENCHMARK_MAIN();
+QUORVEX_BENCHMARK_MAIN()

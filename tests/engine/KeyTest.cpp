@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "com/brimlet/utils/Key.h"
@@ -33,7 +34,18 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{57, "9"},
                     // Codes without a name give the character of their low byte.
                     NameCase{15, std::string(1, '\x0f')}, NameCase{127, "\x7f"}, NameCase{219, "\u00db"},
-                    NameCase{221, "\u00dd"}, NameCase{256 + 65, "A"}, NameCase{-1, "\u00ff"}));
+                    NameCase{221, "\u00dd"}, NameCase{256 + 65, "A"}, NameCase{-1, "\u00ff"}),
+    // The code, then the expected name where it is plain text: Code33_PAGE_UP, Code127.
+    [](const testing::TestParamInfo<NameCase>& info) {
+        const NameCase& c = info.param;
+        std::string id = c.code < 0 ? "CodeMinus" + std::to_string(-c.code) : "Code" + std::to_string(c.code);
+        std::string name;
+        for (char ch : c.name) {
+            if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != ' ') return id;
+            name += ch == ' ' ? '_' : ch;
+        }
+        return id + "_" + name;
+    });
 
 TEST(KeyConstants, RunsAreContiguous) {
     EXPECT_EQ(Key::A, 65);

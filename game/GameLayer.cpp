@@ -1,2 +1,0 @@
-// Anchors the game library while it has no other sources.
-int quorvexGameLayerAnchor = 0;
