@@ -57,10 +57,7 @@ struct World {
     }
     ~World() {
         entities.clear();
-        Brim::_scene = rt::make<Scene>();
-        Brim::engine = nullptr;
-        Brim::stage = nullptr;
-        Brim::screen = nullptr;
+        Brim::resetState();
         engine = nullptr;
         nme::backend::Platform::shutdown();
     }

@@ -47,7 +47,7 @@ protected:
         backend->setTouchSupported(touchSupported);
         Brim::stage = Platform::reset(std::move(backend)).stage();
         nme::ui::Multitouch::set_inputMode(nme::ui::MultitouchInputMode::NONE);
-        Input::state = {};
+        Input::resetState();
         Input::enable();
         Brim::elapsed = kStep;
     }
@@ -238,7 +238,7 @@ TEST_F(TouchJoystickTest, NothingIsRecordedBeforeEnable) {
     auto backend = std::make_unique<nme::backend::HeadlessBackend>();
     backend->setTouchSupported(true);
     Brim::stage = Platform::reset(std::move(backend)).stage();
-    Input::state = {};
+    Input::resetState();
     touch(Kind::TouchBegin, 1, 5, 5);
     button(0, 1, true);
     deliver();
