@@ -154,7 +154,11 @@ TEST_P(ConsoleWindow, TogglePausesStepRunsOneStepAndTheProgramEnds) {
         ASSERT_TRUE(demo.waitForLine([&](const std::string&) {
             return std::count(demo.lines().begin(), demo.lines().end(), "console running") >= 2;
         })) << demo.transcript();
-        xdo({"key", "Escape"});
+        // Held for a few frames, as a hand does: the title reads the key as held, and a press and
+        // release in one frame would never be seen down.
+        xdo({"keydown", "Escape"});
+        ::usleep(150000);
+        xdo({"keyup", "Escape"});
     } else {
         x.requestClose(w);
     }
