@@ -131,7 +131,7 @@ Main& Game::engine() const { return *rt::dynamicCast<Main>(com::brimlet::Brim::e
 void Game::step(int n) {
     for (int i = 0; i < n; ++i) {
         // The engine's start time of its last update, by name: it moves with every step.
-        auto updateTime = [this] { return rt::getField(com::brimlet::Brim::engine, "_updateTime").asFloat(); };
+        auto updateTime = [] { return rt::getField(com::brimlet::Brim::engine, "_updateTime").asFloat(); };
         const double before = updateTime();
         // One millisecond at a time: the 4 ms timer runs at most one 16.7 ms step per firing.
         for (int ms = 0; ms < 100 && updateTime() == before; ++ms) app.advance(1);
