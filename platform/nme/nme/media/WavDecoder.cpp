@@ -168,33 +168,33 @@ void announceWhatItHolds(std::uint8_t* data, const Layout& l) {
 std::shared_ptr<const PcmData> decodeChecked(const std::uint8_t* data, std::size_t size,
                                              std::vector<std::uint8_t>* file, std::string& error) {
     SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wav{};
     Uint8* raw = nullptr;
     Uint32 rawLength = 0;
-    if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &raw, &rawLength)) {
+    if (!rw || !SDL_LoadWAV_RW(rw, 1, &wav, &raw, &rawLength)) {
         error = SDL_GetError();
         return nullptr;
     }
     std::unique_ptr<Uint8, void (*)(Uint8*)> decoded(raw, SDL_FreeWAV);
     if (file) std::vector<std::uint8_t>().swap(*file);
-    const std::size_t frameBytes = std::size_t(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
+    const std::size_t frameBytes = std::size_t(SDL_AUDIO_BITSIZE(wav.format) / 8) * wav.channels;
     if (frameBytes == 0) {
         error = "no channels";
         return nullptr;
     }
     const std::size_t frames = rawLength / frameBytes;
-    if (frames * spec.channels > WavDecoder::MAX_SAMPLES) {  // more than the header promised
+    if (frames * wav.channels > WavDecoder::MAX_SAMPLES) {  // more than the header promised
         error = "too long";
         return nullptr;
     }
-    const Uint8 channels = spec.channels > 2 ? 2 : spec.channels;
+    const Uint8 channels = wav.channels > 2 ? 2 : wav.channels;
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, channels, spec.freq) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_F32SYS, channels, wav.freq) < 0) {
         error = SDL_GetError();
         return nullptr;
     }
     auto pcm = std::make_shared<PcmData>();
-    pcm->rate = spec.freq;
+    pcm->rate = wav.freq;
     pcm->channels = channels;
     std::size_t bytes = frames * frameBytes;
     if (bytes == 0) return pcm;
