@@ -9,6 +9,7 @@
 #include "com/brimlet/utils/Input.h"
 #include "nme/display/Stage.h"
 #include "nme/events/Event.h"
+#include "nme/ui/Multitouch.h"
 #include "nme/utils/Timer.h"
 #include "rt/Array.h"
 
@@ -257,6 +258,18 @@ TEST_F(EngineTest, RotationOnlyToListedOrientations) {
     EXPECT_EQ(hook(1), rt::Dynamic(true));
     EXPECT_EQ(Brim::width, 240);
     EXPECT_EQ(Brim::height, 320);
+}
+
+// The platform's process-wide hooks go back with the rest of the engine's state, so no test sees
+// an engine of an earlier one answering.
+TEST_F(EngineTest, ResetForgetsTheRotationHookAndTouchMode) {
+    start(true, 320, 240);
+    ASSERT_TRUE(nme::display::Stage::shouldRotateInterface);
+    nme::ui::Multitouch::set_inputMode(nme::ui::MultitouchInputMode::TOUCH_POINT);
+    enginetest::resetBrim();
+    EXPECT_FALSE(nme::display::Stage::shouldRotateInterface);
+    EXPECT_TRUE(rt::getStatic(nme::display::Stage::staticClass(), "shouldRotateInterface").isNull());
+    EXPECT_EQ(nme::ui::Multitouch::get_inputMode(), nme::ui::MultitouchInputMode::NONE);
 }
 
 TEST_F(EngineTest, ReflectiveCreationTakesTheFourArguments) {

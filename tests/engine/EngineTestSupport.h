@@ -30,6 +30,7 @@
 #include "nme/geom/Point.h"
 #include "nme/media/Sound.h"
 #include "nme/media/SoundTransform.h"
+#include "nme/ui/Multitouch.h"
 #include "rt/Array.h"
 #include "rt/ClassInfo.h"
 #include "rt/DynamicObject.h"
@@ -50,6 +51,8 @@ inline void resetBrim() {
     com::brimlet::graphics::atlas::Atlas::state = {};
     com::brimlet::graphics::atlas::AtlasData::state = {};
     com::brimlet::utils::Draw::state = com::brimlet::utils::Draw::initialState();
+    nme::display::Stage::state = {};
+    nme::ui::Multitouch::state = {};
 }
 
 // Brim's internal statics, reached by name as the engine exposes them.

@@ -46,7 +46,7 @@ protected:
         auto backend = std::make_unique<nme::backend::HeadlessBackend>();
         backend->setTouchSupported(touchSupported);
         Brim::stage = Platform::reset(std::move(backend)).stage();
-        nme::ui::Multitouch::set_inputMode(nme::ui::MultitouchInputMode::NONE);
+        nme::ui::Multitouch::state = {};
         Input::resetState();
         Input::enable();
         Brim::elapsed = kStep;

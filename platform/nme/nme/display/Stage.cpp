@@ -14,7 +14,8 @@ BRIM_REFLECT(Stage, "nme.display.Stage") {
         .staticField("shouldRotateInterface", &Stage::shouldRotateInterface);
 }
 
-rt::Function Stage::shouldRotateInterface;
+Stage::State Stage::state;
+rt::Function& Stage::shouldRotateInterface = Stage::state.shouldRotateInterface;
 
 Stage::~Stage() = default;
 

@@ -15,9 +15,16 @@ public:
     Stage() = default;
     ~Stage() override;
 
+    // Process-wide state in one struct, so that a reset is one assignment; the static name
+    // below refers into it.
+    struct State {
+        rt::Function shouldRotateInterface;
+    };
+    static State state;
+
     // Asked whether the interface may rotate to an orientation (an Int); null means yes.
     // A desktop window never rotates, so nothing asks it there.
-    static rt::Function shouldRotateInterface;
+    static rt::Function& shouldRotateInterface;
 
     StageAlign get_align() const { return _align; }
     void set_align(StageAlign v) { _align = v; }

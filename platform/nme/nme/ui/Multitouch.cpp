@@ -4,14 +4,12 @@
 
 namespace nme::ui {
 
-namespace {
-MultitouchInputMode g_mode = MultitouchInputMode::NONE;
-}
+Multitouch::State Multitouch::state;
 
 bool Multitouch::supportsTouchEvents() { return backend::Platform::get().backend().supportsTouch(); }
 
-MultitouchInputMode Multitouch::get_inputMode() { return g_mode; }
+MultitouchInputMode Multitouch::get_inputMode() { return state.inputMode; }
 
-void Multitouch::set_inputMode(MultitouchInputMode mode) { g_mode = mode; }
+void Multitouch::set_inputMode(MultitouchInputMode mode) { state.inputMode = mode; }
 
 }  // namespace nme::ui

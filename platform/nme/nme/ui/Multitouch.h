@@ -10,6 +10,12 @@ public:
     static bool supportsTouchEvents();
     static MultitouchInputMode get_inputMode();
     static void set_inputMode(MultitouchInputMode mode);
+
+    // Process-wide state in one struct, so that a reset is one assignment.
+    struct State {
+        MultitouchInputMode inputMode = MultitouchInputMode::NONE;
+    };
+    static State state;
 };
 
 }  // namespace nme::ui
