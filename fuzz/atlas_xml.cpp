@@ -13,8 +13,12 @@
 #include "com/brimlet/graphics/atlas/AtlasRegion.h"
 #include "com/brimlet/graphics/atlas/TextureAtlas.h"
 #include "nme/geom/Rectangle.h"
+#include "rt/DynamicObject.h"
+#include "rt/Reflect.h"
 #include "rt/Startup.h"
 
+using com::brimlet::graphics::atlas::AtlasData;
+using com::brimlet::graphics::atlas::AtlasRegion;
 using com::brimlet::graphics::atlas::TextureAtlas;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -33,10 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto atlas = TextureAtlas::parseTexturePacker(text, "fuzz.xml");
     if (!atlas) return 0;
     FUZZ_CHECK(size <= TextureAtlas::MAX_DESCRIPTION_BYTES, "a description over the size cap was read");
+    // The atlas's regions and its sheet's tile count, read by name as the engine exposes them.
+    auto regions = rt::getField(atlas, "_regions").as<rt::DynamicObject>();
+    auto sheet = rt::getField(atlas, "_data").as<AtlasData>();
+    FUZZ_CHECK(regions && sheet, "an atlas without its regions or its sheet");
+    const int tiles = rt::getField(sheet, "_tileIndex").asInt();
     int layer = 0;
-    for (const auto& [name, region] : atlas->_regions) {
-        FUZZ_CHECK(region && region->rect && region->parent == atlas->_data, "a region outside its atlas");
-        FUZZ_CHECK(region->tileIndex >= 0 && region->tileIndex < atlas->_data->_tileIndex,
+    for (const auto& name : regions->names()) {
+        auto region = regions->get(name).as<AtlasRegion>();
+        FUZZ_CHECK(region && region->rect && region->parent == sheet, "a region outside its atlas");
+        FUZZ_CHECK(region->tileIndex >= 0 && region->tileIndex < tiles,
                    "a region names a tile its atlas does not have");
         const auto& r = *region->rect;
         FUZZ_CHECK(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height),

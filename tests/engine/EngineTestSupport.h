@@ -47,9 +47,9 @@ inline void resetBrim() {
     Brim::resetState();
     com::brimlet::utils::Input::resetState();
     com::brimlet::Sfx::resetState();
-    com::brimlet::graphics::Image::state = {};
-    com::brimlet::graphics::atlas::Atlas::state = {};
-    com::brimlet::graphics::atlas::AtlasData::state = {};
+    com::brimlet::graphics::Image::resetState();
+    com::brimlet::graphics::atlas::Atlas::resetState();
+    com::brimlet::graphics::atlas::AtlasData::resetState();
     com::brimlet::utils::Draw::state = com::brimlet::utils::Draw::initialState();
     nme::display::Stage::state = {};
     nme::ui::Multitouch::state = {};

@@ -145,7 +145,7 @@ TEST_F(ScreenTest, CaptureCopiesTheShownBitmap) {
     Brim::buffer->setPixel32(1, 2, int(0xFF00FF00));
     auto image = screen->capture();
     ASSERT_TRUE(image);
-    auto copy = image->_source;
+    auto copy = rt::getField(image, "_source").as<nme::display::BitmapData>();
     ASSERT_TRUE(copy);
     EXPECT_NE(copy, Brim::buffer);
     EXPECT_EQ(uint32_t(copy->getPixel32(1, 2)), 0xFF00FF00u);

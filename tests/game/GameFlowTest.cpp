@@ -167,7 +167,7 @@ TEST(TitleScreen, AScoreFileThatIsNotUtf8BlanksNoText) {
     ASSERT_TRUE(title);
     EXPECT_EQ(textOf(title->highScoreText), "High Score: \xff\xfe\xc3(1");
     for (const auto& text : {title->titleText, title->startText, title->highScoreText}) {
-        const auto& field = text->_field;
+        auto field = rt::getField(text, "_field").as<nme::text::TextField>();
         EXPECT_GT(field->get_textWidth(), 0) << textOf(text);
         auto drawn = rt::make<nme::display::BitmapData>(rt::toInt(field->get_width()), rt::toInt(field->get_height()),
                                                         true, 0);

@@ -54,7 +54,9 @@ protected:
 TEST_F(AtlasDataTest, QuadHoldsElevenValuesAndTheExactMatrixAtAngleZero) {
     auto data = sheet();
     data->prepareTile(0, {5.5, -7, 3, 2, 3, 0, 0.25, 0.5, 0.75, 0.4});
-    const Layer& l = *data->_layers.at(3);
+    auto batch = gfxtest::batchOf(data, 3);
+    ASSERT_TRUE(batch);
+    const Layer& l = *batch;
     ASSERT_EQ(l.index, 11);
     const std::vector<double> expected{5.5, -7, 0, 2, 0, 0, 3, 0.25, 0.5, 0.75, 0.4};
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(l.data[i], expected[i]) << "value " << i;
@@ -64,7 +66,9 @@ TEST_F(AtlasDataTest, QuadHoldsElevenValuesAndTheExactMatrixAtAngleZero) {
 TEST_F(AtlasDataTest, NinetyDegreesTurnsTheMatrixWithCosineResidue) {
     auto data = sheet();
     quad(*data, 0, 0, 90);
-    const auto& v = data->_layers.at(0)->data;
+    auto batch = gfxtest::batchOf(data, 0);
+    ASSERT_TRUE(batch);
+    const auto& v = batch->data;
     EXPECT_EQ(v[4], 2);   // b = sin × scaleX
     EXPECT_EQ(v[5], -3);  // c = −sin × scaleY
     EXPECT_NE(v[3], 0);   // cos of the radian value is not exactly 0
@@ -74,18 +78,21 @@ TEST_F(AtlasDataTest, NinetyDegreesTurnsTheMatrixWithCosineResidue) {
 
 TEST_F(AtlasDataTest, FirstQuadSelectsItsLayerEvenWhenItIsMinusOne) {
     auto data = sheet();
-    EXPECT_EQ(data->_layerIndex, -1);
-    EXPECT_FALSE(data->_layer);
+    EXPECT_EQ(rt::getField(data, "_layerIndex"), rt::Dynamic(-1));
+    EXPECT_FALSE(gfxtest::fieldOf<Layer>(data, "_layer"));
     quad(*data, -1);
-    ASSERT_TRUE(data->_layers.count(-1));
-    EXPECT_EQ(data->_layer, data->_layers.at(-1));
-    EXPECT_EQ(data->_layers.at(-1)->index, 11);
+    auto batch = gfxtest::batchOf(data, -1);
+    ASSERT_TRUE(batch);
+    EXPECT_EQ(gfxtest::fieldOf<Layer>(data, "_layer"), batch);
+    EXPECT_EQ(batch->index, 11);
 }
 
 TEST_F(AtlasDataTest, BatchIsDrawnAtOnceOnlyAfterPassingTheThreshold) {
     auto data = sheet();
     for (int i = 0; i < 2272; ++i) quad(*data, 10);
-    const Layer& l = *data->_layers.at(10);
+    auto batch = gfxtest::batchOf(data, 10);
+    ASSERT_TRUE(batch);
+    const Layer& l = *batch;
     EXPECT_EQ(l.index, 24992);
     EXPECT_TRUE(l.dirty);
     EXPECT_EQ(drawnOnLayer(10).batches, 0);
@@ -117,7 +124,7 @@ TEST_F(AtlasDataTest, AShorterFrameDrawsOnlyItsOwnQuads) {
     auto& g = *AtlasData::getSpriteByLayer(10)->get_graphics();
     ASSERT_EQ(g.quads().size(), 1u);
     EXPECT_EQ(g.quads()[0].x, 9);
-    EXPECT_EQ(data->_layers.at(10)->data.size(), 11u);  // the stale tail was cut
+    EXPECT_EQ(gfxtest::batchOf(data, 10)->data.size(), 11u);  // the stale tail was cut
 }
 
 TEST_F(AtlasDataTest, CleanBatchesAreNotDrawn) {
@@ -162,8 +169,8 @@ TEST_F(AtlasDataTest, AssetIdsShareOneSheetBitmapsDoNot) {
     auto a = AtlasData::create("gfx/Doom.png");
     auto b = AtlasData::create(rt::Dynamic("gfx/Doom.png"));
     EXPECT_EQ(a, b);
-    EXPECT_EQ(a->_refCount, 2);
-    EXPECT_EQ(a->_name, rt::Dynamic("gfx/Doom.png"));
+    EXPECT_EQ(rt::getField(a, "_refCount"), rt::Dynamic(2));
+    EXPECT_EQ(rt::getField(a, "_name"), rt::Dynamic("gfx/Doom.png"));
     EXPECT_EQ(a->width, 100);
     EXPECT_EQ(a->height, 8);
     EXPECT_EQ(enginetest::brimStatic("_bitmap").as<rt::DynamicObject>()->names().size(), 1u);  // loaded once
@@ -172,17 +179,17 @@ TEST_F(AtlasDataTest, AssetIdsShareOneSheetBitmapsDoNot) {
     auto c = AtlasData::create(bitmap);
     auto d = AtlasData::create(bitmap);
     EXPECT_NE(c, d);
-    EXPECT_EQ(c->_refCount, 1);
-    EXPECT_EQ(d->_refCount, 1);
-    EXPECT_TRUE(c->_name.isNull());
-    EXPECT_EQ(AtlasData::_atlases.size(), 3u);
+    EXPECT_EQ(rt::getField(c, "_refCount"), rt::Dynamic(1));
+    EXPECT_EQ(rt::getField(d, "_refCount"), rt::Dynamic(1));
+    EXPECT_TRUE(rt::getField(c, "_name").isNull());
+    EXPECT_EQ(gfxtest::sheetsInUse(), 3u);
 }
 
 TEST_F(AtlasDataTest, RegionsAreNumberedInOrderOfAddition) {
     auto data = AtlasData::create(rt::make<BitmapData>(8, 8));
     for (int i = 0; i < 3; ++i) EXPECT_EQ(data->createRegion(rt::make<Rectangle>(i, 0, 2, 2))->tileIndex, i);
-    EXPECT_EQ(data->_tileIndex, 3);
-    EXPECT_EQ(data->_tilesheet->get_tileCount(), 3);
+    EXPECT_EQ(rt::getField(data, "_tileIndex"), rt::Dynamic(3));
+    EXPECT_EQ(gfxtest::fieldOf<nme::display::Tilesheet>(data, "_tilesheet")->get_tileCount(), 3);
 }
 
 TEST_F(AtlasDataTest, AnIdWithoutAnImageGivesAnEmptySheetThatDrawsNothing) {
@@ -202,16 +209,16 @@ TEST_F(AtlasDataTest, TheLastReleaseStopsDrawingAndForgetsTheId) {
     AtlasData::create("gfx/Cursor.png");
     auto own = AtlasData::create(rt::make<BitmapData>(2, 2));
     shared->destroy();
-    EXPECT_EQ(AtlasData::_atlases.size(), 2u);  // one holder left
+    EXPECT_EQ(gfxtest::sheetsInUse(), 2u);  // one holder left
 
     AtlasData::destroyAll();  // one release each: both reach 0
-    EXPECT_TRUE(AtlasData::_atlases.empty());
-    EXPECT_TRUE(AtlasData::_dataPool.empty());
-    EXPECT_EQ(own->_refCount, 0);
+    EXPECT_EQ(gfxtest::sheetsInUse(), 0u);
+    EXPECT_TRUE(rt::getStatic(AtlasData::staticClass(), "_dataPool").as<rt::DynamicObject>()->names().empty());
+    EXPECT_EQ(rt::getField(own, "_refCount"), rt::Dynamic(0));
 
     auto again = AtlasData::create("gfx/Cursor.png");
     EXPECT_NE(again, shared);
-    EXPECT_EQ(again->_refCount, 1);
+    EXPECT_EQ(rt::getField(again, "_refCount"), rt::Dynamic(1));
 }
 
 TEST_F(AtlasDataTest, MembersAreReachableByName) {

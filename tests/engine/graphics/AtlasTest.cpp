@@ -36,8 +36,8 @@ protected:
         enginetest::resetBrim();
     }
 
-    static std::vector<double> lastQuad(const AtlasData& data, int layer) {
-        const auto& l = *data._layers.at(layer);
+    static std::vector<double> lastQuad(const rt::Ref<AtlasData>& data, int layer) {
+        const auto& l = *gfxtest::batchOf(data, layer);
         return std::vector<double>(l.data.begin() + (l.index - 11), l.data.begin() + l.index);
     }
 };
@@ -55,7 +55,7 @@ TEST_F(AtlasTest, EveryImageRegionAddsATileToTheSharedSheet) {
     EXPECT_EQ(a->parent, b->parent);
     EXPECT_EQ(a->tileIndex, 0);
     EXPECT_EQ(b->tileIndex, 1);
-    EXPECT_EQ(a->parent->_refCount, 2);
+    EXPECT_EQ(rt::getField(a->parent, "_refCount"), rt::Dynamic(2));
     EXPECT_EQ(a->toString(), "[AtlasRegion 15, 16 0]");
 }
 
@@ -63,11 +63,11 @@ TEST_F(AtlasTest, RegionDrawsItsQuadAndARotatedOneTurnsBackNinetyDegrees) {
     auto data = AtlasData::create(rt::make<BitmapData>(64, 64));
     auto region = data->createRegion(rt::make<Rectangle>(0, 0, 32, 32));
     rt::callMethod(region, "draw", {3.0, 4.0, 2});  // defaults by name
-    EXPECT_EQ(lastQuad(*data, 2), (std::vector<double>{3, 4, 0, 1, 0, 0, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(lastQuad(data, 2), (std::vector<double>{3, 4, 0, 1, 0, 0, 1, 1, 1, 1, 1}));
 
     region->rotated = true;
     region->draw(0, 0, 2, 2, 3);
-    auto q = lastQuad(*data, 2);
+    auto q = lastQuad(data, 2);
     EXPECT_NEAR(q[3], 0, 1e-15);
     EXPECT_EQ(q[4], -2);
     EXPECT_EQ(q[5], 3);
@@ -110,7 +110,7 @@ TEST_F(AtlasTest, RegionKeepsItsOwnRectangleAndPrintsItsSize) {
 TEST_F(AtlasTest, ASizeOnlyRegionNeitherDrawsNorCuts) {
     auto region = rt::make<AtlasRegion>(nullptr, 0, rt::make<Rectangle>(0, 0, 20, 10));
     region->draw(1, 2, 10);
-    EXPECT_TRUE(AtlasData::_atlases.empty());
+    EXPECT_EQ(gfxtest::sheetsInUse(), 0u);
     auto clipped = region->clip(rt::make<Rectangle>(5, 5, 100, 100));
     EXPECT_FALSE(clipped->parent);
     EXPECT_EQ(clipped->rect->toString(), Rectangle(5, 5, 15, 5).toString());
@@ -123,7 +123,8 @@ TEST_F(AtlasTest, RegionsByNameAndTheErrorForAnUnknownOne) {
     EXPECT_EQ(atlas->getRegion("a"), second);
     EXPECT_EQ(first->tileIndex, 0);
     EXPECT_EQ(second->tileIndex, 1);
-    EXPECT_EQ(atlas->_data->_tilesheet->get_tileCount(), 2);
+    auto sheet = gfxtest::fieldOf<AtlasData>(atlas, "_data");
+    EXPECT_EQ(gfxtest::fieldOf<nme::display::Tilesheet>(sheet, "_tilesheet")->get_tileCount(), 2);
     try {
         atlas->getRegion("b");
         FAIL() << "no error";
@@ -158,7 +159,7 @@ TEST_F(AtlasTest, DescriptionDefinesRegionsInDocumentOrder) {
         {"upper", {0, 0, 8, 9}, 3, false},
         {"word", {0, 0, 8, 9}, 4, false},
     };
-    EXPECT_EQ(atlas->_regions.size(), std::size(expected));
+    EXPECT_EQ(enginetest::mapOf(atlas, "_regions")->names().size(), std::size(expected));
     for (const auto& e : expected) {
         auto r = atlas->getRegion(e.name);
         EXPECT_EQ(r->rect->toString(), e.rect.toString()) << e.name;
@@ -205,7 +206,7 @@ TEST_F(AtlasTest, BadOrHostileDescriptionsFailWithOneTraceLine) {
         EXPECT_NE(trace.lines[0].find("Bad atlas description \"bad.xml\": "), std::string::npos) << trace.lines[0];
         EXPECT_NE(trace.lines[0].find(c.message), std::string::npos) << c.what << ": " << trace.lines[0];
     }
-    EXPECT_TRUE(AtlasData::_atlases.empty());  // nothing was loaded for a refused file
+    EXPECT_EQ(gfxtest::sheetsInUse(), 0u);  // nothing was loaded for a refused file
 }
 
 TEST_F(AtlasTest, ElementsWithoutANameAreSkipped) {
@@ -213,7 +214,7 @@ TEST_F(AtlasTest, ElementsWithoutANameAreSkipped) {
     auto atlas = TextureAtlas::parseTexturePacker(
         R"(<a imagePath="gfx/Doom.png"><b x="1" w="2" h="2"/><b n="kept" x="3" w="4" h="4"/></a>)", "f.xml");
     ASSERT_TRUE(atlas);
-    EXPECT_EQ(atlas->_regions.size(), 1u);
+    EXPECT_EQ(enginetest::mapOf(atlas, "_regions")->names().size(), 1u);
     EXPECT_EQ(atlas->getRegion("kept")->tileIndex, 0);
     ASSERT_EQ(trace.lines.size(), 1u);
     EXPECT_NE(trace.lines[0].find("without \"n\" skipped"), std::string::npos);
@@ -228,7 +229,7 @@ TEST_F(AtlasTest, DescriptionFileIsReadThroughTheAssetTable) {
     fs::remove(file);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->get_width(), 100);
-    ASSERT_EQ(loaded->_regions.size(), 2u);
+    ASSERT_EQ(enginetest::mapOf(loaded, "_regions")->names().size(), 2u);
     EXPECT_EQ(loaded->getRegion("right")->rect->toString(), Rectangle(50, 0, 50, 8).toString());
 
     // An unlisted id is never opened, and a listed image is not XML.

@@ -13,9 +13,17 @@ using com::brimlet::Brim;
 using com::brimlet::graphics::Backdrop;
 using com::brimlet::graphics::Canvas;
 using com::brimlet::graphics::atlas::AtlasData;
+using com::brimlet::graphics::atlas::AtlasRegion;
 using nme::display::BitmapData;
 using nme::geom::Point;
 using nme::geom::Rectangle;
+
+// The canvas's bitmaps, row by row, left to right.
+std::vector<rt::Ref<BitmapData>> buffersOf(const rt::Dynamic& canvas) {
+    std::vector<rt::Ref<BitmapData>> out;
+    for (const auto& b : enginetest::itemsOf(canvas, "_buffers")) out.push_back(b.as<BitmapData>());
+    return out;
+}
 
 class CanvasTest : public gfxtest::BufferModeTest {
 protected:
@@ -44,11 +52,12 @@ TEST_F(CanvasTest, BuffersAreAtMostFourThousandPixelsASide) {
     };
     for (const auto& c : cases) {
         auto canvas = rt::make<Canvas>(c.width, c.height);
-        ASSERT_EQ(canvas->_buffers.size(), c.sizes.size()) << c.width << " x " << c.height;
+        auto buffers = buffersOf(canvas);
+        ASSERT_EQ(buffers.size(), c.sizes.size()) << c.width << " x " << c.height;
         for (std::size_t i = 0; i < c.sizes.size(); ++i) {
-            EXPECT_EQ(canvas->_buffers[i]->get_width(), c.sizes[i].first);
-            EXPECT_EQ(canvas->_buffers[i]->get_height(), c.sizes[i].second);
-            EXPECT_TRUE(canvas->_buffers[i]->get_transparent());
+            EXPECT_EQ(buffers[i]->get_width(), c.sizes[i].first);
+            EXPECT_EQ(buffers[i]->get_height(), c.sizes[i].second);
+            EXPECT_TRUE(buffers[i]->get_transparent());
         }
         EXPECT_EQ(canvas->get_width(), c.width);
     }
@@ -64,8 +73,9 @@ TEST_F(CanvasTest, FillReplacesPixelsWithTheColourAndAlpha) {
         auto canvas = rt::make<Canvas>(8, 8);
         canvas->fill(rt::make<Rectangle>(0, 0, 8, 8), int(0xFF00FF00));  // opaque green first
         canvas->fill(rt::make<Rectangle>(2, 2, 3, 3), 0xFFFFFF, c.alpha);
-        EXPECT_EQ(canvas->_buffers[0]->getPixel32(3, 3), c.pixel) << c.alpha;
-        EXPECT_EQ(canvas->_buffers[0]->getPixel32(0, 0), int(0xFF00FF00)) << c.alpha;
+        auto buffer = buffersOf(canvas).at(0);
+        EXPECT_EQ(buffer->getPixel32(3, 3), c.pixel) << c.alpha;
+        EXPECT_EQ(buffer->getPixel32(0, 0), int(0xFF00FF00)) << c.alpha;
     }
 }
 
@@ -74,10 +84,12 @@ TEST_F(CanvasTest, DrawingAndRenderingSpanTheBuffers) {
     canvas->fill(rt::make<Rectangle>(3990, 0, 20, 10), 0xFF0000);  // across the first seam
     auto dot = rt::make<BitmapData>(2, 2, true, int(0xFF0000FF));
     canvas->draw(7999, 12, dot);  // across the second seam
-    EXPECT_EQ(canvas->_buffers[0]->getPixel32(3999, 5), int(0xFFFF0000));
-    EXPECT_EQ(canvas->_buffers[1]->getPixel32(0, 5), int(0xFFFF0000));
-    EXPECT_EQ(canvas->_buffers[1]->getPixel32(3999, 12), int(0xFF0000FF));
-    EXPECT_EQ(canvas->_buffers[2]->getPixel32(0, 13), int(0xFF0000FF));
+    auto buffers = buffersOf(canvas);
+    ASSERT_EQ(buffers.size(), 3u);
+    EXPECT_EQ(buffers[0]->getPixel32(3999, 5), int(0xFFFF0000));
+    EXPECT_EQ(buffers[1]->getPixel32(0, 5), int(0xFFFF0000));
+    EXPECT_EQ(buffers[1]->getPixel32(3999, 12), int(0xFF0000FF));
+    EXPECT_EQ(buffers[2]->getPixel32(0, 13), int(0xFF0000FF));
 
     auto target = rt::make<BitmapData>(40, 20, false, 0);
     canvas->x = 5;
@@ -95,24 +107,25 @@ TEST_F(CanvasTest, TintIsAppliedAtRenderAndWhiteOpaqueRemovesIt) {
     canvas->fill(rt::make<Rectangle>(0, 0, 4, 4), 0xFFFFFF);
     canvas->set_color(0x00FF00);
     canvas->set_alpha(0.5);
-    ASSERT_TRUE(canvas->_tint);
+    ASSERT_TRUE(rt::getField(canvas, "_tint").isObject());
     auto target = rt::make<BitmapData>(4, 4, false, 0);
     canvas->render(target, Brim::zero, Brim::zero);
     unsigned p = unsigned(target->getPixel32(1, 1));
     EXPECT_EQ((p >> 16) & 0xFF, 0u);
     EXPECT_NEAR(double((p >> 8) & 0xFF), 128, 2);
-    EXPECT_EQ(canvas->_buffers[0]->getPixel32(1, 1), int(0xFFFFFFFF));  // the pixels keep their colour
+    EXPECT_EQ(buffersOf(canvas).at(0)->getPixel32(1, 1), int(0xFFFFFFFF));  // the pixels keep their colour
 
     rt::setProperty(canvas, "color", 0xFFFFFF);
     rt::setProperty(canvas, "alpha", 1.0);
-    EXPECT_FALSE(canvas->_tint);
+    EXPECT_TRUE(rt::getField(canvas, "_tint").isNull());
 }
 
 TEST_F(CanvasTest, TranslucentRectanglesBlendAndTexturesRepeat) {
     auto canvas = rt::make<Canvas>(10, 10);
     canvas->fill(rt::make<Rectangle>(0, 0, 10, 10), 0x0000FF);
     canvas->drawRect(rt::make<Rectangle>(0, 0, 5, 5), 0xFF0000, 0.5);
-    unsigned p = unsigned(canvas->_buffers[0]->getPixel32(2, 2));
+    auto buffer = buffersOf(canvas).at(0);
+    unsigned p = unsigned(buffer->getPixel32(2, 2));
     EXPECT_NEAR(double((p >> 16) & 0xFF), 128, 2);
     EXPECT_NEAR(double(p & 0xFF), 128, 2);
 
@@ -120,7 +133,7 @@ TEST_F(CanvasTest, TranslucentRectanglesBlendAndTexturesRepeat) {
     texture->setPixel32(1, 0, int(0xFFFF00FF));
     canvas->fillTexture(rt::make<Rectangle>(0, 6, 10, 2), texture);
     for (int x = 0; x < 10; ++x)
-        EXPECT_EQ(canvas->_buffers[0]->getPixel32(x, 7), x % 2 ? int(0xFFFF00FF) : int(0xFF00FF00)) << x;
+        EXPECT_EQ(buffer->getPixel32(x, 7), x % 2 ? int(0xFFFF00FF) : int(0xFF00FF00)) << x;
 }
 
 TEST_F(CanvasTest, BackdropCanvasIsOneTileLargerThanTheScreen) {
@@ -132,7 +145,7 @@ TEST_F(CanvasTest, BackdropCanvasIsOneTileLargerThanTheScreen) {
         auto b = rt::make<Backdrop>(rt::Dynamic(rt::make<BitmapData>(64, 64, true, int(0xFF112233))), c.repeatX, c.repeatY);
         EXPECT_EQ(b->get_width(), c.width);
         EXPECT_EQ(b->get_height(), c.height);
-        EXPECT_EQ(b->_buffers[0]->getPixel32(c.width - 1, c.height - 1), int(0xFF112233));
+        EXPECT_EQ(buffersOf(b).at(0)->getPixel32(c.width - 1, c.height - 1), int(0xFF112233));
     }
 }
 
@@ -151,7 +164,7 @@ TEST_F(CanvasTest, BackdropWrapsTheCameraOffsetIntoOneTile) {
     };
     for (const auto& c : cases) {
         auto b = rt::make<Backdrop>(rt::Dynamic(rt::make<BitmapData>(64, 64, true, 0)));
-        b->_buffers[0]->setPixel32(0, 0, int(0xFFFFFFFF));
+        buffersOf(b).at(0)->setPixel32(0, 0, int(0xFFFFFFFF));
         if (c.scrollOff) b->scrollX = b->scrollY = 0;
         auto target = rt::make<BitmapData>(200, 200, false, 0);
         b->render(target, rt::make<Point>(0, 0), rt::make<Point>(c.cameraX, c.cameraY));
@@ -167,32 +180,33 @@ TEST_F(CanvasTest, BackdropWrapsTheCameraOffsetIntoOneTile) {
 TEST_F(CanvasTest, EmptyTileDrawsNothingAndReturns) {
     auto target = rt::make<BitmapData>(50, 50, false, 0);
     auto buffer = rt::make<Backdrop>(rt::Dynamic(rt::make<BitmapData>(0, 0)));
-    EXPECT_EQ(buffer->_textWidth, 0);
+    EXPECT_EQ(rt::getField(buffer, "_textWidth"), rt::Dynamic(0));
     buffer->render(target, Brim::zero, rt::make<Point>(13, 7));
     EXPECT_EQ(gfxtest::coverage(*target).count, 0);
 
     Brim::renderMode = gfxtest::hardwareMode();
     auto hardware = rt::make<Backdrop>(rt::Dynamic("gfx/Missing.png"));
     EXPECT_FALSE(gfxtest::blits(hardware));
-    EXPECT_EQ(hardware->_textWidth, 0);
+    EXPECT_EQ(rt::getField(hardware, "_textWidth"), rt::Dynamic(0));
     hardware->render(nullptr, Brim::zero, rt::make<Point>(13, 7));
-    EXPECT_TRUE(hardware->_region->parent->_layers.empty());  // no quad
+    EXPECT_TRUE(gfxtest::noBatches(gfxtest::fieldOf<AtlasRegion>(hardware, "_region")->parent));  // no quad
 }
 
 TEST_F(CanvasTest, HardwareBackdropTilesTheCanvasAreaWithItsTint) {
     Brim::renderMode = gfxtest::hardwareMode();
-    auto region = AtlasData::create(rt::make<BitmapData>(64, 64))->createRegion(rt::make<Rectangle>(0, 0, 64, 64));
     struct Case {
         bool repeat;
         std::size_t quads;
     } cases[] = {{true, 9 * 9}, {false, 1}};  // 564 / 64 → 9 per row
     for (const auto& c : cases) {
+        // A sheet of its own per case, so that its batch holds only this render's quads.
+        auto region = AtlasData::create(rt::make<BitmapData>(64, 64))->createRegion(rt::make<Rectangle>(0, 0, 64, 64));
         auto b = rt::make<Backdrop>(rt::Dynamic(region), c.repeat, c.repeat);
         b->set_color(0xFF0000);
-        region->parent->_layers.clear();
-        region->parent->_layer = nullptr;
         b->render(nullptr, Brim::zero, rt::make<Point>(100, 0));
-        const auto& l = *region->parent->_layers.at(10);
+        auto batch = gfxtest::batchOf(region->parent, 10);
+        ASSERT_TRUE(batch) << c.repeat;
+        const auto& l = *batch;
         ASSERT_EQ(std::size_t(l.index), c.quads * 11) << c.repeat;
         EXPECT_EQ(l.data[0], c.repeat ? -36 : -100);
         EXPECT_EQ(l.data[7], 1);

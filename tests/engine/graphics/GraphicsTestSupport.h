@@ -17,6 +17,7 @@
 #include "com/brimlet/graphics/Image.h"
 #include "com/brimlet/graphics/atlas/Atlas.h"
 #include "com/brimlet/graphics/atlas/AtlasData.h"
+#include "com/brimlet/graphics/atlas/Layer.h"
 #include "nme/Lib.h"
 #include "nme/backend/HeadlessApp.h"
 #include "nme/display/BitmapData.h"
@@ -34,6 +35,25 @@ inline fs::path assetsDir() { return enginetest::builtAssets(); }
 
 // Which path a graphic draws by (true: into the BUFFER bitmap), by name.
 inline bool blits(const rt::Dynamic& graphic) { return rt::getField(graphic, "_blit").asBool(); }
+
+// Internal state, reached by name as the graphics classes expose it.
+template <class T>
+rt::Ref<T> fieldOf(const rt::Dynamic& obj, const std::string& name) {
+    return rt::getField(obj, name).as<T>();
+}
+// An image's source picture and its copy with the tint baked in.
+inline rt::Ref<BitmapData> sourceOf(const rt::Dynamic& image) { return fieldOf<BitmapData>(image, "_source"); }
+inline rt::Ref<BitmapData> bufferOf(const rt::Dynamic& image) { return fieldOf<BitmapData>(image, "_buffer"); }
+// A tile sheet's batch of quads for one render layer; null when that layer has none.
+inline rt::Ref<com::brimlet::graphics::atlas::Layer> batchOf(const rt::Dynamic& sheet, int layer) {
+    return enginetest::entryOf(sheet, "_layers", layer).as<com::brimlet::graphics::atlas::Layer>();
+}
+// Whether a tile sheet holds no batch for any layer.
+inline bool noBatches(const rt::Dynamic& sheet) { return enginetest::mapOf(sheet, "_layers")->names().empty(); }
+// The tile sheets in use, in the registry the end-of-frame flush walks.
+inline std::size_t sheetsInUse() {
+    return rt::getStatic(com::brimlet::graphics::atlas::AtlasData::staticClass(), "_atlases").as<rt::Array>()->items.size();
+}
 
 inline int bufferMode() { return 1 << com::brimlet::RenderMode::BUFFER()->index(); }
 inline int hardwareMode() { return 1 << com::brimlet::RenderMode::HARDWARE()->index(); }

@@ -15,6 +15,7 @@ namespace {
 using com::brimlet::Brim;
 using com::brimlet::graphics::Image;
 using com::brimlet::graphics::atlas::AtlasData;
+using com::brimlet::graphics::atlas::AtlasRegion;
 using com::brimlet::graphics::atlas::TextureAtlas;
 using nme::display::BitmapData;
 using nme::geom::Rectangle;
@@ -179,28 +180,31 @@ TEST_F(ImageTest, ZeroClipSizeTakesTheSourceSizeInPlace) {
     EXPECT_EQ(image->get_clipRect(), clip);
     EXPECT_EQ(image->get_width(), 64);
     EXPECT_EQ(image->get_height(), 16);
-    EXPECT_EQ(image->_buffer->getPixel32(63, 15), image->_source->getPixel32(63, 15));
+    EXPECT_EQ(gfxtest::bufferOf(image)->getPixel32(63, 15), gfxtest::sourceOf(image)->getPixel32(63, 15));
 }
 
 TEST_F(ImageTest, UntintedBufferIsAnExactCopy) {
     auto src = checker(16, 16);
     src->setPixel32(3, 3, 0x40123456);  // straight alpha survives the copy
     auto image = rt::make<Image>(rt::Dynamic(src));
-    EXPECT_FALSE(image->_tint);
+    EXPECT_TRUE(rt::getField(image, "_tint").isNull());
+    auto buffer = gfxtest::bufferOf(image);
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) ASSERT_EQ(image->_buffer->getPixel32(x, y), src->getPixel32(x, y));
+        for (int x = 0; x < 16; ++x) ASSERT_EQ(buffer->getPixel32(x, y), src->getPixel32(x, y));
 }
 
 TEST_F(ImageTest, ColourAndAlphaAreStoredCleanAndBakedOnlyOnChange) {
     auto image = rt::make<Image>(rt::Dynamic(checker(4, 4)));
     EXPECT_EQ(image->set_color(int(0x7F00FF00)), 0x00FF00);
-    EXPECT_EQ(image->_red, 0);
-    EXPECT_EQ(image->_green, 1);
-    EXPECT_TRUE(image->_tint);
+    EXPECT_EQ(rt::getField(image, "_red"), rt::Dynamic(0.0));
+    EXPECT_EQ(rt::getField(image, "_green"), rt::Dynamic(1.0));
+    EXPECT_TRUE(rt::getField(image, "_tint").isObject());
     // The same colour again does not rebuild the buffer.
-    image->_buffer->setPixel32(0, 0, int(0xFFABCDEF));
+    auto buffer = gfxtest::bufferOf(image);
+    buffer->setPixel32(0, 0, int(0xFFABCDEF));
     image->set_color(0x00FF00);
-    EXPECT_EQ(image->_buffer->getPixel32(0, 0), int(0xFFABCDEF));
+    EXPECT_EQ(gfxtest::bufferOf(image), buffer);
+    EXPECT_EQ(buffer->getPixel32(0, 0), int(0xFFABCDEF));
 
     struct {
         double in, stored;
@@ -208,7 +212,7 @@ TEST_F(ImageTest, ColourAndAlphaAreStoredCleanAndBakedOnlyOnChange) {
     for (auto a : alphas) EXPECT_EQ(image->set_alpha(a.in), a.stored);
     rt::setProperty(image, "color", 0xFFFFFF);
     rt::setProperty(image, "alpha", 1.0);
-    EXPECT_FALSE(image->_tint);
+    EXPECT_TRUE(rt::getField(image, "_tint").isNull());
     EXPECT_EQ(rt::getProperty(image, "alpha"), rt::Dynamic(1.0));
 }
 
@@ -231,19 +235,19 @@ TEST_F(ImageTest, OriginAndScaledSizes) {
 TEST_F(ImageTest, ImagesOfOneIdShareTheirMirror) {
     auto first = rt::make<Image>(rt::Dynamic("gfx/Doom.png"));
     auto second = rt::make<Image>(rt::Dynamic("gfx/Doom.png"));
-    auto original = first->_source;
+    auto original = gfxtest::sourceOf(first);
     first->set_flipped(true);
     auto flips = rt::getStatic(Image::staticClass(), "_flips").as<rt::DynamicObject>();  // the cache by name
     ASSERT_TRUE(flips);
     ASSERT_EQ(flips->names(), std::vector<std::string>{"gfx/Doom.png"});
     auto mirror = flips->get("gfx/Doom.png").as<BitmapData>();
-    EXPECT_EQ(first->_source, mirror);
+    EXPECT_EQ(gfxtest::sourceOf(first), mirror);
     EXPECT_EQ(mirror->getPixel32(0, 3), original->getPixel32(99, 3));
     second->set_flipped(true);
-    EXPECT_EQ(second->_source, mirror);
+    EXPECT_EQ(gfxtest::sourceOf(second), mirror);
     first->set_flipped(false);
-    EXPECT_EQ(first->_source, original);
-    EXPECT_EQ(first->_buffer->getPixel32(0, 3), original->getPixel32(0, 3));
+    EXPECT_EQ(gfxtest::sourceOf(first), original);
+    EXPECT_EQ(gfxtest::bufferOf(first)->getPixel32(0, 3), original->getPixel32(0, 3));
 }
 
 TEST_F(ImageTest, OnlyImagesWithAKeyCanFlip) {
@@ -256,7 +260,7 @@ TEST_F(ImageTest, OnlyImagesWithAKeyCanFlip) {
 
     Brim::renderMode = gfxtest::hardwareMode();
     auto hardware = rt::make<Image>(rt::Dynamic("gfx/Doom.png"));
-    EXPECT_EQ(hardware->_class, "");
+    EXPECT_EQ(rt::getField(hardware, "_class"), rt::Dynamic(""));
     hardware->set_flipped(true);
     EXPECT_FALSE(hardware->get_flipped());
 }
@@ -269,12 +273,16 @@ TEST_F(ImageTest, FlippedHardwareQuadIsMirroredAndMovedRightByTheClipWidth) {
     image->set_alpha(0.5);
     image->scale = 2;
     image->render(nullptr, rt::make<nme::geom::Point>(5, 6), rt::make<nme::geom::Point>(1, 2));
-    const auto& l = *image->_region->parent->_layers.at(10);
+    auto region = gfxtest::fieldOf<AtlasRegion>(image, "_region");
+    ASSERT_TRUE(region);
+    auto batch = gfxtest::batchOf(region->parent, 10);
+    ASSERT_TRUE(batch);
+    const auto& l = *batch;
     ASSERT_EQ(l.index, 11);
     std::vector<double> q(l.data.begin(), l.data.begin() + 11);
     EXPECT_EQ(q[0], 5 - 1 + 30);  // point + x − camera, then right by the clip width
     EXPECT_EQ(q[1], 6 - 2);
-    EXPECT_EQ(q[2], image->_region->tileIndex);
+    EXPECT_EQ(q[2], region->tileIndex);
     EXPECT_EQ(q[3], -2);
     EXPECT_EQ(q[6], 2);
     EXPECT_DOUBLE_EQ(q[7], 0x33 / 255.0);
@@ -292,7 +300,7 @@ TEST_F(ImageTest, SourcesOfEveryKind) {
     EXPECT_THROW(rt::make<Image>(rt::Dynamic(atlas), nullptr, std::string("none")), rt::Error);
 
     auto fromRegion = rt::make<Image>(rt::Dynamic(atlas->getRegion("corner")));
-    EXPECT_EQ(fromRegion->_region, atlas->getRegion("corner"));
+    EXPECT_EQ(gfxtest::fieldOf<AtlasRegion>(fromRegion, "_region"), atlas->getRegion("corner"));
 
     auto byName = rt::createInstance(Image::staticClass(), {"gfx/Cursor.png"});
     ASSERT_TRUE(byName);
@@ -309,7 +317,8 @@ TEST_F(ImageTest, SourcesOfEveryKind) {
 
 TEST_F(ImageTest, AnImageWithoutABufferDrawsNothing) {
     auto image = rt::make<Image>(rt::Dynamic(checker(4, 4)));
-    image->_buffer = nullptr;
+    rt::setField(image, "_buffer", rt::Dynamic());
+    ASSERT_FALSE(gfxtest::bufferOf(image));
     auto target = rt::make<BitmapData>(8, 8, false, 0);
     image->render(target, Brim::zero, Brim::zero);
     EXPECT_EQ(target->getPixel32(1, 1), int(0xFF000000));

@@ -69,6 +69,11 @@ TEST(TextPixels, AHardwareTextShowsOnlyOnceARenderHasPlacedIt) {
     EXPECT_EQ(gfxtest::coverage(*world.app.captureFrame()).count, placed.count);
 }
 
+// The text's platform field, its format and the layer sprite holding the field.
+rt::Ref<nme::text::TextField> fieldOf(const rt::Dynamic& t) { return gfxtest::fieldOf<nme::text::TextField>(t, "_field"); }
+rt::Ref<nme::text::TextFormat> formatOf(const rt::Dynamic& t) { return gfxtest::fieldOf<nme::text::TextFormat>(t, "_format"); }
+rt::Ref<nme::display::Sprite> parentOf(const rt::Dynamic& t) { return gfxtest::fieldOf<nme::display::Sprite>(t, "_parent"); }
+
 class TextTest : public gfxtest::BufferModeTest {
 protected:
     static bool anyPixel(const BitmapData& b) { return gfxtest::coverage(b, 0).count > 0; }
@@ -76,19 +81,19 @@ protected:
 
 TEST_F(TextTest, DefaultsWithoutOptions) {
     auto t = rt::make<Text>("Hi");
-    const auto& f = *t->_format;
+    const auto& f = *formatOf(t);
     EXPECT_EQ(f.color, rt::Dynamic(0xFFFFFF));
     EXPECT_FALSE(f.font.isNull());  // the default font's name
     EXPECT_EQ(f.align, rt::Dynamic("left"));
     EXPECT_TRUE(f.size.isNull());
-    EXPECT_FALSE(t->_field->get_wordWrap());
+    EXPECT_FALSE(fieldOf(t)->get_wordWrap());
     EXPECT_FALSE(t->resizable);
     EXPECT_EQ(rt::getProperty(t, "size"), rt::Dynamic(0));
     EXPECT_TRUE(rt::getProperty(t, "font").isNull());
     EXPECT_EQ(rt::getProperty(t, "text"), rt::Dynamic("Hi"));
     EXPECT_EQ(t->layer, 10);
     // The base construction ran this class's updateBuffer: the buffer holds the text.
-    EXPECT_TRUE(anyPixel(*t->_buffer));
+    EXPECT_TRUE(anyPixel(*gfxtest::bufferOf(t)));
     EXPECT_FALSE(t->set_flipped(true) && t->get_flipped());
 }
 
@@ -98,14 +103,14 @@ TEST_F(TextTest, OptionsAreCompletedInPlace) {
     EXPECT_EQ(zero->get("size"), rt::Dynamic(16));
     EXPECT_EQ(zero->get("font"), rt::Dynamic(Brim::defaultFont));
     EXPECT_EQ(zero->get("align"), rt::Dynamic("left"));
-    EXPECT_TRUE(t->_format->color.isNull());  // options without a colour: the platform's default
-    EXPECT_EQ(t->_format->size, rt::Dynamic(16));
+    EXPECT_TRUE(formatOf(t)->color.isNull());  // options without a colour: the platform's default
+    EXPECT_EQ(formatOf(t)->size, rt::Dynamic(16));
 
     auto twelve = options({{"size", 12}, {"align", "center"}, {"wordWrap", 1}, {"resizable", true}});
     auto u = rt::make<Text>("a", 0.0, 0.0, 0, 0, rt::Dynamic(twelve));
-    EXPECT_EQ(u->_format->size, rt::Dynamic(12));
-    EXPECT_EQ(u->_format->align, rt::Dynamic("center"));
-    EXPECT_TRUE(u->_field->get_wordWrap());
+    EXPECT_EQ(formatOf(u)->size, rt::Dynamic(12));
+    EXPECT_EQ(formatOf(u)->align, rt::Dynamic("center"));
+    EXPECT_TRUE(fieldOf(u)->get_wordWrap());
     EXPECT_TRUE(u->resizable);
 }
 
@@ -113,27 +118,27 @@ TEST_F(TextTest, SizesAreMeasuredAndTheSourceOnlyGrows) {
     auto t = rt::make<Text>("ab", 3.0, 4.0, 0, 0, rt::Dynamic(options({{"size", 32}})));
     EXPECT_EQ(t->x, 3);
     EXPECT_EQ(t->y, 4);
-    EXPECT_EQ(t->textWidth, int(std::ceil(t->_field->get_textWidth() + 4)));
-    EXPECT_EQ(t->textHeight, int(std::ceil(t->_field->get_textHeight() + 4)));
+    EXPECT_EQ(t->textWidth, int(std::ceil(fieldOf(t)->get_textWidth() + 4)));
+    EXPECT_EQ(t->textHeight, int(std::ceil(fieldOf(t)->get_textHeight() + 4)));
     int w = t->get_width();
     EXPECT_GE(w, t->textWidth - 1);
 
     t->set_text("a much longer line");
-    int longW = t->_source->get_width();
+    int longW = gfxtest::sourceOf(t)->get_width();
     EXPECT_GT(longW, w);
     EXPECT_EQ(t->get_width(), longW);
 
     t->set_text("a");
-    EXPECT_EQ(t->_source->get_width(), longW);  // kept
+    EXPECT_EQ(gfxtest::sourceOf(t)->get_width(), longW);  // kept
     EXPECT_EQ(t->get_width(), longW);           // not resizable: the larger area stays
-    EXPECT_EQ(t->_buffer->getPixel32(longW - 2, 2), 0);  // cleared around the text
+    EXPECT_EQ(gfxtest::bufferOf(t)->getPixel32(longW - 2, 2), 0);  // cleared around the text
 }
 
 TEST_F(TextTest, SettingTheCurrentSizeDoesNotLayOutAgain) {
     auto t = rt::make<Text>("abc");
     t->set_size(20);
     int measured = t->textWidth;
-    t->_field->set_text("abcdefghijkl");  // only a new layout would notice
+    fieldOf(t)->set_text("abcdefghijkl");  // only a new layout would notice
     t->set_size(20);
     EXPECT_EQ(t->textWidth, measured);
     rt::setProperty(t, "size", 21);
@@ -142,8 +147,8 @@ TEST_F(TextTest, SettingTheCurrentSizeDoesNotLayOutAgain) {
 
 TEST_F(TextTest, AMissingFontFallsBackToTheDefaultFace) {
     auto t = rt::make<Text>("x", 0.0, 0.0, 0, 0, rt::Dynamic(options({{"font", "font/missing.ttf"}, {"color", 0xFF0000}})));
-    EXPECT_TRUE(t->_format->font.isNull());
-    EXPECT_TRUE(anyPixel(*t->_buffer));
+    EXPECT_TRUE(formatOf(t)->font.isNull());
+    EXPECT_TRUE(anyPixel(*gfxtest::bufferOf(t)));
     EXPECT_TRUE(t->set_font("font/also-missing.ttf").isNull());
     EXPECT_TRUE(t->font.isNull());
     EXPECT_FALSE(t->set_font("font/04B_03__.ttf").isNull());
@@ -156,25 +161,25 @@ TEST_F(TextTest, HardwareFieldLivesInItsLayerSprite) {
     auto t = rt::make<Text>("Hi", 5.0, 6.0);
     EXPECT_FALSE(gfxtest::blits(t));
     auto s10 = AtlasData::getSpriteByLayer(10);
-    EXPECT_EQ(t->_parent, s10);
-    EXPECT_TRUE(s10->contains(t->_field));
+    EXPECT_EQ(parentOf(t), s10);
+    EXPECT_TRUE(s10->contains(fieldOf(t)));
 
     t->render(nullptr, rt::make<nme::geom::Point>(10, 20), rt::make<nme::geom::Point>(1, 2));
-    EXPECT_EQ(t->_field->get_x(), (10 + 5 - 1) * 2);
-    EXPECT_EQ(t->_field->get_y(), (20 + 6 - 2) * 3);
+    EXPECT_EQ(fieldOf(t)->get_x(), (10 + 5 - 1) * 2);
+    EXPECT_EQ(fieldOf(t)->get_y(), (20 + 6 - 2) * 3);
 
     t->set_layer(3);
     auto s3 = AtlasData::getSpriteByLayer(3);
-    EXPECT_FALSE(s10->contains(t->_field));
-    EXPECT_TRUE(s3->contains(t->_field));
+    EXPECT_FALSE(s10->contains(fieldOf(t)));
+    EXPECT_TRUE(s3->contains(fieldOf(t)));
     t->set_layer(3);  // unchanged: nothing happens
     EXPECT_EQ(s3->get_numChildren(), 1);
 
     // Destroyed twice (several entities may share it): the second time is a no-op.
     t->destroy();
     t->destroy();
-    EXPECT_FALSE(s3->contains(t->_field));
-    EXPECT_EQ(t->_parent, s3);
+    EXPECT_FALSE(s3->contains(fieldOf(t)));
+    EXPECT_EQ(parentOf(t), s3);
 }
 
 TEST_F(TextTest, ByNameWithOptions) {
@@ -184,7 +189,7 @@ TEST_F(TextTest, ByNameWithOptions) {
     EXPECT_EQ(rt::getProperty(t, "text"), rt::Dynamic("named"));
     EXPECT_EQ(rt::getProperty(t, "x"), rt::Dynamic(1.0));
     rt::setProperty(t, "text", "renamed");
-    EXPECT_EQ(rt::cast<Text>(t)->_field->get_text(), "renamed");
+    EXPECT_EQ(fieldOf(t)->get_text(), "renamed");
 }
 
 }  // namespace

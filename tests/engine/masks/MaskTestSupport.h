@@ -23,7 +23,7 @@ class MaskSceneTest : public testing::Test {
 protected:
     void SetUp() override {
         enginetest::resetBrim();
-        com::brimlet::masks::Polygon::state = com::brimlet::masks::Polygon::initialState();
+        com::brimlet::masks::Polygon::resetState();
         scene = rt::make<com::brimlet::Scene>();
     }
 

@@ -14,6 +14,13 @@ public:
     // `source`: an AtlasRegion, a BitmapData or an asset id.
     void construct(const rt::Dynamic& source, bool repeatX = true, bool repeatY = true);
 
+    void render(const rt::Ref<nme::display::BitmapData>& target, const rt::Ref<nme::geom::Point>& point,
+                const rt::Ref<nme::geom::Point>& camera) override;
+
+    virtual void setBitmapSource(const rt::Ref<nme::display::BitmapData>& bitmap);
+    virtual void setAtlasRegion(const rt::Ref<atlas::AtlasRegion>& region);
+
+private:
     double _y = 0;
     double _x = 0;
     bool _repeatY = true;
@@ -22,12 +29,6 @@ public:
     int _textWidth = 0;
     rt::Ref<atlas::AtlasRegion> _region;
     rt::Ref<nme::display::BitmapData> _source;
-
-    void render(const rt::Ref<nme::display::BitmapData>& target, const rt::Ref<nme::geom::Point>& point,
-                const rt::Ref<nme::geom::Point>& camera) override;
-
-    virtual void setBitmapSource(const rt::Ref<nme::display::BitmapData>& bitmap);
-    virtual void setAtlasRegion(const rt::Ref<atlas::AtlasRegion>& region);
 };
 
 }  // namespace com::brimlet::graphics

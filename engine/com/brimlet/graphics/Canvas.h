@@ -22,24 +22,6 @@ public:
     // Larger canvases are refused rather than allocating gigabytes of buffers.
     static constexpr long long MAX_PIXELS = 1LL << 26;
 
-    rt::Ref<nme::display::Graphics> _graphics;
-    rt::Ref<nme::geom::Rectangle> _rect;
-    int _refHeight = 0;
-    int _refWidth = 0;
-    rt::Ref<nme::display::BitmapData> _ref;  // pixel (column, row) holds that buffer's index
-    double _blue = 1;
-    double _green = 1;
-    double _red = 1;
-    rt::Ref<nme::geom::Matrix> _matrix;
-    rt::Ref<nme::geom::ColorTransform> _colorTransform;
-    rt::Ref<nme::geom::ColorTransform> _tint;
-    double _alpha = 1;
-    int _color = 0xFFFFFF;
-    int _maxHeight = 4000;
-    int _maxWidth = 4000;
-    int _height = 0;
-    int _width = 0;
-    std::vector<rt::Ref<nme::display::BitmapData>> _buffers;
     rt::Dynamic blend;  // a blend mode name, or null
 
     void render(const rt::Ref<nme::display::BitmapData>& target, const rt::Ref<nme::geom::Point>& point,
@@ -75,6 +57,28 @@ protected:
             }
         }
     }
+
+    // The colour and size a subclass (Backdrop) draws with.
+    double _blue = 1;
+    double _green = 1;
+    double _red = 1;
+    double _alpha = 1;
+    int _height = 0;
+    int _width = 0;
+
+private:
+    rt::Ref<nme::display::Graphics> _graphics;
+    rt::Ref<nme::geom::Rectangle> _rect;
+    int _refHeight = 0;
+    int _refWidth = 0;
+    rt::Ref<nme::display::BitmapData> _ref;  // pixel (column, row) holds that buffer's index
+    rt::Ref<nme::geom::Matrix> _matrix;
+    rt::Ref<nme::geom::ColorTransform> _colorTransform;
+    rt::Ref<nme::geom::ColorTransform> _tint;
+    int _color = 0xFFFFFF;
+    int _maxHeight = 4000;
+    int _maxWidth = 4000;
+    std::vector<rt::Ref<nme::display::BitmapData>> _buffers;
 };
 
 }  // namespace com::brimlet::graphics

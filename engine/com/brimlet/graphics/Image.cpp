@@ -28,7 +28,9 @@ rt::Ref<prototype::Circle> Image::createCircle(int radius, int color) {
     return rt::make<prototype::Circle>(radius, color);
 }
 
-BRIM_STATIC_INIT(Image, 100) { Image::state = {}; }
+void Image::resetState() { state = {}; }
+
+BRIM_STATIC_INIT(Image, 100) { Image::resetState(); }
 
 BRIM_REFLECT(Image, "com.brimlet.graphics.Image") {
     r.staticField("_flips", &Image::_flips)

@@ -30,23 +30,6 @@ public:
     void construct(const rt::Dynamic& source, const rt::Ref<nme::geom::Rectangle>& clipRect = nullptr,
                    const std::string& name = "");
 
-    rt::Ref<nme::display::BitmapData> _flip;
-    bool _flipped = false;
-    std::string _class;
-    double _blue = 1;
-    double _green = 1;
-    double _red = 1;
-    rt::Ref<nme::geom::Matrix> _matrix;
-    rt::Ref<nme::geom::ColorTransform> _colorTransform;
-    rt::Ref<nme::geom::ColorTransform> _tint;
-    int _color = 0xFFFFFF;
-    double _alpha = 1;
-    rt::Ref<atlas::AtlasRegion> _region;
-    rt::Ref<nme::display::Bitmap> _bitmap;
-    rt::Ref<nme::geom::Rectangle> _bufferRect;
-    rt::Ref<nme::display::BitmapData> _buffer;
-    rt::Ref<nme::geom::Rectangle> _sourceRect;
-    rt::Ref<nme::display::BitmapData> _source;
     bool smooth = false;
     rt::Dynamic blend;  // a blend mode name; any non-null value forces the matrix path
     double originY = 0;
@@ -56,15 +39,9 @@ public:
     double scale = 1;
     double angle = 0;
 
-    // Mirrored sources shared by every image with the same key.
-    // Engine-wide state in one struct, so that a reset is one assignment; the static names
-    // below refer into it.
-    struct State {
-        std::map<std::string, rt::Ref<nme::display::BitmapData>> _flips;
-    };
-    static State state;
-
-    static std::map<std::string, rt::Ref<nme::display::BitmapData>>& _flips;
+    // Empties the engine-wide state (the shared mirrored sources): one assignment, run at start-up
+    // and by tests that isolate themselves.
+    static void resetState();
 
     // Solid shapes (see prototype::Rect and prototype::Circle).
     static rt::Ref<prototype::Rect> createRect(int width, int height, int color = 0xFFFFFF);
@@ -95,6 +72,35 @@ public:
 
 protected:
     void updateTint();
+
+    // A subclass that draws its own source (Text) sizes these.
+    rt::Ref<nme::geom::Rectangle> _bufferRect;
+    rt::Ref<nme::geom::Rectangle> _sourceRect;
+    rt::Ref<nme::display::BitmapData> _source;
+
+private:
+    // Mirrored sources shared by every image with the same key. Engine-wide state in one struct,
+    // so that a reset is one assignment; the static name below refers into it.
+    struct State {
+        std::map<std::string, rt::Ref<nme::display::BitmapData>> _flips;
+    };
+    static State state;
+    static std::map<std::string, rt::Ref<nme::display::BitmapData>>& _flips;
+
+    rt::Ref<nme::display::BitmapData> _flip;
+    bool _flipped = false;
+    std::string _class;
+    double _blue = 1;
+    double _green = 1;
+    double _red = 1;
+    rt::Ref<nme::geom::Matrix> _matrix;
+    rt::Ref<nme::geom::ColorTransform> _colorTransform;
+    rt::Ref<nme::geom::ColorTransform> _tint;
+    int _color = 0xFFFFFF;
+    double _alpha = 1;
+    rt::Ref<atlas::AtlasRegion> _region;
+    rt::Ref<nme::display::Bitmap> _bitmap;
+    rt::Ref<nme::display::BitmapData> _buffer;
 };
 
 }  // namespace com::brimlet::graphics

@@ -21,9 +21,6 @@ public:
     void construct(const std::string& text, double x = 0, double y = 0, int width = 0, int height = 0,
                    const rt::Dynamic& options = rt::Dynamic());
 
-    rt::Ref<nme::display::Sprite> _parent;
-    rt::Ref<nme::text::TextFormat> _format;
-    rt::Ref<nme::text::TextField> _field;
     int size = 0;
     rt::Dynamic font;  // the loaded font's name, null until set through `set_font`
     rt::Dynamic text;  // null until the constructor sets it
@@ -44,6 +41,11 @@ public:
     int get_size() const { return size; }
     rt::Dynamic get_font() const { return font; }
     rt::Dynamic get_text() const { return text; }
+
+private:
+    rt::Ref<nme::display::Sprite> _parent;
+    rt::Ref<nme::text::TextFormat> _format;
+    rt::Ref<nme::text::TextField> _field;
 };
 
 }  // namespace com::brimlet::graphics

@@ -32,7 +32,9 @@ Polygon::State Polygon::initialState() {
             rt::make<Vector>(1.0, 0.0)};
 }
 
-BRIM_STATIC_INIT(Polygon, 100) { Polygon::state = Polygon::initialState(); }
+void Polygon::resetState() { state = initialState(); }
+
+BRIM_STATIC_INIT(Polygon, 100) { Polygon::resetState(); }
 
 BRIM_REFLECT(Polygon, "com.brimlet.masks.Polygon") {
     r.staticField("_axis", &Polygon::_axis)

@@ -26,6 +26,11 @@ public:
     // the pivot of rotation, (0, 0) when null.
     void construct(const rt::Ref<rt::Array>& points, const rt::Ref<nme::geom::Point>& origin = nullptr);
 
+    // Puts the shared scratch objects back to new start-up ones: one assignment, run at start-up and
+    // by tests that isolate themselves.
+    static void resetState();
+
+private:
     // Scratch objects shared by every polygon test, so the tests allocate nothing and are not
     // re-entrant. Kept in one struct, so that a reset is one assignment.
     struct State {
@@ -36,6 +41,8 @@ public:
     static State state;
     static State initialState();
     static rt::Ref<math::Vector>& _axis;
+
+public:
     static rt::Ref<math::Projection>& firstProj;
     static rt::Ref<math::Projection>& secondProj;
     static rt::Ref<math::Vector>& vertical;

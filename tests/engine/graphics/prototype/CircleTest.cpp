@@ -41,7 +41,7 @@ class CirclePrototypeTest : public gfxtest::BufferModeTest {};
 TEST_F(CirclePrototypeTest, ImageIsTheBoundingSquare) {
     auto circle = rt::make<Circle>(10, 0x0000FF);
     ASSERT_TRUE(circle->image);
-    auto source = circle->image->_source;
+    auto source = gfxtest::sourceOf(circle->image);
     EXPECT_EQ(source->get_width(), 20);
     EXPECT_EQ(source->get_height(), 20);
     EXPECT_EQ(uint32_t(source->getPixel32(10, 10)), 0xFF0000FFu);
@@ -53,7 +53,7 @@ TEST_F(CirclePrototypeTest, ImageIsTheBoundingSquare) {
     circle->set_radius(0);
     EXPECT_EQ(circle->image, before);
     circle->set_radius(3);
-    EXPECT_EQ(circle->image->_source->get_width(), 6);
+    EXPECT_EQ(gfxtest::sourceOf(circle->image)->get_width(), 6);
     EXPECT_FALSE(rt::make<Circle>(-4)->image);
 }
 
@@ -71,7 +71,7 @@ TEST_F(CirclePrototypeTest, ReachableByName) {
     ASSERT_TRUE(circle);
     EXPECT_EQ(circle->get_radius(), 4);
     rt::setProperty(circle, "radius", 5);
-    EXPECT_EQ(circle->image->_source->get_width(), 10);
+    EXPECT_EQ(gfxtest::sourceOf(circle->image)->get_width(), 10);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ class RectPrototypeTest : public gfxtest::BufferModeTest {};
 TEST_F(RectPrototypeTest, ImageFollowsTheSizeAndColour) {
     auto rect = rt::make<Rect>(4, 3, 0x336699);
     ASSERT_TRUE(rect->image);
-    auto source = rect->image->_source;
+    auto source = gfxtest::sourceOf(rect->image);
     EXPECT_EQ(source->get_width(), 4);
     EXPECT_EQ(source->get_height(), 3);
     EXPECT_EQ(uint32_t(source->getPixel32(3, 2)), 0xFF336699u) << "opaque, whatever the alpha byte";
@@ -44,7 +44,7 @@ TEST_F(RectPrototypeTest, ImageFollowsTheSizeAndColour) {
     EXPECT_EQ(rect->image, before) << "the same colour rebuilds nothing";
     rect->set_color(0x00FF00);
     EXPECT_NE(rect->image, before);
-    EXPECT_EQ(uint32_t(rect->image->_source->getPixel32(0, 0)), 0xFF00FF00u);
+    EXPECT_EQ(uint32_t(gfxtest::sourceOf(rect->image)->getPixel32(0, 0)), 0xFF00FF00u);
 
     // A size of 0 keeps the image it has, or never makes one.
     before = rect->image;
@@ -72,7 +72,7 @@ TEST_F(RectPrototypeTest, ReachableByName) {
     // Property semantics run the setter and rebuild; a field write only stores.
     auto first = rect->image;
     rt::setProperty(rect, "height", 7);
-    EXPECT_EQ(rect->image->_source->get_height(), 7);
+    EXPECT_EQ(gfxtest::sourceOf(rect->image)->get_height(), 7);
     auto second = rect->image;
     rt::setField(rect, "width", 9);
     EXPECT_EQ(rect->get_width(), 9);

@@ -6,7 +6,9 @@ Atlas::State Atlas::state;
 int& Atlas::drawCallThreshold = Atlas::state.drawCallThreshold;
 bool& Atlas::smooth = Atlas::state.smooth;
 
-BRIM_STATIC_INIT(Atlas, 100) { Atlas::state = {}; }
+void Atlas::resetState() { state = {}; }
+
+BRIM_STATIC_INIT(Atlas, 100) { Atlas::resetState(); }
 
 BRIM_REFLECT(Atlas, "com.brimlet.graphics.atlas.Atlas") {
     r.field("_data", &Atlas::_data)

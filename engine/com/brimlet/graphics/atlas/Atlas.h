@@ -13,9 +13,11 @@ public:
     // `source`: a BitmapData or an asset id.
     void construct(const rt::Dynamic& source);
 
-    rt::Ref<AtlasData> _data;
+    // Puts the tuning statics back to their start-up values: one assignment, run at start-up and by
+    // tests that isolate themselves.
+    static void resetState();
 
-    // Values (not quads) a layer batch may hold before it is drawn at once.
+private:
     // Engine-wide state in one struct, so that a reset is one assignment; the static names
     // below refer into it.
     struct State {
@@ -24,6 +26,8 @@ public:
     };
     static State state;
 
+public:
+    // Values (not quads) a layer batch may hold before it is drawn at once.
     static int& drawCallThreshold;
     static bool& smooth;
 
@@ -40,6 +44,9 @@ public:
     static rt::Ref<AtlasRegion> loadImageAsRegion(const rt::Dynamic& source);
     // Layers cannot be hidden by the tile renderer; answers false and changes nothing.
     static bool toggleLayerVisibility(int layer);
+
+protected:
+    rt::Ref<AtlasData> _data;
 };
 
 }  // namespace com::brimlet::graphics::atlas

@@ -18,7 +18,9 @@ std::map<int, rt::Ref<nme::display::Sprite>>& AtlasData::_sprites = AtlasData::s
 std::map<std::string, rt::Ref<AtlasData>>& AtlasData::_dataPool = AtlasData::state._dataPool;
 std::vector<rt::Ref<AtlasData>>& AtlasData::_atlases = AtlasData::state._atlases;
 
-BRIM_STATIC_INIT(AtlasData, 100) { AtlasData::state = {}; }
+void AtlasData::resetState() { state = {}; }
+
+BRIM_STATIC_INIT(AtlasData, 100) { AtlasData::resetState(); }
 
 BRIM_REFLECT(AtlasData, "com.brimlet.graphics.atlas.AtlasData") {
     r.field("_layers", &AtlasData::_layers)

@@ -30,29 +30,12 @@ public:
 
     static constexpr int QUAD_SIZE = 11;
 
-    std::map<int, rt::Ref<Layer>> _layers;
-    rt::Ref<nme::display::Tilesheet> _tilesheet;
-    int _tileIndex = 0;
-    int _renderFlags = 0x1C;
-    rt::Ref<Layer> _layer;
-    int _layerIndex = -1;
-    int _refCount = 1;
-    rt::Dynamic _name;  // the asset id, null when made from a bitmap
     int height = 0;
     int width = 0;
 
-    // Engine-wide state in one struct, so that a reset is one assignment; the static names
-    // below refer into it.
-    struct State {
-        std::map<int, rt::Ref<nme::display::Sprite>> _sprites;
-        std::map<std::string, rt::Ref<AtlasData>> _dataPool;
-        std::vector<rt::Ref<AtlasData>> _atlases;
-    };
-    static State state;
-
-    static std::map<int, rt::Ref<nme::display::Sprite>>& _sprites;
-    static std::map<std::string, rt::Ref<AtlasData>>& _dataPool;
-    static std::vector<rt::Ref<AtlasData>>& _atlases;
+    // Empties the registries of tile sheets and layer sprites: one assignment, run at start-up and
+    // by tests that isolate themselves.
+    static void resetState();
 
     // Appends one quad of `tile` to the batch of its layer; may draw that batch at once.
     virtual void prepareTile(int tile, const TileDraw& draw);
@@ -75,10 +58,30 @@ public:
     static void render();
     static void destroyAll();
 
-    // By-name views of the maps.
-
 private:
     void selectLayer(int layer);
+
+    // Engine-wide state in one struct, so that a reset is one assignment; the static names
+    // below refer into it.
+    struct State {
+        std::map<int, rt::Ref<nme::display::Sprite>> _sprites;
+        std::map<std::string, rt::Ref<AtlasData>> _dataPool;
+        std::vector<rt::Ref<AtlasData>> _atlases;
+    };
+    static State state;
+
+    static std::map<int, rt::Ref<nme::display::Sprite>>& _sprites;
+    static std::map<std::string, rt::Ref<AtlasData>>& _dataPool;
+    static std::vector<rt::Ref<AtlasData>>& _atlases;
+
+    std::map<int, rt::Ref<Layer>> _layers;
+    rt::Ref<nme::display::Tilesheet> _tilesheet;
+    int _tileIndex = 0;
+    int _renderFlags = 0x1C;
+    rt::Ref<Layer> _layer;
+    int _layerIndex = -1;
+    int _refCount = 1;
+    rt::Dynamic _name;  // the asset id, null when made from a bitmap
 };
 
 }  // namespace com::brimlet::graphics::atlas

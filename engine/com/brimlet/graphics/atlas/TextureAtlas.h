@@ -14,8 +14,6 @@ public:
     TextureAtlas() = default;
     void construct(const rt::Dynamic& source);
 
-    std::map<std::string, rt::Ref<AtlasRegion>> _regions;
-
     // Limits on a description file: it is outside input.
     static constexpr std::size_t MAX_DESCRIPTION_BYTES = 1 << 20;
     static constexpr int MAX_DESCRIPTION_DEPTH = 16;
@@ -31,6 +29,8 @@ public:
     // The same, from the description's text; `file` only names it in messages.
     static rt::Ref<TextureAtlas> parseTexturePacker(const std::string& text, const std::string& file);
 
+private:
+    std::map<std::string, rt::Ref<AtlasRegion>> _regions;
 };
 
 }  // namespace com::brimlet::graphics::atlas
