@@ -207,10 +207,6 @@ TEST_F(BrimTweenTest, DelayWaitsOnTheGlobalTweenerAndEmptiesTheOption) {
     auto f = rt::make<Entity>();
     EXPECT_FALSE(Brim::tween(f, object({{"x", 5}}), 2, object({{"delay", rt::Dynamic()}})));
     EXPECT_TRUE(f->get_hasTween());
-
-    // An entity and an unfinished tween on it hold each other: let go of them.
-    e->clearTweens();
-    f->clearTweens();
 }
 
 TEST_F(BrimTweenTest, ErrorsReachTheCallerAndAttachNothing) {
@@ -279,10 +275,6 @@ TEST_F(BrimTweenTest, ReachableByName) {
                              object({{"ease", rt::getStatic(com::brimlet::utils::Ease::staticClass(), "cubeIn")}}));
     f->updateTweens();
     EXPECT_EQ(f->x, 100 * Ease::cubeIn(0.25));
-
-    // An entity and an unfinished tween on it hold each other: let go of them.
-    e->clearTweens();
-    f->clearTweens();
 }
 
 }  // namespace

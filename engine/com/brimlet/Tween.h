@@ -32,6 +32,10 @@ protected:
     // A property's value read by name as a tween's start: a number as it is, null as 0; raises
     // "The property "<name>" is not numeric." for anything else.
     static double numericStart(const rt::Dynamic& value, const std::string& name);
+    // After the tween has joined or left a tweener (see parent()), or with `destroyed` while the
+    // tweener it sits in is being destroyed: for tweens that link to their object by pointer.
+    virtual void parentChanged(bool destroyed) { (void)destroyed; }
+    Tweener* parent() const noexcept { return _parent; }
 
     bool _finish = false;
     double _target = 0;

@@ -19,16 +19,22 @@ BRIM_REFLECT(Tweener, "com.brimlet.Tweener") {
 
 Tweener::~Tweener() {
     // The tweens outlive their owner only as free tweens: cut their back links.
-    for (Tween* t = _tween.get(); t; t = t->_next.get()) t->_parent = nullptr;
+    for (Tween* t = _tween.get(); t; t = t->_next.get()) {
+        t->_parent = nullptr;
+        t->parentChanged(true);
+    }
 }
 
 rt::Ref<Tween> Tweener::addTween(const rt::Ref<Tween>& tween, bool start) {
     rt::Ref<Tween> t = tween;
     if (!t || t->_parent) throw rt::Error("Cannot add a Tween object more than once.");
+    // A tween of this very object lets go of its count on it below, which may be the last one.
+    rt::Ref<Tweener> self(this);
     t->_parent = this;
     t->_next = _tween;
     if (_tween) _tween->_prev = t.get();
     _tween = t;
+    t->parentChanged(false);
     if (start) t->start();
     return t;
 }
@@ -44,6 +50,7 @@ rt::Ref<Tween> Tweener::removeTween(const rt::Ref<Tween>& tween) {
     t->_next = nullptr;
     t->_parent = nullptr;
     t->active = false;
+    t->parentChanged(false);
     return t;
 }
 

@@ -1,5 +1,6 @@
 #include "com/brimlet/tweens/misc/MultiVarTween.h"
 
+#include "com/brimlet/Tweener.h"
 #include "rt/Reflect.h"
 
 namespace com::brimlet::tweens::misc {
@@ -20,7 +21,7 @@ void MultiVarTween::construct(const rt::Function& complete, const rt::Ref<TweenT
 
 void MultiVarTween::tween(const rt::Dynamic& object, const rt::Dynamic& values, double duration,
                           const rt::Function& ease) {
-    _object = object;
+    _object.set(object);
     _vars.clear();
     _start.clear();
     _range.clear();
@@ -49,14 +50,18 @@ void MultiVarTween::tween(const rt::Dynamic& object, const rt::Dynamic& values, 
 
 void MultiVarTween::update() {
     Tween::update();
-    // `_object` holds the object for the whole walk: the writes are plain field writes.
-    rt::Object* o = _object.objectPointer();
+    // The writes are plain field writes: no code runs that could free the object under the walk.
+    rt::Object* o = _object.object();
     if (!o) return;
     const rt::ClassInfo& cls = o->classInfo();
     for (std::size_t i = _list.size(); i-- > 0;) {
         Var& v = _list[i];
         v.member.setField(o, cls, _vars[i], v.start + v.range * _t);
     }
+}
+
+void MultiVarTween::parentChanged(bool destroyed) {
+    _object.tweenerChanged(parent(), destroyed);
 }
 
 }  // namespace com::brimlet::tweens::misc

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "com/brimlet/Tween.h"
+#include "com/brimlet/tweens/TweenedObject.h"
 #include "rt/MemberCache.h"
 
 namespace com::brimlet::tweens::misc {
@@ -22,6 +23,9 @@ public:
                        const rt::Function& ease = nullptr);
     void update() override;
 
+protected:
+    void parentChanged(bool destroyed) override;
+
 private:
     // What one step needs of a tweened name, kept together: a copy of its entries of the arrays
     // below, which are what is read by name.
@@ -33,7 +37,7 @@ private:
 
     // What a step reads first, together; the arrays are parallel, one entry per tweened name.
     std::vector<Var> _list;
-    rt::Dynamic _object;
+    TweenedObject _object;
     std::vector<std::string> _vars;
     std::vector<double> _range;
     std::vector<double> _start;

@@ -1,5 +1,6 @@
 #include "com/brimlet/tweens/misc/VarTween.h"
 
+#include "com/brimlet/Tweener.h"
 #include "rt/Reflect.h"
 
 namespace com::brimlet::tweens::misc {
@@ -20,7 +21,7 @@ void VarTween::construct(const rt::Function& complete, const rt::Ref<TweenType>&
 
 void VarTween::tween(const rt::Dynamic& object, const std::string& property, double to, double duration,
                      const rt::Function& ease) {
-    _object = object;
+    _object.set(object);
     _ease = ease;
     if (!rt::isObjectValue(object)) throw rt::Error("A valid object was not passed.");
     _property = property;
@@ -39,7 +40,13 @@ void VarTween::update() {
         _member = rt::MemberCache();
         _looked = _property;
     }
-    if (!_object.isNull()) _member.setProperty(_object, _property, _start + _range * _t);
+    // Held for the setter's run, which may drop the other holds on the object.
+    rt::Dynamic object = _object.value();
+    if (!object.isNull()) _member.setProperty(object, _property, _start + _range * _t);
+}
+
+void VarTween::parentChanged(bool destroyed) {
+    _object.tweenerChanged(parent(), destroyed);
 }
 
 }  // namespace com::brimlet::tweens::misc

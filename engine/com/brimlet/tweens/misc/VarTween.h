@@ -5,6 +5,7 @@
 #include <string>
 
 #include "com/brimlet/Tween.h"
+#include "com/brimlet/tweens/TweenedObject.h"
 #include "rt/MemberCache.h"
 
 namespace com::brimlet::tweens::misc {
@@ -20,11 +21,14 @@ public:
                        const rt::Function& ease = nullptr);
     void update() override;
 
+protected:
+    void parentChanged(bool destroyed) override;
+
 private:
     double _range = 0;
     double _start = 0;
     std::string _property;
-    rt::Dynamic _object;
+    TweenedObject _object;
     // `_property` on the class of `_object`, looked up once; `_looked` is the name it was for, since
     // `_property` can be rewritten by name.
     rt::MemberCache _member;
