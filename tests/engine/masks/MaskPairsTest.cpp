@@ -149,8 +149,8 @@ TEST_P(MaskPairsTest, EntitiesCollideAsTheirMasksSay) {
 std::vector<Pair> allPairs() { return {std::begin(kPairs), std::end(kPairs)}; }
 
 INSTANTIATE_TEST_SUITE_P(EveryPair, MaskPairsTest, testing::ValuesIn(allPairs()),
-                         [](const testing::TestParamInfo<Pair>& info) {
-                             return std::string(nameOf(info.param.first)) + "_" + nameOf(info.param.second);
+                         [](const testing::TestParamInfo<Pair>& param) {
+                             return std::string(nameOf(param.param.first)) + "_" + nameOf(param.param.second);
                          });
 
 }  // namespace

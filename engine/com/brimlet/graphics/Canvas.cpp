@@ -50,7 +50,7 @@ void Canvas::construct(int width, int height) {
     _maxWidth = 4000;
     _maxHeight = 4000;
     Graphic::construct();
-    if (width > 0 && height > 0 && (long long)width * height > MAX_PIXELS)
+    if (width > 0 && height > 0 && static_cast<long long>(width) * height > MAX_PIXELS)
         throw rt::Error("Canvas too large: " + std::to_string(width) + " x " + std::to_string(height));
 
     _graphics = Brim::sprite->get_graphics();

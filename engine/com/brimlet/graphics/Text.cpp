@@ -71,7 +71,7 @@ rt::Dynamic fontName(const rt::Dynamic& id) {
 
 }  // namespace
 
-void Text::construct(const std::string& value, double x, double y, int width, int height,
+void Text::construct(const std::string& value, double px, double py, int width, int height,
                      const rt::Dynamic& givenOptions) {
     rt::Dynamic options = givenOptions;
     if (options.isNull()) {
@@ -115,8 +115,8 @@ void Text::construct(const std::string& value, double x, double y, int width, in
     layer = 0;
     Image::construct(source, nullptr, "");
     set_text(value);
-    this->x = x;
-    this->y = y;
+    x = px;
+    y = py;
 }
 
 rt::Dynamic Text::set_text(const rt::Dynamic& value) {

@@ -18,7 +18,7 @@ public:
     Text() = default;
     // `options` (an object, may be null): "color", "font" (asset id), "size", "align", "leading",
     // "wordWrap", "resizable". The defaults it lacks are written into it.
-    void construct(const std::string& text, double x = 0, double y = 0, int width = 0, int height = 0,
+    void construct(const std::string& text, double px = 0, double py = 0, int width = 0, int height = 0,
                    const rt::Dynamic& options = rt::Dynamic());
 
     int size = 0;

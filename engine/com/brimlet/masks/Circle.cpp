@@ -31,8 +31,8 @@ int saturate(long long v) { return int(std::clamp<long long>(v, INT_MIN, INT_MAX
 void Circle::construct(int radius, int x, int y) {
     Hitbox::construct();
     set_radius(radius);
-    _y = saturate((long long)y + radius);
-    _x = saturate((long long)x + radius);
+    _y = saturate(static_cast<long long>(y) + radius);
+    _x = saturate(static_cast<long long>(x) + radius);
 }
 
 const Mask::CheckTable& Circle::classChecks() const { return tableOf<&Circle::fileChecks>(); }
@@ -48,7 +48,7 @@ void Circle::fileChecks(CheckTable& table) {
 int Circle::set_radius(int value) {
     if (value == _radius) return value;
     _radius = value;
-    _squaredRadius = saturate((long long)value * value);
+    _squaredRadius = saturate(static_cast<long long>(value) * value);
     set_width(saturate(2LL * value));
     set_height(saturate(2LL * value));
     changed();
@@ -57,8 +57,8 @@ int Circle::set_radius(int value) {
 
 void Circle::update() {
     if (!parent) return;
-    parent->originX = saturate((long long)_radius - _x);
-    parent->originY = saturate((long long)_radius - _y);
+    parent->originX = saturate(static_cast<long long>(_radius) - _x);
+    parent->originY = saturate(static_cast<long long>(_radius) - _y);
     parent->width = parent->height = saturate(2LL * _radius);
     if (list) list->update();
 }

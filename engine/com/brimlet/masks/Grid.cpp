@@ -43,7 +43,7 @@ BRIM_REFLECT(Grid, "com.brimlet.masks.Grid") {
 namespace {
 
 // Division of Ints truncated toward zero; the one quotient beyond the Int range saturates.
-int divide(int a, int b) { return int(std::min<long long>((long long)a / b, INT32_MAX)); }
+int divide(int a, int b) { return int(std::min<long long>(static_cast<long long>(a) / b, INT32_MAX)); }
 
 // A cell index from a number truncated toward zero, clamped to [low, high] before conversion so
 // that far-off boxes cost nothing.
@@ -138,9 +138,10 @@ void Grid::setRect(int column, int row, int width, int height, bool solid) {
         height = rt::toInt(height / _tile->height);
     }
     // Only the part inside the grid is walked; the cells outside would be skipped anyway.
-    const long long firstRow = std::max<long long>(row, 0), rowEnd = std::min<long long>((long long)row + height, rows);
+    const long long firstRow = std::max<long long>(row, 0);
+    const long long rowEnd = std::min<long long>(static_cast<long long>(row) + height, rows);
     const long long firstColumn = std::max<long long>(column, 0);
-    const long long columnEnd = std::min<long long>((long long)column + width, columns);
+    const long long columnEnd = std::min<long long>(static_cast<long long>(column) + width, columns);
     for (long long r = firstRow; r < rowEnd; ++r)
         for (long long c = firstColumn; c < columnEnd; ++c) storeCell(int(c), int(r), solid);
 }

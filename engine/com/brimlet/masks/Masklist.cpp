@@ -90,7 +90,7 @@ void Masklist::removeAll() {
 
 rt::Ref<Mask> Masklist::getMask(int index) const {
     if (_masks.empty()) return nullptr;
-    const long long r = (long long)index % (long long)_masks.size();
+    const long long r = static_cast<long long>(index) % static_cast<long long>(_masks.size());
     if (r < 0) return nullptr;
     return _masks[std::size_t(r)];
 }
@@ -106,7 +106,8 @@ void Masklist::update() {
         auto* box = dynamic_cast<Hitbox*>(m.get());
         if (!box) throw rt::Error("Invalid Cast");
         const int x = box->get_x(), y = box->get_y();
-        const long long r = (long long)x + box->get_width(), b = (long long)y + box->get_height();
+        const long long r = static_cast<long long>(x) + box->get_width();
+        const long long b = static_cast<long long>(y) + box->get_height();
         if (x < left) left = x;
         if (y < top) top = y;
         if (r > right) right = int(std::min<long long>(r, INT_MAX));
@@ -114,8 +115,8 @@ void Masklist::update() {
     }
     _x = left;
     _y = top;
-    _width = int(std::min<long long>((long long)right - left, INT_MAX));
-    _height = int(std::min<long long>((long long)bottom - top, INT_MAX));
+    _width = int(std::min<long long>(static_cast<long long>(right) - left, INT_MAX));
+    _height = int(std::min<long long>(static_cast<long long>(bottom) - top, INT_MAX));
     Hitbox::update();
 }
 

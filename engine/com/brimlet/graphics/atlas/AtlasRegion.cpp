@@ -21,8 +21,8 @@ BRIM_REFLECT(AtlasRegion, "com.brimlet.graphics.atlas.AtlasRegion") {
         .constructor<rt::Ref<AtlasData>, int, rt::Ref<Rectangle>>();
 }
 
-AtlasRegion::AtlasRegion(const rt::Ref<AtlasData>& parent, int tileIndex, const rt::Ref<Rectangle>& rect)
-    : parent(parent), rect(rect ? rect->clone() : rt::make<Rectangle>()), tileIndex(tileIndex), rotated(false) {}
+AtlasRegion::AtlasRegion(const rt::Ref<AtlasData>& sheet, int tile, const rt::Ref<Rectangle>& area)
+    : parent(sheet), rect(area ? area->clone() : rt::make<Rectangle>()), tileIndex(tile), rotated(false) {}
 
 double AtlasRegion::get_height() const { return rect->height; }
 double AtlasRegion::get_width() const { return rect->width; }
@@ -34,7 +34,7 @@ void AtlasRegion::draw(double x, double y, int layer, double scaleX, double scal
     parent->prepareTile(tileIndex, TileDraw{x, y, layer, scaleX, scaleY, angle, red, green, blue, alpha});
 }
 
-rt::Ref<AtlasRegion> AtlasRegion::clip(const rt::Ref<Rectangle>& area, const rt::Ref<nme::geom::Point>& center) {
+rt::Ref<AtlasRegion> AtlasRegion::clip(const rt::Ref<Rectangle>& area, const rt::Ref<nme::geom::Point>& pivot) {
     rt::Ref<Rectangle> r = area ? area : rt::make<Rectangle>();
     if (r->x + r->width > rect->width) r->width = rect->width - r->x;
     if (r->y + r->height > rect->height) r->height = rect->height - r->y;
@@ -44,7 +44,7 @@ rt::Ref<AtlasRegion> AtlasRegion::clip(const rt::Ref<Rectangle>& area, const rt:
     r->y += rect->y;
     // A size-only region has no sheet to cut from; its clip only carries the size too.
     if (!parent) return rt::make<AtlasRegion>(nullptr, 0, r);
-    return parent->createRegion(r, center);
+    return parent->createRegion(r, pivot);
 }
 
 std::string AtlasRegion::toString() const {
