@@ -61,11 +61,6 @@ void Tween::start() {
     }
 }
 
-double Tween::eased(double t) const {
-    if (_ease && t > 0 && t < 1) return _ease.callFloat(t);
-    return t;
-}
-
 double Tween::numericStart(const rt::Dynamic& value, const std::string& name) {
     double v = value.isNull() ? 0.0 : value.isNumber() || value.isBool() ? value.asFloat() : std::nan("");
     if (std::isnan(v)) throw rt::Error("The property \"" + name + "\" is not numeric.");
@@ -98,10 +93,6 @@ void Tween::finish() {
     dispatchTweenEvent(TweenEvent::FINISH);
 }
 
-void Tween::dispatchTweenEvent(const std::string& type) {
-    // No listener, nothing to see: skip making the event (a tween updates every step).
-    if (!hasEventListener(type)) return;
-    dispatchEvent(rt::make<TweenEvent>(type));
-}
+void Tween::dispatchNow(const std::string& type) { dispatchEvent(rt::make<TweenEvent>(type)); }
 
 }  // namespace com::brimlet

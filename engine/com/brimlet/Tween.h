@@ -27,8 +27,12 @@ public:
     virtual void update();
 
 protected:
-    void dispatchTweenEvent(const std::string& type);
-    double eased(double t) const;
+    // Inline, as they run in every step of every tween.
+    void dispatchTweenEvent(const std::string& type) {
+        // No listener, nothing to see: skip making the event.
+        if (hasEventListener(type)) dispatchNow(type);
+    }
+    double eased(double t) const { return _ease && t > 0 && t < 1 ? _ease.callFloat(t) : t; }
     // A property's value read by name as a tween's start: a number as it is, null as 0; raises
     // "The property "<name>" is not numeric." for anything else.
     static double numericStart(const rt::Dynamic& value, const std::string& name);
@@ -45,6 +49,8 @@ protected:
     rt::Ref<TweenType> _type;
 
 private:
+    void dispatchNow(const std::string& type);
+
     // The tweener keeps its list in the links.
     friend class Tweener;
 

@@ -9,12 +9,16 @@ void TweenedObject::set(const rt::Dynamic& value) {
     rt::Dynamic old = std::move(_value);
     _value = value;
     _object = _value.objectPointer();
+    _class = _object ? &_object->classInfo() : nullptr;
     if (unheld()) _value = nullptr;
 }
 
 void TweenedObject::tweenerChanged(const rt::Object* tweener, bool destroyed) {
     if (destroyed) {
-        if (unheld()) _object = nullptr;
+        if (unheld()) {
+            _object = nullptr;
+            _class = nullptr;
+        }
         _tweener = nullptr;
         return;
     }

@@ -5,6 +5,7 @@
 // which is safe because a tweener tells its tweens when it is destroyed, and the
 // object reads as null from then on.
 
+#include "rt/ClassInfo.h"
 #include "rt/Convert.h"
 
 namespace com::brimlet::tweens {
@@ -28,6 +29,8 @@ public:
     rt::Dynamic value() const { return unheld() ? rt::Dynamic(_object) : _value; }
     // The object of the value; null when the value is none or its object has gone.
     rt::Object* object() const noexcept { return _object; }
+    // The class of object(), found once; null with it.
+    const rt::ClassInfo* objectClass() const noexcept { return _class; }
     bool isNull() const noexcept { return !_object && _value.isNull(); }
 
     // The tween has joined `tweener`, or left its tweener when null; or, with `destroyed`, the
@@ -37,10 +40,11 @@ public:
 private:
     bool unheld() const noexcept { return _object && _object == _tweener; }
 
+    rt::Object* _object = nullptr;
+    const rt::ClassInfo* _class = nullptr;
+    const rt::Object* _tweener = nullptr;
     // The value, counted; null while the object is its tween's own tweener.
     rt::Dynamic _value;
-    rt::Object* _object = nullptr;
-    const rt::Object* _tweener = nullptr;
 };
 
 }  // namespace com::brimlet::tweens

@@ -68,16 +68,21 @@ TEST_F(MultiVarTweenTest, ReadsStartsAndRangesThenWritesEveryField) {
     auto e = rt::make<Entity>(4.0, 6.0);
     auto t = rt::make<MultiVarTween>();
     owner->addTween(t);
-    t->tween(e, values({{"x", 10}, {"y", 20}}), 2);
-    EXPECT_EQ(rt::getField(t, "_vars").toString(), "[x,y]");
-    EXPECT_EQ(floats(rt::getField(t, "_start")), (std::vector<double>{4, 6}));
-    EXPECT_EQ(floats(rt::getField(t, "_range")), (std::vector<double>{6, 14}));
+    // Enough names that some are kept apart from the first few.
+    t->tween(e, values({{"x", 10}, {"y", 20}, {"width", 8}, {"originX", 2}}), 2);
+    EXPECT_EQ(rt::getField(t, "_vars").toString(), "[x,y,width,originX]");
+    EXPECT_EQ(floats(rt::getField(t, "_start")), (std::vector<double>{4, 6, 0, 0}));
+    EXPECT_EQ(floats(rt::getField(t, "_range")), (std::vector<double>{6, 14, 8, 2}));
     steps(1);
     EXPECT_EQ(e->x, 7);
     EXPECT_EQ(e->y, 13);
+    EXPECT_EQ(e->width, 4);
+    EXPECT_EQ(e->originX, 1);
     steps(1);
     EXPECT_EQ(e->x, 10);
     EXPECT_EQ(e->y, 20);
+    EXPECT_EQ(e->width, 8);
+    EXPECT_EQ(e->originX, 2);
 }
 
 TEST_F(MultiVarTweenTest, FieldWritesRunNoSetter) {
@@ -150,7 +155,7 @@ TEST_F(MultiVarTweenTest, ASecondTweenReplacesTheListsAndRestarts) {
     auto e = rt::make<Entity>();
     auto t = rt::make<MultiVarTween>(nullptr, TweenType::Persist());
     owner->addTween(t);
-    t->tween(e, values({{"x", 10}, {"y", 10}}), 4);
+    t->tween(e, values({{"x", 10}, {"y", 10}, {"height", 8}}), 4);
     steps(2);
     EXPECT_EQ(e->x, 5);
     t->tween(e, values({{"width", 20}}), 2);
@@ -159,6 +164,7 @@ TEST_F(MultiVarTweenTest, ASecondTweenReplacesTheListsAndRestarts) {
     steps(2);
     EXPECT_EQ(e->width, 20);
     EXPECT_EQ(e->x, 5) << "no longer tweened";
+    EXPECT_EQ(e->height, 4) << "no longer tweened";
 }
 
 TEST_F(MultiVarTweenTest, FollowsTheObjectWhenItIsReplacedByName) {

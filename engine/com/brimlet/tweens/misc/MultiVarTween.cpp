@@ -25,7 +25,8 @@ void MultiVarTween::tween(const rt::Dynamic& object, const rt::Dynamic& values, 
     _vars.clear();
     _start.clear();
     _range.clear();
-    _list.clear();
+    _far.clear();
+    _count = 0;
     _target = duration;
     _ease = ease;
     if (!rt::isObjectValue(values))
@@ -34,7 +35,7 @@ void MultiVarTween::tween(const rt::Dynamic& object, const rt::Dynamic& values, 
     _vars.reserve(names.size());
     _start.reserve(names.size());
     _range.reserve(names.size());
-    _list.reserve(names.size());
+    if (names.size() > NEAR_VARS) _far.reserve(names.size() - NEAR_VARS);
     for (const std::string& p : names) {
         Var v;
         double a = numericStart(v.member.getProperty(object, p), p);
@@ -43,7 +44,9 @@ void MultiVarTween::tween(const rt::Dynamic& object, const rt::Dynamic& values, 
         _vars.push_back(p);
         _start.push_back(v.start);
         _range.push_back(v.range);
-        _list.push_back(v);
+        if (_count < NEAR_VARS) _near[_count] = v;
+        else _far.push_back(v);
+        ++_count;
     }
     start();
 }
@@ -53,9 +56,9 @@ void MultiVarTween::update() {
     // The writes are plain field writes: no code runs that could free the object under the walk.
     rt::Object* o = _object.object();
     if (!o) return;
-    const rt::ClassInfo& cls = o->classInfo();
-    for (std::size_t i = _list.size(); i-- > 0;) {
-        Var& v = _list[i];
+    const rt::ClassInfo& cls = *_object.objectClass();
+    for (std::size_t i = _count; i-- > 0;) {
+        Var& v = var(i);
         v.member.setField(o, cls, _vars[i], v.start + v.range * _t);
     }
 }

@@ -34,11 +34,18 @@ private:
         double range = 0;
         rt::MemberCache member;
     };
+    // The first few live in the tween itself, so a step reads no other block of memory for them.
+    static constexpr std::size_t NEAR_VARS = 2;
+    Var& var(std::size_t i) { return i < NEAR_VARS ? _near[i] : _far[i - NEAR_VARS]; }
 
-    // What a step reads first, together; the arrays are parallel, one entry per tweened name.
-    std::vector<Var> _list;
-    TweenedObject _object;
+    // What a step reads, together and first: one Var per tweened name, and the object, whose
+    // pointers lead its members.
+    std::size_t _count = 0;
+    Var _near[NEAR_VARS];
     std::vector<std::string> _vars;
+    TweenedObject _object;
+    std::vector<Var> _far;
+    // Parallel to `_vars`.
     std::vector<double> _range;
     std::vector<double> _start;
 };
