@@ -1,5 +1,6 @@
 // How long a tween keeps the object it moves: an object running its own tweens is freed when the
-// last outside hold goes, whatever those tweens are doing; a tween run elsewhere keeps its object.
+// last outside hold goes, whatever those tweens are doing, and so is one that keeps a tween which
+// has left its list; a tween run elsewhere keeps its object.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,18 @@
 #include "nme/geom/Point.h"
 #include "rt/DynamicObject.h"
 #include "rt/Reflect.h"
+
+namespace tweenedobjecttest {
+
+// An entity that keeps a tween of its own in a field.
+class Keeper : public com::brimlet::Entity {
+    BRIM_CLASS(Keeper, com::brimlet::Entity)
+public:
+    rt::Ref<com::brimlet::Tween> kept;
+};
+BRIM_REFLECT(Keeper, "tweenedobjecttest.Keeper") {}
+
+}  // namespace tweenedobjecttest
 
 namespace {
 
@@ -134,24 +147,56 @@ TEST_F(TweenedObjectTest, ATweenHeldOutsideOutlivesItsEntitySoundly) {
     EXPECT_EQ(weakF.get()->x, 4);
 }
 
-TEST_F(TweenedObjectTest, ATweenLeavingItsEntityHoldsItAgain) {
+TEST_F(TweenedObjectTest, ATweenThatLeftItsEntityDoesNotKeepIt) {
+    // The entity keeps its tween, to cancel or restart it later.
+    struct Case {
+        const char* name;
+        rt::Dynamic options;
+        bool cancel;
+    } cases[] = {
+        {"a one-shot tween that has ended", rt::Dynamic(), false},
+        {"a Persist tween cancelled halfway", object({{"type", TweenType::Persist()}}), true},
+    };
+    for (const auto& c : cases) {
+        auto k = rt::make<tweenedobjecttest::Keeper>();
+        k->kept = Brim::tween(k, object({{"x", 10}}), 2, c.options);
+        k->updateTweens();
+        if (c.cancel) k->kept->cancel();
+        else k->updateTweens();
+        ASSERT_FALSE(k->get_hasTween()) << c.name;
+        rt::WeakRef<Entity> weak(k.get());
+        k = nullptr;
+        EXPECT_TRUE(weak.expired()) << c.name;
+    }
+
+    // Back in the entity's list, the tween runs again.
     auto e = rt::make<Entity>();
     auto t = Brim::tween(e, object({{"x", 100}}), 4, object({{"type", TweenType::Persist()}}));
     t->cancel();
+    e->addTween(t, true);
+    e->updateTweens();
+    EXPECT_EQ(e->x, 25);
+    t->cancel();
+
+    // Run by another tweener while the entity lives, it holds the entity again.
+    owner->addTween(t, true);
     rt::WeakRef<Entity> weak(e);
     e = nullptr;
-    ASSERT_FALSE(weak.expired()) << "the tween left the entity's list and holds it";
-    EXPECT_EQ(rt::getField(t, "_object").asObject().get(), weak.get());
-
-    // Run by another tweener, it still moves the entity, and keeps it for as long as it stays.
-    owner->addTween(t, true);
     steps(1);
     ASSERT_FALSE(weak.expired());
     EXPECT_EQ(weak.get()->x, 25);
-    t = nullptr;
-    EXPECT_FALSE(weak.expired());
     owner->clearTweens();
+    t = nullptr;
     EXPECT_TRUE(weak.expired());
+
+    // Cancelled after its entity has gone, it reads no object and moves nothing.
+    auto f = rt::make<Entity>();
+    auto u = Brim::tween(f, object({{"x", 100}}), 4);
+    u->cancel();
+    f = nullptr;
+    EXPECT_TRUE(rt::getField(u, "_object").isNull());
+    owner->addTween(u, true);
+    EXPECT_NO_THROW(steps(1));
 }
 
 TEST_F(TweenedObjectTest, ATweenRunElsewhereKeepsItsObjectUntilItLeaves) {
