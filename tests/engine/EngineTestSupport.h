@@ -50,7 +50,7 @@ inline void resetBrim() {
     com::brimlet::graphics::Image::resetState();
     com::brimlet::graphics::atlas::Atlas::resetState();
     com::brimlet::graphics::atlas::AtlasData::resetState();
-    com::brimlet::utils::Draw::state = com::brimlet::utils::Draw::initialState();
+    com::brimlet::utils::Draw::resetState();
     nme::display::Stage::state = {};
     nme::ui::Multitouch::state = {};
 }

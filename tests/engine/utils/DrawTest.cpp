@@ -24,6 +24,12 @@ using nme::display::BitmapData;
 using nme::geom::Point;
 using Pixels = std::set<std::pair<int, int>>;
 
+// Draw's internal statics, read by name as the class lists them.
+template <class T>
+rt::Ref<T> drawStatic(const std::string& name) {
+    return rt::getStatic(Draw::staticClass(), name).as<T>();
+}
+
 const int Black = int(0xFF000000);
 
 // The pixels of `b` that are not black.
@@ -111,10 +117,10 @@ TEST_F(DrawTest, CameraMovesEverything) {
     // The engine's camera is the same object: later moves apply.
     Brim::camera->x = 3;
     Draw::resetTarget();
-    EXPECT_EQ(Draw::_camera, Brim::camera);
-    EXPECT_EQ(Draw::_target, Brim::buffer);
+    EXPECT_EQ(drawStatic<Point>("_camera"), Brim::camera);
+    EXPECT_EQ(drawStatic<BitmapData>("_target"), Brim::buffer);
     Brim::camera->x = 4;
-    EXPECT_EQ(Draw::_camera->x, 4);
+    EXPECT_EQ(drawStatic<Point>("_camera")->x, 4);
 }
 
 TEST_F(DrawTest, RectFastAndVectorPaths) {
@@ -224,7 +230,7 @@ TEST_F(DrawTest, ReachableByNameWithDefaults) {
 // Before a target exists nothing is drawn, nothing fails, and no text is made.
 TEST(DrawWithoutTarget, DoesNothing) {
     gfxtest::World world(100, 100, false);
-    ASSERT_FALSE(Draw::_target);
+    ASSERT_FALSE(drawStatic<BitmapData>("_target"));
     auto e = rt::make<Entity>();
     e->setHitbox(4, 4);
     e->set_graphic(Image::createRect(3, 3));
@@ -262,8 +268,8 @@ TEST(DrawInHardwareMode, TextLeavesNoFieldBehind) {
 TEST(DrawInBufferMode, EachFrameDrawsIntoTheScreen) {
     gfxtest::World world(100, 100, true);
     world.render();
-    EXPECT_EQ(Draw::_target, Brim::buffer);
-    EXPECT_EQ(Draw::_camera, Brim::camera);
+    EXPECT_EQ(drawStatic<BitmapData>("_target"), Brim::buffer);
+    EXPECT_EQ(drawStatic<Point>("_camera"), Brim::camera);
     Draw::rect(10, 10, 5, 5, 0xFF0000);
     EXPECT_EQ(uint32_t(Brim::buffer->getPixel32(12, 12)), 0xFFFF0000u);
 }

@@ -39,8 +39,10 @@ Draw::State Draw::initialState() {
     return s;
 }
 
+void Draw::resetState() { state = initialState(); }
+
 // After Brim's, whose shared objects it keeps.
-BRIM_STATIC_INIT(Draw, 110) { Draw::state = Draw::initialState(); }
+BRIM_STATIC_INIT(Draw, 110) { Draw::resetState(); }
 
 BRIM_REFLECT(Draw, "com.brimlet.utils.Draw") {
     const rt::Dynamic white = 0xFFFFFF;

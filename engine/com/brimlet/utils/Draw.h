@@ -29,26 +29,10 @@ namespace com::brimlet::utils {
 class Draw : public rt::Object {
     BRIM_CLASS(Draw, rt::Object)
 public:
-    // Engine-wide state in one struct, so that a reset is one assignment; the static names below
-    // refer into it.
-    struct State {
-        rt::Dynamic blend;  // a blend mode name, or null to copy normally
-        rt::Ref<nme::display::BitmapData> _target;
-        rt::Ref<nme::geom::Point> _camera;
-        rt::Ref<nme::display::Graphics> _graphics;  // Brim.sprite's
-        rt::Ref<nme::geom::Rectangle> _rect;        // Brim.rect itself
-        rt::Ref<nme::geom::Matrix> _matrix;
-    };
-    static State state;
-    // Made from Brim's shared objects, which must exist.
-    static State initialState();
+    // Engine-wide state back to its start: made from Brim's shared objects, which must exist.
+    static void resetState();
 
     static rt::Dynamic& blend;
-    static rt::Ref<nme::display::BitmapData>& _target;
-    static rt::Ref<nme::geom::Point>& _camera;
-    static rt::Ref<nme::display::Graphics>& _graphics;
-    static rt::Ref<nme::geom::Rectangle>& _rect;
-    static rt::Ref<nme::geom::Matrix>& _matrix;
 
     // A null camera draws with no offset.
     static void setTarget(const rt::Ref<nme::display::BitmapData>& target, const rt::Ref<nme::geom::Point>& camera = nullptr,
@@ -74,6 +58,25 @@ public:
     static void text(const std::string& text, double x = 0, double y = 0, const rt::Dynamic& options = {});
 
 private:
+    // Engine-wide state in one struct, so that a reset is one assignment; the static names below
+    // refer into it.
+    struct State {
+        rt::Dynamic blend;  // a blend mode name, or null to copy normally
+        rt::Ref<nme::display::BitmapData> _target;
+        rt::Ref<nme::geom::Point> _camera;
+        rt::Ref<nme::display::Graphics> _graphics;  // Brim.sprite's
+        rt::Ref<nme::geom::Rectangle> _rect;        // Brim.rect itself
+        rt::Ref<nme::geom::Matrix> _matrix;
+    };
+    static State state;
+    static State initialState();
+
+    static rt::Ref<nme::display::BitmapData>& _target;
+    static rt::Ref<nme::geom::Point>& _camera;
+    static rt::Ref<nme::display::Graphics>& _graphics;
+    static rt::Ref<nme::geom::Rectangle>& _rect;
+    static rt::Ref<nme::geom::Matrix>& _matrix;
+
     static bool hasTarget();
     // Fills `_rect` (x, y, width, height) of the target with the opaque colour.
     static void fill(double x, double y, double width, double height, int color);
