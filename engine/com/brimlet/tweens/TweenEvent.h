@@ -12,8 +12,8 @@ public:
     static const std::string UPDATE;
     static const std::string FINISH;
 
-    explicit TweenEvent(std::string type = "", bool bubbles = false, bool cancelable = false)
-        : Event(std::move(type), bubbles, cancelable) {}
+    explicit TweenEvent(std::string eventType = "", bool bubbling = false, bool canCancel = false)
+        : Event(std::move(eventType), bubbling, canCancel) {}
 };
 
 }  // namespace com::brimlet::tweens
