@@ -25,11 +25,11 @@ void* operator new(std::size_t n) {
     void* p = std::malloc(n ? n : 1);
     if (!p) throw std::bad_alloc();
     ++g_allocations;
-    g_liveBytes += (long long)malloc_usable_size(p);
+    g_liveBytes += static_cast<long long>(malloc_usable_size(p));
     return p;
 }
 void operator delete(void* p) noexcept {
-    if (p) g_liveBytes -= (long long)malloc_usable_size(p);
+    if (p) g_liveBytes -= static_cast<long long>(malloc_usable_size(p));
     std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }

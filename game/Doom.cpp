@@ -30,20 +30,20 @@ void Doom::construct() {
     set_layer(0);
 }
 
-rt::Ref<Doom> Doom::init(double x) {
+rt::Ref<Doom> Doom::init(double startX) {
     // About one bar in four is aimed at the point 8 pixels right of the cursor.
     if (Brim::get_random() > 0.25) {
-        this->x = x;
+        x = startX;
     } else if (auto scene = rt::dynamicCast<GameScene>(Brim::get_scene())) {
-        this->x = scene->cursorX + 8 - width * 0.5;
+        x = scene->cursorX + 8 - width * 0.5;
     } else {
-        this->x = x;
+        x = startX;
     }
     const double right = Brim::screen->width - width;
-    if (this->x < 0) {
-        this->x = 0;
-    } else if (this->x > right) {
-        this->x = right;
+    if (x < 0) {
+        x = 0;
+    } else if (x > right) {
+        x = right;
     }
     y = -height;
     return rt::Ref<Doom>(this);

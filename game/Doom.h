@@ -19,5 +19,5 @@ public:
 
     void update() override;
     // Places the bar for a new fall; a reused bar keeps its old speed until the scene sets it.
-    virtual rt::Ref<Doom> init(double x);
+    virtual rt::Ref<Doom> init(double startX);
 };

@@ -11,7 +11,7 @@ class Array : public Object {
     BRIM_CLASS(Array, Object)
 public:
     Array() = default;
-    explicit Array(std::vector<Dynamic> items) : items(std::move(items)) {}
+    explicit Array(std::vector<Dynamic> items_) : items(std::move(items_)) {}
 
     std::vector<Dynamic> items;
 

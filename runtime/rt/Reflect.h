@@ -225,11 +225,11 @@ public:
 
     // Registers an enumeration value as a static of this class (see Enum.h).
     template <class E>
-    ClassBuilder& enumValue(const std::string& name, const Ref<E>& (*accessor)()) {
+    ClassBuilder& enumValue(const std::string& name, const Ref<E>& (*value)()) {
         Member m;
         m.name = name;
         m.isStatic = true;
-        m.get = [accessor](Object*) { return Dynamic(accessor()); };
+        m.get = [value](Object*) { return Dynamic(value()); };
         _info.addStatic(std::move(m));
         return *this;
     }
@@ -296,16 +296,17 @@ private:                                                                        
 public:
 
 // In the source file, inside the class's namespace, followed by the member list's body using `r`.
-#define BRIM_REFLECT(Cls, QualifiedName)                                                   \
-    ::rt::ClassInfo& Cls::staticClass() {                                                  \
-        static ::rt::ClassInfo* info = [] {                                                \
-            ::rt::ClassInfo& ci = ::rt::registerClass(QualifiedName, &Super::staticClass()); \
-            ::rt::ClassBuilder<Cls> b(ci);                                                 \
-            brimReflect(b);                                                                \
-            return &ci;                                                                    \
-        }();                                                                               \
-        return *info;                                                                      \
-    }                                                                                      \
+#define BRIM_REFLECT(Cls, QualifiedName)                                                            \
+    ::rt::ClassInfo& Cls::staticClass() {                                                           \
+        /* Prefixed names: a class's own members may be called info or b. */                        \
+        static ::rt::ClassInfo* brimInfo = [] {                                                     \
+            ::rt::ClassInfo& brimClass = ::rt::registerClass(QualifiedName, &Super::staticClass()); \
+            ::rt::ClassBuilder<Cls> brimBuilder(brimClass);                                         \
+            brimReflect(brimBuilder);                                                               \
+            return &brimClass;                                                                      \
+        }();                                                                                        \
+        return *brimInfo;                                                                           \
+    }                                                                                               \
     [[maybe_unused]] static const ::rt::ClassInfo& brimRegistered_##Cls = Cls::staticClass(); \
     void Cls::brimReflect([[maybe_unused]] ::rt::ClassBuilder<Cls>& r)
 

@@ -110,9 +110,9 @@ TEST(BrimTweenRunning, LandsExactlyAtItsLastStepInARunningEngine) {
         for (const auto& s : walker->seen) {
             if (s.step < 30) {
                 EXPECT_LT(s.x, 100) << "step " << s.step;
-                double t = s.step / 30.0;
-                EXPECT_DOUBLE_EQ(s.x, 100 * Ease::quadOut(t)) << "step " << s.step;
-                EXPECT_DOUBLE_EQ(s.y, 50 * Ease::quadOut(t)) << "step " << s.step;
+                const double progress = s.step / 30.0;
+                EXPECT_DOUBLE_EQ(s.x, 100 * Ease::quadOut(progress)) << "step " << s.step;
+                EXPECT_DOUBLE_EQ(s.y, 50 * Ease::quadOut(progress)) << "step " << s.step;
             } else {
                 EXPECT_EQ(s.x, 100) << "step " << s.step;
                 EXPECT_EQ(s.y, 50) << "step " << s.step;

@@ -36,8 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{15, std::string(1, '\x0f')}, NameCase{127, "\x7f"}, NameCase{219, "\u00db"},
                     NameCase{221, "\u00dd"}, NameCase{256 + 65, "A"}, NameCase{-1, "\u00ff"}),
     // The code, then the expected name where it is plain text: Code33_PAGE_UP, Code127.
-    [](const testing::TestParamInfo<NameCase>& info) {
-        const NameCase& c = info.param;
+    [](const testing::TestParamInfo<NameCase>& i) {
+        const NameCase& c = i.param;
         std::string id = c.code < 0 ? "CodeMinus" + std::to_string(-c.code) : "Code" + std::to_string(c.code);
         std::string name;
         for (char ch : c.name) {

@@ -707,7 +707,7 @@ int channelSum(int rgb) { return red(rgb) + green(rgb) + blue(rgb); }
 
 TEST(ConsoleGame, NarrowWindowAtEnableTakesTheNarrowLayout) {
     QUORVEX_FRESH_PROCESS();
-    ConsoleGame g([](ConsoleGame& g) { windowOf(g, 400, 400); });
+    ConsoleGame g([](ConsoleGame& atTitle) { windowOf(atTitle, 400, 400); });
     auto& c = g.console;
     ASSERT_EQ(c->get_width(), 400);
     EXPECT_EQ(part<nme::display::Sprite>(c, "_fpsInfo")->get_parent(), nullptr);  // no timings
@@ -769,7 +769,7 @@ TEST(ConsoleGame, WindowOfNoSizeAtEnableDoesNotFail) {
 // since no press lands on it) leaves the scroll position where it was.
 TEST(ConsoleGame, ScrollBarOfNoHeightKeepsItsPosition) {
     QUORVEX_FRESH_PROCESS();
-    ConsoleGame g([](ConsoleGame& g) { windowOf(g, 640, 68); });
+    ConsoleGame g([](ConsoleGame& atTitle) { windowOf(atTitle, 640, 68); });
     auto& c = g.console;
     ASSERT_EQ(c->get_height(), 68);
     EXPECT_EQ(part<nme::geom::Rectangle>(c, "_logBarGlobal")->height, 0);
@@ -792,10 +792,10 @@ TEST(ConsoleGame, ScrollBarOfNoHeightKeepsItsPosition) {
 // without an image cannot be hovered or clicked.
 TEST(ConsoleGame, MissingImagesLeaveTheirButtonsInert) {
     QUORVEX_FRESH_PROCESS();
-    ConsoleGame g([](ConsoleGame& g) {
-        g.dir.copyAssets("gfx");
-        std::filesystem::remove(g.dir.file("gfx/debug/console_step.png"));
-        std::filesystem::remove(g.dir.file("gfx/debug/console_logo.png"));
+    ConsoleGame g([](ConsoleGame& atTitle) {
+        atTitle.dir.copyAssets("gfx");
+        std::filesystem::remove(atTitle.dir.file("gfx/debug/console_step.png"));
+        std::filesystem::remove(atTitle.dir.file("gfx/debug/console_logo.png"));
     });
     auto& c = g.console;
     ASSERT_TRUE(field(c, "_enabled").asBool());

@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TitleCase{"Huge", TitleCase::Text, std::string(100000, '9'), std::string(64 * 1024, '9'), false},
                       TitleCase{"Unreadable", TitleCase::Folder, "", "0", true},
                       TitleCase{"NamedPipe", TitleCase::Pipe, "", "0", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& i) { return std::string(i.param.name); });
 
 TEST(TitleScreen, AScoreFileThatIsNotUtf8BlanksNoText) {
     QUORVEX_FRESH_PROCESS();
@@ -480,7 +480,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LossCase{"StoredIsHexadecimal", 9.6, "0x5", "10"},
                       LossCase{"StoredHasTrailingText", 3, " 7 seconds", " 7 seconds"},
                       LossCase{"StoredIsHuge", 30, "99999999999999999999", "99999999999999999999"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& i) { return std::string(i.param.name); });
 
 // ---- When the score cannot be saved -----------------------------------------------------------
 
@@ -542,7 +542,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, Unsaved,
                                            SaveFailure{"ReadOnlyFolder", SaveFailure::ReadOnlyFolder},
                                            SaveFailure{"FolderInTheWay", SaveFailure::FolderInTheWay},
                                            SaveFailure{"PipeInTheWay", SaveFailure::PipeInTheWay}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& i) { return std::string(i.param.name); });
 
 // ---- Broken asset files ---------------------------------------------------------------------
 

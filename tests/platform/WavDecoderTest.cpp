@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EncodingCase{"ExtensiblePcm16", extensiblePcm16(2, 100, -8192), 2, 100, -0.25f},
                       EncodingCase{"QuadMixedToStereo", kQuad, 2, 100, std::nullopt},
                       EncodingCase{"SixChannelsMixedToStereo", kSixChannels, 2, 100, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& i) { return std::string(i.param.name); });
 
 TEST(WavDecoder, RefusesWhatItCannotDecodeWithAReason) {
     const Bytes good = kPcm16;

@@ -43,7 +43,7 @@ void addVoice(AudioBuffer& out, double start, double length, Pan pan, Voice&& vo
     const auto first = static_cast<std::int64_t>(std::ceil(start * rate));
     const auto last = static_cast<std::int64_t>(std::ceil((start + length) * rate));
     for (std::int64_t n = first; n < last; ++n) {
-        const double t = n / rate - start;
+        const double t = static_cast<double>(n) / rate - start;
         const double s = voice(t);
         out.addWrapped(n, 0, s * pan.left);
         if (out.channels() > 1) out.addWrapped(n, 1, s * pan.right);

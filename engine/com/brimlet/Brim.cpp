@@ -354,9 +354,10 @@ double Brim::distanceRectPoint(double px, double py, double rx, double ry, doubl
     return std::sqrt(dx * dx + dy * dy);
 }
 
-void Brim::clampInRect(const rt::Dynamic& object, double x, double y, double width, double height, double margin) {
-    rt::setProperty(object, "x", clamp(rt::getProperty(object, "x").asFloat(), x + margin, x + width - margin));
-    rt::setProperty(object, "y", clamp(rt::getProperty(object, "y").asFloat(), y + margin, y + height - margin));
+void Brim::clampInRect(const rt::Dynamic& object, double x, double y, double rectWidth, double rectHeight,
+                       double margin) {
+    rt::setProperty(object, "x", clamp(rt::getProperty(object, "x").asFloat(), x + margin, x + rectWidth - margin));
+    rt::setProperty(object, "y", clamp(rt::getProperty(object, "y").asFloat(), y + margin, y + rectHeight - margin));
 }
 
 void Brim::anchorTo(const rt::Dynamic& object, const rt::Dynamic& anchor, double distance) {
@@ -507,7 +508,7 @@ void Brim::clear(const rt::Dynamic& array) {
 rt::Ref<rt::Array> Brim::frames(int from, int to, int skip) {
     auto out = rt::make<rt::Array>();
     // A negative skip would give a step of 0 or less and never reach the end.
-    long long step = skip < 0 ? 1 : (long long)skip + 1;
+    long long step = skip < 0 ? 1 : static_cast<long long>(skip) + 1;
     if (from < to)
         for (long long v = from; v <= to; v += step) out->items.emplace_back(int(v));
     else

@@ -192,7 +192,8 @@ public:
     static double distanceSquared(double x1, double y1, double x2 = 0, double y2 = 0);
     static double distanceRects(double x1, double y1, double w1, double h1, double x2, double y2, double w2, double h2);
     static double distanceRectPoint(double px, double py, double rx, double ry, double rw, double rh);
-    static void clampInRect(const rt::Dynamic& object, double x, double y, double width, double height, double margin = 0);
+    static void clampInRect(const rt::Dynamic& object, double x, double y, double rectWidth, double rectHeight,
+                            double margin = 0);
     static void anchorTo(const rt::Dynamic& object, const rt::Dynamic& anchor, double distance = 0);
     static void rotateAround(const rt::Dynamic& object, const rt::Dynamic& anchor, double angle = 0, bool relative = true);
     static void stepTowards(const rt::Dynamic& object, double x, double y, double distance = 1);

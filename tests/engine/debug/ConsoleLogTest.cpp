@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LogCase{"NothingForALoneNull", array({rt::Dynamic()}), {}},
                     LogCase{"ANullAmongOthersIsWritten", array({rt::Dynamic(), rt::Dynamic()}), {"null null"}},
                     LogCase{"ABareValueAsOneElement", rt::Dynamic("bare"), {"bare"}}),
-    [](const testing::TestParamInfo<LogCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<LogCase>& i) { return std::string(i.param.name); });
 
 TEST(ConsoleWatch, AppendsNamesInOrderAndIgnoresNoNames) {
     enginetest::resetBrim();

@@ -83,6 +83,10 @@ std::uint32_t le(const std::vector<std::uint8_t>& b, std::size_t at, int bytes) 
     return v;
 }
 
+std::uint16_t le16(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return static_cast<std::uint16_t>(le(b, at, 2));
+}
+
 // Walks the chunks, as a player would, instead of assuming a fixed header length.
 Wav readWav(const std::filesystem::path& path) {
     const std::vector<std::uint8_t> b = readFile(path);
@@ -98,16 +102,16 @@ Wav readWav(const std::filesystem::path& path) {
         const std::size_t body = at + 8;
         if (body + size > b.size()) break;
         if (tag == "fmt ") {
-            wav.format = le(b, body, 2);
-            wav.channels = le(b, body + 2, 2);
+            wav.format = le16(b, body);
+            wav.channels = le16(b, body + 2);
             wav.rate = le(b, body + 4, 4);
             wav.byteRate = le(b, body + 8, 4);
-            wav.blockAlign = le(b, body + 12, 2);
-            wav.bits = le(b, body + 14, 2);
+            wav.blockAlign = le16(b, body + 12);
+            wav.bits = le16(b, body + 14);
         } else if (tag == "data") {
             wav.hasData = true;
             for (std::size_t i = 0; i + 1 < size; i += 2)
-                wav.samples.push_back(static_cast<std::int16_t>(le(b, body + i, 2)));
+                wav.samples.push_back(static_cast<std::int16_t>(le16(b, body + i)));
         }
         at = body + size + (size & 1);
     }

@@ -8,7 +8,7 @@ namespace com::brimlet::utils {
 class Touch : public rt::Object {
     BRIM_CLASS(Touch, rt::Object)
 public:
-    Touch(double x, double y, int id) : id(id), x(x), y(y) {}
+    Touch(double x_, double y_, int id_) : id(id_), x(x_), y(y_) {}
 
     // The platform's touch point id.
     int id;

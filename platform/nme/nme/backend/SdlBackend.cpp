@@ -248,8 +248,8 @@ void SdlBackend::run(Platform& platform) {
                     windowSize(w, h);
                     e.kind = ev.type == SDL_FINGERDOWN ? K::TouchBegin : ev.type == SDL_FINGERMOTION ? K::TouchMove : K::TouchEnd;
                     e.id = it->second;
-                    e.x = ev.tfinger.x * w;
-                    e.y = ev.tfinger.y * h;
+                    e.x = double(ev.tfinger.x) * w;
+                    e.y = double(ev.tfinger.y) * h;
                     if (ev.type == SDL_FINGERUP) _s->fingers.erase(it);
                     platform.post(e);
                     break;

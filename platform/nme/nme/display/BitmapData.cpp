@@ -180,8 +180,8 @@ void BitmapData::copyPixels(const rt::Ref<BitmapData>& source, const rt::Ref<geo
     if (!std::isfinite(dpx) || !std::isfinite(dpy)) return;
     // The destination corner of the (unclipped) source rectangle, then shifted by the source clip.
     // Saturated: a point or rectangle beyond the Int range lies beyond every bitmap.
-    long long dx = (long long)roundToInt(dpx) + (s.x0 - (long long)roundToInt(sourceRect->x));
-    long long dy = (long long)roundToInt(dpy) + (s.y0 - (long long)roundToInt(sourceRect->y));
+    long long dx = static_cast<long long>(roundToInt(dpx)) + (s.x0 - static_cast<long long>(roundToInt(sourceRect->x)));
+    long long dy = static_cast<long long>(roundToInt(dpy)) + (s.y0 - static_cast<long long>(roundToInt(sourceRect->y)));
     // Clip against the destination.
     long long x0 = std::max<long long>(dx, 0), y0 = std::max<long long>(dy, 0);
     long long x1 = std::min<long long>(dx + (s.x1 - s.x0), _width), y1 = std::min<long long>(dy + (s.y1 - s.y0), _height);
@@ -209,8 +209,8 @@ void BitmapData::copyPixels(const rt::Ref<BitmapData>& source, const rt::Ref<geo
     if (alpha) {
         double apx = alphaPoint ? alphaPoint->x : 0, apy = alphaPoint ? alphaPoint->y : 0;
         if (!std::isfinite(apx) || !std::isfinite(apy)) return;
-        ax = (long long)roundToInt(apx) + (x0 - dx) + (s.x0 - (long long)roundToInt(sourceRect->x));
-        ay = (long long)roundToInt(apy) + (y0 - dy) + (s.y0 - (long long)roundToInt(sourceRect->y));
+        ax = static_cast<long long>(roundToInt(apx)) + (x0 - dx) + (s.x0 - static_cast<long long>(roundToInt(sourceRect->x)));
+        ay = static_cast<long long>(roundToInt(apy)) + (y0 - dy) + (s.y0 - static_cast<long long>(roundToInt(sourceRect->y)));
     }
     bool opaqueTarget = !_transparent;
     if (!alpha && (mergeAlpha || !opaqueTarget)) {

@@ -21,8 +21,8 @@ public:
     static const std::string RESIZE;
     static const std::string SOUND_COMPLETE;
 
-    explicit Event(std::string type = "", bool bubbles = false, bool cancelable = false)
-        : type(std::move(type)), bubbles(bubbles), cancelable(cancelable) {}
+    explicit Event(std::string type_ = "", bool bubbles_ = false, bool cancelable_ = false)
+        : type(std::move(type_)), bubbles(bubbles_), cancelable(cancelable_) {}
 
     std::string type;
     bool bubbles;

@@ -20,9 +20,9 @@ public:
     static const std::string BUTTON_UP;
     static const std::string HAT_MOVE;
 
-    explicit JoystickEvent(std::string type = "", bool bubbles = false, bool cancelable = false, int device = 0,
-                           int id = 0, double x = 0, double y = 0, double z = 0)
-        : Event(std::move(type), bubbles, cancelable), device(device), id(id), x(x), y(y), z(z) {}
+    explicit JoystickEvent(std::string type_ = "", bool bubbles_ = false, bool cancelable_ = false, int device_ = 0,
+                           int id_ = 0, double x_ = 0, double y_ = 0, double z_ = 0)
+        : Event(std::move(type_), bubbles_, cancelable_), device(device_), id(id_), x(x_), y(y_), z(z_) {}
 
     int device;
     int id;

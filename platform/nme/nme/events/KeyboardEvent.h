@@ -11,11 +11,11 @@ public:
     static const std::string KEY_DOWN;
     static const std::string KEY_UP;
 
-    explicit KeyboardEvent(std::string type = "", bool bubbles = true, bool cancelable = false, int charCode = 0,
-                           int keyCode = 0, int keyLocation = 0, bool ctrlKey = false, bool altKey = false,
-                           bool shiftKey = false)
-        : Event(std::move(type), bubbles, cancelable), charCode(charCode), keyCode(keyCode), keyLocation(keyLocation),
-          ctrlKey(ctrlKey), altKey(altKey), shiftKey(shiftKey) {}
+    explicit KeyboardEvent(std::string type_ = "", bool bubbles_ = true, bool cancelable_ = false, int charCode_ = 0,
+                           int keyCode_ = 0, int keyLocation_ = 0, bool ctrlKey_ = false, bool altKey_ = false,
+                           bool shiftKey_ = false)
+        : Event(std::move(type_), bubbles_, cancelable_), charCode(charCode_), keyCode(keyCode_), keyLocation(keyLocation_),
+          ctrlKey(ctrlKey_), altKey(altKey_), shiftKey(shiftKey_) {}
 
     int charCode;
     int keyCode;

@@ -15,11 +15,11 @@ public:
     static const std::string MOUSE_UP;
     static const std::string MOUSE_WHEEL;
 
-    explicit MouseEvent(std::string type = "", bool bubbles = true, bool cancelable = false, double localX = 0,
-                        double localY = 0, bool ctrlKey = false, bool altKey = false, bool shiftKey = false,
-                        bool buttonDown = false, int delta = 0)
-        : Event(std::move(type), bubbles, cancelable), localX(localX), localY(localY), ctrlKey(ctrlKey),
-          altKey(altKey), shiftKey(shiftKey), buttonDown(buttonDown), delta(delta) {}
+    explicit MouseEvent(std::string type_ = "", bool bubbles_ = true, bool cancelable_ = false, double localX_ = 0,
+                        double localY_ = 0, bool ctrlKey_ = false, bool altKey_ = false, bool shiftKey_ = false,
+                        bool buttonDown_ = false, int delta_ = 0)
+        : Event(std::move(type_), bubbles_, cancelable_), localX(localX_), localY(localY_), ctrlKey(ctrlKey_),
+          altKey(altKey_), shiftKey(shiftKey_), buttonDown(buttonDown_), delta(delta_) {}
 
     double localX;
     double localY;

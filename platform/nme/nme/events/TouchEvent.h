@@ -12,10 +12,10 @@ public:
     static const std::string TOUCH_MOVE;
     static const std::string TOUCH_END;
 
-    explicit TouchEvent(std::string type = "", bool bubbles = true, bool cancelable = false, int touchPointID = 0,
-                        bool isPrimaryTouchPoint = false, double localX = 0, double localY = 0)
-        : Event(std::move(type), bubbles, cancelable), touchPointID(touchPointID),
-          isPrimaryTouchPoint(isPrimaryTouchPoint), localX(localX), localY(localY) {}
+    explicit TouchEvent(std::string type_ = "", bool bubbles_ = true, bool cancelable_ = false, int touchPointID_ = 0,
+                        bool isPrimaryTouchPoint_ = false, double localX_ = 0, double localY_ = 0)
+        : Event(std::move(type_), bubbles_, cancelable_), touchPointID(touchPointID_),
+          isPrimaryTouchPoint(isPrimaryTouchPoint_), localX(localX_), localY(localY_) {}
 
     int touchPointID;
     bool isPrimaryTouchPoint;

@@ -8,12 +8,12 @@ namespace nme::geom {
 class ColorTransform : public rt::Object {
     BRIM_CLASS(ColorTransform, rt::Object)
 public:
-    ColorTransform(double redMultiplier = 1, double greenMultiplier = 1, double blueMultiplier = 1,
-                   double alphaMultiplier = 1, double redOffset = 0, double greenOffset = 0, double blueOffset = 0,
-                   double alphaOffset = 0)
-        : redMultiplier(redMultiplier), greenMultiplier(greenMultiplier), blueMultiplier(blueMultiplier),
-          alphaMultiplier(alphaMultiplier), redOffset(redOffset), greenOffset(greenOffset), blueOffset(blueOffset),
-          alphaOffset(alphaOffset) {}
+    ColorTransform(double redMultiplier_ = 1, double greenMultiplier_ = 1, double blueMultiplier_ = 1,
+                   double alphaMultiplier_ = 1, double redOffset_ = 0, double greenOffset_ = 0, double blueOffset_ = 0,
+                   double alphaOffset_ = 0)
+        : redMultiplier(redMultiplier_), greenMultiplier(greenMultiplier_), blueMultiplier(blueMultiplier_),
+          alphaMultiplier(alphaMultiplier_), redOffset(redOffset_), greenOffset(greenOffset_), blueOffset(blueOffset_),
+          alphaOffset(alphaOffset_) {}
 
     double redMultiplier, greenMultiplier, blueMultiplier, alphaMultiplier;
     double redOffset, greenOffset, blueOffset, alphaOffset;

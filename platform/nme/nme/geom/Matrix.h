@@ -8,8 +8,8 @@ namespace nme::geom {
 class Matrix : public rt::Object {
     BRIM_CLASS(Matrix, rt::Object)
 public:
-    Matrix(double a = 1, double b = 0, double c = 0, double d = 1, double tx = 0, double ty = 0)
-        : a(a), b(b), c(c), d(d), tx(tx), ty(ty) {}
+    Matrix(double a_ = 1, double b_ = 0, double c_ = 0, double d_ = 1, double tx_ = 0, double ty_ = 0)
+        : a(a_), b(b_), c(c_), d(d_), tx(tx_), ty(ty_) {}
 
     double a, b, c, d, tx, ty;
 

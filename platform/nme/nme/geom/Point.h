@@ -7,7 +7,7 @@ namespace nme::geom {
 class Point : public rt::Object {
     BRIM_CLASS(Point, rt::Object)
 public:
-    Point(double x = 0, double y = 0) : x(x), y(y) {}
+    Point(double x_ = 0, double y_ = 0) : x(x_), y(y_) {}
 
     double x;
     double y;

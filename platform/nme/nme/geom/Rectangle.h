@@ -7,7 +7,7 @@ namespace nme::geom {
 class Rectangle : public rt::Object {
     BRIM_CLASS(Rectangle, rt::Object)
 public:
-    Rectangle(double x = 0, double y = 0, double width = 0, double height = 0) : x(x), y(y), width(width), height(height) {}
+    Rectangle(double x_ = 0, double y_ = 0, double width_ = 0, double height_ = 0) : x(x_), y(y_), width(width_), height(height_) {}
 
     double x;
     double y;

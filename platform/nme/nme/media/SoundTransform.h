@@ -8,7 +8,7 @@ namespace nme::media {
 class SoundTransform : public rt::Object {
     BRIM_CLASS(SoundTransform, rt::Object)
 public:
-    explicit SoundTransform(double volume = 1, double pan = 0) : volume(volume), pan(pan) {}
+    explicit SoundTransform(double volume_ = 1, double pan_ = 0) : volume(volume_), pan(pan_) {}
 
     double volume;
     double pan;

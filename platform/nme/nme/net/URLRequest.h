@@ -10,7 +10,7 @@ namespace nme::net {
 class URLRequest : public rt::Object {
     BRIM_CLASS(URLRequest, rt::Object)
 public:
-    explicit URLRequest(std::string url = "") : url(std::move(url)) {}
+    explicit URLRequest(std::string url_ = "") : url(std::move(url_)) {}
 
     std::string url;
 };

@@ -10,10 +10,10 @@ namespace nme::text {
 class TextFormat : public rt::Object {
     BRIM_CLASS(TextFormat, rt::Object)
 public:
-    TextFormat(rt::Dynamic font = {}, rt::Dynamic size = {}, rt::Dynamic color = {}, rt::Dynamic align = {},
-               rt::Dynamic leading = {})
-        : font(std::move(font)), size(std::move(size)), color(std::move(color)), align(std::move(align)),
-          leading(std::move(leading)) {}
+    TextFormat(rt::Dynamic font_ = {}, rt::Dynamic size_ = {}, rt::Dynamic color_ = {}, rt::Dynamic align_ = {},
+               rt::Dynamic leading_ = {})
+        : font(std::move(font_)), size(std::move(size_)), color(std::move(color_)), align(std::move(align_)),
+          leading(std::move(leading_)) {}
 
     rt::Dynamic font;
     rt::Dynamic size;
