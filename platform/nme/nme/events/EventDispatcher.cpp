@@ -49,7 +49,7 @@ void EventDispatcher::removeEventListener(const std::string& type, const rt::Fun
     }
 }
 
-bool EventDispatcher::hasEventListener(const std::string& type) const {
+bool EventDispatcher::hasListenerOf(const std::string& type) const {
     return std::any_of(_listeners.begin(), _listeners.end(),
                        [&](const std::shared_ptr<Listener>& l) { return l->type == type; });
 }

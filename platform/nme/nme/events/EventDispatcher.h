@@ -22,7 +22,8 @@ public:
     void addEventListener(const std::string& type, const rt::Function& listener, bool useCapture = false,
                           int priority = 0, bool useWeakReference = false);
     void removeEventListener(const std::string& type, const rt::Function& listener, bool useCapture = false);
-    bool hasEventListener(const std::string& type) const;
+    // Inline for the common case of no listeners at all, which tweens ask about every step.
+    bool hasEventListener(const std::string& type) const { return !_listeners.empty() && hasListenerOf(type); }
     // Sends `event` with this object as its target; returns false when its default was prevented.
     virtual bool dispatchEvent(const rt::Ref<Event>& event);
 
@@ -34,6 +35,8 @@ public:
     static void broadcastEnterFrame();
 
 private:
+    bool hasListenerOf(const std::string& type) const;
+
     struct Listener {
         std::string type;
         rt::Function fn;
