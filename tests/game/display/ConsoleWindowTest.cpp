@@ -117,10 +117,13 @@ TEST_P(ConsoleWindow, TogglePausesStepRunsOneStepAndTheProgramEnds) {
         return !paused.rgb.empty() && grab(x, w).rgb == paused.rgb;
     })) << "the paused frame keeps changing";
     keep(paused, "console_window_paused");
+    // Read what the demo has printed since "console paused": the frame that paused may have said
+    // a last seed after it.
+    demo.readFor(std::chrono::milliseconds(100));
     const auto before = seeds(demo);
     ASSERT_FALSE(before.empty());
     ::usleep(300000);
-    demo.waitForLine([](const std::string&) { return false; }, std::chrono::milliseconds(100));
+    demo.readFor(std::chrono::milliseconds(100));
     ASSERT_EQ(seeds(demo), before) << "the game ran on while paused";
 
     // The overlay halves the game's picture: the white title comes out grey at most.
@@ -143,7 +146,7 @@ TEST_P(ConsoleWindow, TogglePausesStepRunsOneStepAndTheProgramEnds) {
     ASSERT_TRUE(demo.waitForLine([&](const std::string&) { return seeds(demo).size() > before.size(); }))
         << "the step button ran nothing:\n" << demo.transcript();
     ::usleep(500000);
-    demo.waitForLine([](const std::string&) { return false; }, std::chrono::milliseconds(100));
+    demo.readFor(std::chrono::milliseconds(100));
     const auto after = seeds(demo);
     ASSERT_EQ(after.size(), before.size() + 1) << demo.transcript();
     EXPECT_EQ(after.back(), advance(before.back(), 7)) << "not exactly one step of the title screen";

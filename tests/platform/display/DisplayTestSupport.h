@@ -108,6 +108,10 @@ public:
     bool waitForLine(const std::string& text, Clock::duration limit = kLimit) {
         return waitForLine([&](const std::string& l) { return l == text; }, limit);
     }
+    // Takes in what the child prints for `limit`, waiting for nothing in particular.
+    void readFor(Clock::duration limit) {
+        waitForLine([](const std::string&) { return false; }, limit);
+    }
 
     // The exit status once the child ended within `limit`.
     std::optional<int> waitExit(Clock::duration limit = kLimit) {
