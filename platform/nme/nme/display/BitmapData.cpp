@@ -178,10 +178,12 @@ void BitmapData::copyPixels(const rt::Ref<BitmapData>& source, const rt::Ref<geo
     if (s.empty()) return;
     double dpx = destPoint ? destPoint->x : 0, dpy = destPoint ? destPoint->y : 0;
     if (!std::isfinite(dpx) || !std::isfinite(dpy)) return;
-    // The destination corner of the (unclipped) source rectangle, then shifted by the source clip.
-    // Saturated: a point or rectangle beyond the Int range lies beyond every bitmap.
-    long long dx = static_cast<long long>(roundToInt(dpx)) + (s.x0 - static_cast<long long>(roundToInt(sourceRect->x)));
-    long long dy = static_cast<long long>(roundToInt(dpy)) + (s.y0 - static_cast<long long>(roundToInt(sourceRect->y)));
+    // How far the source clip moved the rectangle's corner; the destination and alpha corners move
+    // with it. Saturated: a point or rectangle beyond the Int range lies beyond every bitmap.
+    const long long clipX = s.x0 - static_cast<long long>(roundToInt(sourceRect->x));
+    const long long clipY = s.y0 - static_cast<long long>(roundToInt(sourceRect->y));
+    long long dx = static_cast<long long>(roundToInt(dpx)) + clipX;
+    long long dy = static_cast<long long>(roundToInt(dpy)) + clipY;
     // Clip against the destination.
     long long x0 = std::max<long long>(dx, 0), y0 = std::max<long long>(dy, 0);
     long long x1 = std::min<long long>(dx + (s.x1 - s.x0), _width), y1 = std::min<long long>(dy + (s.y1 - s.y0), _height);
@@ -209,8 +211,8 @@ void BitmapData::copyPixels(const rt::Ref<BitmapData>& source, const rt::Ref<geo
     if (alpha) {
         double apx = alphaPoint ? alphaPoint->x : 0, apy = alphaPoint ? alphaPoint->y : 0;
         if (!std::isfinite(apx) || !std::isfinite(apy)) return;
-        ax = static_cast<long long>(roundToInt(apx)) + (x0 - dx) + (s.x0 - static_cast<long long>(roundToInt(sourceRect->x)));
-        ay = static_cast<long long>(roundToInt(apy)) + (y0 - dy) + (s.y0 - static_cast<long long>(roundToInt(sourceRect->y)));
+        ax = static_cast<long long>(roundToInt(apx)) + (x0 - dx) + clipX;
+        ay = static_cast<long long>(roundToInt(apy)) + (y0 - dy) + clipY;
     }
     bool opaqueTarget = !_transparent;
     if (!alpha && (mergeAlpha || !opaqueTarget)) {
