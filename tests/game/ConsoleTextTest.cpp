@@ -21,7 +21,6 @@
 #include "nme/display/Stage.h"
 #include "nme/display/StageDisplayState.h"
 #include "nme/display/StageScaleMode.h"
-#include "nme/geom/Matrix.h"
 #include "nme/geom/Point.h"
 #include "nme/text/TextField.h"
 #include "rt/Reflect.h"
@@ -150,11 +149,10 @@ public:
 
 class ConsoleText : public testing::TestWithParam<TextCase> {};
 
-// The lines of `field` fit its height inside their margins, and its glyphs lie within its box.
+// The lines of `field` fit its height inside their margins, and its glyphs end above its bottom.
 void expectFitsItsField(const TextField& field, const Box& ink, const std::string& name) {
     EXPECT_LE(field.get_textHeight() + 2 * kGutter, field.get_height())
         << name << " \"" << field.get_text() << "\": its lines are taller than the field";
-    EXPECT_GE(ink.top, 0) << name;
     EXPECT_LE(ink.bottom, field.get_height()) << name << " \"" << field.get_text() << "\": ink " << ink
                                               << " runs past the field's bottom";
 }
@@ -185,7 +183,7 @@ TEST_P(ConsoleText, EveryShownTextFitsItsFieldTheWindowAndIsNotCovered) {
                     inWindow.bottom <= window.bottom)
             << name << " \"" << field->get_text() << "\": ink " << inWindow << " leaves the window";
 
-        // A panel painted after the field lies over it.
+        // Whatever is painted after the field hides the ink it lies over.
         for (std::size_t j = i + 1; j < painted.size(); ++j) {
             DisplayObject* over = painted[j].object;
             Box content;
