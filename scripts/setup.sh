@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libcairo2-dev libpixman-1-dev libfreetype-dev libtinyxml2-dev
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
   clang-14 libclang-rt-14-dev
-  fonts-dotgothic16
+  fonts-dotgothic16 fonts-misaki
   xvfb xdotool libx11-dev libgl1-mesa-dri
 )
 

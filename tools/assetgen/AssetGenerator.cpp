@@ -43,7 +43,7 @@ const SoundAsset kSounds[] = {
 };
 
 constexpr const char* kFontId = "font/04B_03__.ttf";
-constexpr const char* kLicenceId = "font/LICENSE-DotGothic16.txt";
+constexpr const char* kLicenceId = "font/LICENSE-Misaki.txt";
 
 }  // namespace
 

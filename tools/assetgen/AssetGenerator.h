@@ -8,7 +8,7 @@ namespace assetgen {
 
 struct FontSource {
     std::filesystem::path font;     // the TTF installed as "font/04B_03__.ttf"
-    std::filesystem::path licence;  // travels with it as "font/LICENSE-DotGothic16.txt"
+    std::filesystem::path licence;  // travels with it as "font/LICENSE-Misaki.txt"
 };
 
 // Every file the generator writes, by asset id.

@@ -9,8 +9,8 @@ namespace assetgen {
 
 namespace {
 
-constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dotgothic16/DotGothic16-Regular.ttf";
-constexpr const char* kDefaultLicence = "/usr/share/doc/fonts-dotgothic16/copyright";
+constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/misaki/misaki_gothic_2nd.ttf";
+constexpr const char* kDefaultLicence = "/usr/share/doc/fonts-misaki/copyright";
 
 int usage(std::ostream& err) {
     err << "usage: assetgen OUTPUT_DIR [--font FILE] [--font-licence FILE]\n";

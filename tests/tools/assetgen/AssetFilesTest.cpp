@@ -173,7 +173,7 @@ TEST_F(AssetFilesTest, FontAndLicenceAreCopiedUnchanged) {
     const auto font = readFile(file("font/04B_03__.ttf"));
     ASSERT_FALSE(font.empty());
     EXPECT_EQ(font, readFile(QUORVEX_FONT_FILE));
-    EXPECT_EQ(readFile(file("font/LICENSE-DotGothic16.txt")), readFile(QUORVEX_FONT_LICENCE));
+    EXPECT_EQ(readFile(file("font/LICENSE-Misaki.txt")), readFile(QUORVEX_FONT_LICENCE));
 }
 
 }  // namespace
