@@ -1,9 +1,10 @@
 // The built programs started as users start them, where no window is needed: without a display,
-// and with a driver asked for.
+// with a driver asked for, and without assets anywhere.
 
 #include "DisplayTestSupport.h"
 #include "ProgramSupport.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@ namespace {
 
 using namespace displaytest;
 using programtest::lsanOptions;
+using programtest::Scratch;
+namespace fs = std::filesystem;
 
 // What a display or a driver could be chosen by.
 const std::vector<std::string> kDisplayVars{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
@@ -63,5 +66,26 @@ TEST_P(AskedDriver, IsHonoured) {
 
 INSTANTIATE_TEST_SUITE_P(Drivers, AskedDriver, testing::Values("offscreen", "dummy"),
                          [](const auto& i) { return std::string(i.param); });
+
+// A copy of the game with no assets beside it, started from an empty folder: one line names every
+// folder it looked in, and the exit fails, before any window opens.
+TEST(NoAssets, OneLineNamesTheFoldersLookedIn) {
+    Scratch scratch;
+    const fs::path bin = scratch.path() / "bin", work = scratch.path() / "work";
+    fs::create_directories(bin);
+    fs::create_directories(work);
+    fs::copy_file(QUORVEX, bin / "quorvex");
+    Process game;
+    std::string why;
+    const std::vector<std::string> env{"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", lsanOptions()};
+    ASSERT_TRUE(game.start({(bin / "quorvex").string()}, env, {}, 1, false, why, work.string())) << why;
+    const auto status = game.waitExit();
+    ASSERT_TRUE(status) << "still running without its assets; " << transcriptOf(game);
+    EXPECT_NE(*status, 0);
+    ASSERT_EQ(game.lines().size(), 1u) << transcriptOf(game);
+    EXPECT_EQ(game.lines()[0], "Error : Cannot find the game's assets (the folders gfx, font and sfx) in " +
+                                   work.string() + ", " + (scratch.path() / "assets").string() + " or " +
+                                   (scratch.path() / DATADIR / "quorvex").string());
+}
 
 }  // namespace
