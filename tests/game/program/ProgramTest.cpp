@@ -1,5 +1,5 @@
 // The built programs started as users start them, where no window is needed: without a display,
-// with a driver asked for, and without assets anywhere.
+// with a driver asked for, without assets anywhere, and the installed engine's console assets.
 
 #include "DisplayTestSupport.h"
 #include "ProgramSupport.h"
@@ -11,6 +11,7 @@
 namespace {
 
 using namespace displaytest;
+using programtest::installedPrefix;
 using programtest::lsanOptions;
 using programtest::Scratch;
 namespace fs = std::filesystem;
@@ -86,6 +87,25 @@ TEST(NoAssets, OneLineNamesTheFoldersLookedIn) {
     EXPECT_EQ(game.lines()[0], "Error : Cannot find the game's assets (the folders gfx, font and sfx) in " +
                                    work.string() + ", " + (scratch.path() / "assets").string() + " or " +
                                    (scratch.path() / DATADIR / "quorvex").string());
+}
+
+// A program of its own, using the installed engine, enables the console without listing its
+// assets: the engine finds its copies installed beside it.
+TEST(InstalledEngine, FindsTheConsoleAssetsBesideIt) {
+    std::string why;
+    const fs::path& prefix = installedPrefix(why);
+    ASSERT_FALSE(prefix.empty()) << why;
+    Scratch work;
+    Process check;
+    // The installed libraries, not the build's that the check program was linked with.
+    const std::vector<std::string> env{"LD_LIBRARY_PATH=" + (prefix / LIBDIR).string(), lsanOptions()};
+    ASSERT_TRUE(check.start({CONSOLE_ASSETS_CHECK}, env, {}, 1, false, why, work.path().string())) << why;
+    ASSERT_EQ(check.waitExit(), std::optional<int>(0)) << transcriptOf(check);
+    ASSERT_EQ(check.lines().size(), 3u) << transcriptOf(check);
+    EXPECT_EQ(check.lines()[0], "console assets " + (prefix / DATADIR / "brimlet").string());
+    EXPECT_EQ(check.lines()[1], "images 6");
+    EXPECT_NE(check.lines()[2], "font ") << "the console's font did not load";
+    EXPECT_TRUE(fs::is_regular_file(prefix / DATADIR / "brimlet/font/04B_03__.ttf"));
 }
 
 }  // namespace
