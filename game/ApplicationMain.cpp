@@ -16,8 +16,8 @@ BRIM_REFLECT(ApplicationMain, "ApplicationMain") {
 }
 
 void ApplicationMain::main() {
-    // Before anything can ask for an asset.
-    nme::installer::Assets::install(gameAssets());
+    // Before anything can ask for an asset, and before a window opens for a game that cannot run.
+    nme::installer::Assets::install(gameAssetsFrom(gameAssetFolders()));
     nme::Lib::setPackage("", "Quorvex", "com.quorvex.game", "1.0.0");
     nme::Lib::create(&ApplicationMain::onCreated, 1280, 800, 60, 0, nme::Lib::RESIZABLE | nme::Lib::HARDWARE,
                      "Quorvex");

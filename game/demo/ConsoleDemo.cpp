@@ -1,7 +1,8 @@
 // Quorvex with the debug console enabled, for looking at the console in a window; the game itself
-// never enables it. Run it from the assets folder, as the game runs:
+// never enables it. Like the game, it finds its assets beside itself when the working directory
+// does not hold them:
 //
-//   cd build/assets && ../game/quorvex_console_demo
+//   build/game/quorvex_console_demo
 //
 // ` (the toggle key) pauses and resumes; the buttons at the top step, play or pause the engine
 // and switch between the debug and the output view. Escape on the title screen, or closing the

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "ApplicationMain.h"
@@ -31,7 +32,7 @@ TEST(ApplicationMain, OpensTheWindowAndConfiguresTheStage) {
     EXPECT_EQ(stage->get_align(), nme::display::StageAlign::TOP_LEFT);
     // The callback sets NO_SCALE, then the game's Main, started by it, switches to SHOW_ALL.
     EXPECT_EQ(stage->get_scaleMode(), nme::display::StageScaleMode::SHOW_ALL);
-    // The game's own asset table is in place.
-    EXPECT_EQ(nme::installer::Assets::getResourceName("sfx/dead.wav"), rt::Dynamic("sfx/dead.wav"));
+    // The game's own asset table is in place, naming files that are there wherever the test runs.
+    EXPECT_TRUE(std::filesystem::is_regular_file(nme::installer::Assets::getResourceName("sfx/dead.wav").toString()));
     EXPECT_EQ(nme::installer::Assets::resourceNames.size(), 13u);
 }

@@ -64,7 +64,7 @@ bool runInFreshProcess() {
     return true;
 }
 
-WorkDir::WorkDir() {
+WorkDir::WorkDir(bool withAssets) {
     _previous = fs::current_path().string();
     std::string tmpl = (fs::temp_directory_path() / "quorvex-game-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
@@ -72,9 +72,9 @@ WorkDir::WorkDir() {
     const char* assets = std::getenv("QUORVEX_ASSETS");
     if (!assets) throw std::runtime_error("QUORVEX_ASSETS is not set");
     // The asset folders only: a high-score file left there by a game must not leak in.
-    for (const char* folder : {"gfx", "sfx", "font"}) {
-        fs::create_directory_symlink(fs::path(assets) / folder, fs::path(_path) / folder);
-    }
+    if (withAssets)
+        for (const char* folder : {"gfx", "sfx", "font"})
+            fs::create_directory_symlink(fs::path(assets) / folder, fs::path(_path) / folder);
     fs::current_path(_path);
 }
 

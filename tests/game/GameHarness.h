@@ -27,11 +27,11 @@ bool runInFreshProcess();
         if (::gametest::runInFreshProcess()) return; \
     } while (0)
 
-// A new empty directory with links to the asset folders of QUORVEX_ASSETS, made the working
-// directory for its lifetime.
+// A new empty directory with links to the asset folders of QUORVEX_ASSETS (unless `withAssets` is
+// false), made the working directory for its lifetime.
 class WorkDir {
 public:
-    WorkDir();
+    explicit WorkDir(bool withAssets = true);
     ~WorkDir();
     WorkDir(const WorkDir&) = delete;
     WorkDir& operator=(const WorkDir&) = delete;

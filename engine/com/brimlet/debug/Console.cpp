@@ -24,7 +24,6 @@
 #include "nme/geom/Matrix.h"
 #include "nme/geom/Point.h"
 #include "nme/geom/Rectangle.h"
-#include "nme/installer/Assets.h"
 #include "nme/system/System.h"
 #include "nme/text/TextField.h"
 #include "nme/text/TextFormat.h"
@@ -233,7 +232,7 @@ rt::Ref<TextFormat> Console::format(int size, int color, const std::string& alig
 void Console::enable() {
     if (_enabled) return;
     try {
-        auto image = [](const char* id) { return rt::make<Bitmap>(nme::installer::Assets::getBitmapData(id)); };
+        auto image = [](const char* id) { return rt::make<Bitmap>(consoleImage(id)); };
         _bmpLogo = image("gfx/debug/console_logo.png");
         _butDebug = image("gfx/debug/console_debug.png");
         _butOutput = image("gfx/debug/console_output.png");

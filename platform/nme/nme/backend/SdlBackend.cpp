@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -82,6 +84,21 @@ struct SdlBackend::State {
     }
 };
 
+namespace {
+
+// SDL's drivers that draw nowhere a person can see.
+bool invisibleDriver(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+std::string noDisplay() {
+    return std::string("No display found: start it from a desktop session, or under a virtual display with: "
+                       "xvfb-run -a ") +
+           program_invocation_name;
+}
+
+}  // namespace
+
 SdlBackend::SdlBackend() : _s(std::make_unique<State>()) {
     // The audio device is opened first, so the platform's mixer is made for its rate.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
@@ -117,8 +134,18 @@ double SdlBackend::clockMs() {
 }
 
 void SdlBackend::open(Platform& platform, int width, int height, int flags, const std::string& title) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0)
+    // Without a display SDL settles on a driver that shows nothing, and the program would run on
+    // unseen; a driver asked for (SDL_VIDEODRIVER, or the hint set by the program) is honoured.
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const bool chosen = asked && *asked;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
+        if (!chosen) throw rt::Error(noDisplay());
         throw rt::Error(std::string("Cannot open a window: ") + SDL_GetError());
+    }
+    if (!chosen && invisibleDriver(SDL_GetCurrentVideoDriver())) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
+        throw rt::Error(noDisplay());
+    }
     _s->videoUp = true;
     _s->width = width;
     _s->height = height;
