@@ -50,8 +50,9 @@ void checkAllocation(std::size_t size) {
 // The sanitizer owns malloc; it calls this after each one.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, std::size_t),
                                                           void (*onFree)(const volatile void*));
-[[maybe_unused]] static const int installed = __sanitizer_install_malloc_and_free_hooks(
-    [](const volatile void*, std::size_t size) { checkAllocation(size); }, nullptr);
+// It takes both hooks or neither.
+static const int installed = __sanitizer_install_malloc_and_free_hooks(
+    [](const volatile void*, std::size_t size) { checkAllocation(size); }, [](const volatile void*) {});
 #else
 // Otherwise this program's malloc stands in front of the C library's for every library loaded.
 extern "C" {
@@ -76,6 +77,12 @@ void* realloc(void* p, std::size_t size) noexcept {
 #endif
 
 int main(int argc, char** argv) {
+#ifdef QUORVEX_SANITIZER_MALLOC
+    if (!installed) {
+        std::fprintf(stderr, "the allocation limit could not be installed\n");
+        return 1;
+    }
+#endif
     namespace fs = std::filesystem;
     std::vector<fs::path> inputs;
     for (int i = 1; i < argc; ++i) {
