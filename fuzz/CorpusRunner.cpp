@@ -2,10 +2,13 @@
 // without libFuzzer: how each target's seed corpus runs as an ordinary test with any compiler.
 // A finding aborts (a failed check or a sanitizer report), so the test fails on it.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,7 +18,71 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
+// One allocation larger than the limit fails the run, as libFuzzer's -malloc_limit_mb does: a
+// reader that allocates what a file announces instead of what it holds is a finding even where
+// the allocation would succeed. The hook sees every malloc, so the C libraries the readers stand
+// on are held to it too.
+namespace {
+
+constexpr std::size_t kMallocLimit = std::size_t(QUORVEX_FUZZ_MALLOC_LIMIT_MB) << 20;
+
+void checkAllocation(std::size_t size) {
+    if (size <= kMallocLimit) return;
+    // No stdio: it may allocate.
+    char line[160];
+    const int n = std::snprintf(line, sizeof line, "fuzz corpus: an allocation of %zu bytes, over the limit of %d MiB\n",
+                                size, QUORVEX_FUZZ_MALLOC_LIMIT_MB);
+    if (n > 0) (void)!::write(STDERR_FILENO, line, std::size_t(n));
+    std::abort();
+}
+
+}  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORVEX_SANITIZER_MALLOC 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORVEX_SANITIZER_MALLOC 1
+#endif
+#endif
+
+#ifdef QUORVEX_SANITIZER_MALLOC
+// The sanitizer owns malloc; it calls this after each one.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, std::size_t),
+                                                          void (*onFree)(const volatile void*));
+// It takes both hooks or neither.
+static const int installed = __sanitizer_install_malloc_and_free_hooks(
+    [](const volatile void*, std::size_t size) { checkAllocation(size); }, [](const volatile void*) {});
+#else
+// Otherwise this program's malloc stands in front of the C library's for every library loaded.
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* p, std::size_t size);
+
+void* malloc(std::size_t size) noexcept {
+    checkAllocation(size);
+    return __libc_malloc(size);
+}
+void* calloc(std::size_t count, std::size_t size) noexcept {
+    if (size != 0 && count > SIZE_MAX / size) return __libc_calloc(count, size);  // fails as it should
+    checkAllocation(count * size);
+    return __libc_calloc(count, size);
+}
+void* realloc(void* p, std::size_t size) noexcept {
+    checkAllocation(size);
+    return __libc_realloc(p, size);
+}
+}
+#endif
+
 int main(int argc, char** argv) {
+#ifdef QUORVEX_SANITIZER_MALLOC
+    if (!installed) {
+        std::fprintf(stderr, "the allocation limit could not be installed\n");
+        return 1;
+    }
+#endif
     namespace fs = std::filesystem;
     std::vector<fs::path> inputs;
     for (int i = 1; i < argc; ++i) {

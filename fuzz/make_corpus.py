@@ -59,6 +59,22 @@ def png_seeds():
     put("png", "short-rows.png", png(w, h, 6, 8, [b"\x01\x02"] * h))
     put("png", "not-png.png", b"GIF89a\x01\x00\x01\x00")
     put("png", "empty.png", b"")
+    # 57 bytes each: the signature, a valid IHDR, then an ancillary chunk whose length field says
+    # about 1 GB while 16 bytes of it follow (the decoder would allocate what it announces).
+    header = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 1, 1, 8, 0, 0, 0, 0))
+    bodies = {
+        b"tEXt": b"Comment\0hostile!",
+        b"zTXt": b"Comment\0\0" + zlib.compress(b"")[:7],
+        b"iTXt": b"Comment\0\0\0en\0\0hi",
+        b"sPLT": b"palette\0\x08\xff\x00\x00\xff\x00\x01\x00",
+        b"pCAL": b"cal\0" + struct.pack(">ii", 0, 1000) + b"\x00\x02m\0",
+        b"sCAL": b"\x01" + b"1.5\0" + b"2.250000000",
+    }
+    for kind, body in bodies.items():
+        assert len(body) == 16
+        put("png", "huge-%s-chunk.png" % kind.decode(), header + struct.pack(">I", 0x3FFFFFF0) + kind + body)
+    # A length field with the top bit set is no PNG length at all.
+    put("png", "chunk-length-top-bit.png", header + struct.pack(">I", 0xFFFFFFF0) + b"tEXt" + bodies[b"tEXt"])
 
 
 # --- WAV --------------------------------------------------------------------------------------

@@ -179,10 +179,19 @@ void GameScene::saveScore() {
     if (_saveFailed) return;
     const int n = nearest(scoreTime);
     try {
+        if (!_leftoversCleared) {
+            _leftoversCleared = true;
+            highscore::clearLeftovers();
+        }
         // A file that holds no number is never replaced, and an equal score is not rewritten.
         if (highscore::exists()) {
             std::optional<int32_t> stored = rt::parseInt(highscore::read());
             if (stored && *stored < n) highscore::write(n);
+            if (!stored && !_noNumberSaid) {
+                _noNumberSaid = true;
+                BRIM_TRACE("The score was not saved: \"" + highscore::FILE_NAME +
+                           "\" holds no number, and such a file is kept as it is (remove it to save scores again)");
+            }
         } else {
             highscore::write(n);
         }

@@ -48,4 +48,8 @@ private:
     // Set once saving has failed in this run, so the repeated loss neither retries nor repeats
     // the message.
     bool _saveFailed = false;
+    // The same for a file that holds no number, which is kept as it is and re-read each time.
+    bool _noNumberSaid = false;
+    // What killed saves left beside the file is looked for once a run.
+    bool _leftoversCleared = false;
 };

@@ -10,4 +10,6 @@ std::string read() { return nme::io::File::getContent(FILE_NAME, MAX_BYTES); }
 
 void write(int score) { nme::io::File::saveContent(FILE_NAME, std::to_string(score)); }
 
+void clearLeftovers() { nme::io::File::removeStaleTemporaries(FILE_NAME); }
+
 }  // namespace highscore

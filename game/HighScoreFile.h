@@ -16,5 +16,7 @@ bool exists();
 std::string read();
 // Replaces the whole file; the old one stays whole if the write fails. Raises an rt::Error then.
 void write(int score);
+// Removes what writes killed before they finished left beside the file.
+void clearLeftovers();
 
 }  // namespace highscore

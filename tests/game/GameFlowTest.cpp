@@ -5,12 +5,16 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -415,6 +419,7 @@ struct LossCase {
     double scoreTime;
     std::optional<std::string> stored;
     std::string after;  // the file's text after the loss
+    bool holdsNoNumber = false;  // the stored text blocks every save, and one line says so
 };
 
 class Loss : public ::testing::TestWithParam<LossCase> {};
@@ -424,6 +429,7 @@ TEST_P(Loss, SavesABetterScoreThenTauntsAndReturnsToTheTitle) {
     const LossCase& c = GetParam();
     WorkDir dir;
     if (c.stored) dir.writeScore(*c.stored);
+    gametest::TraceLog trace;
     Game g;
     ASSERT_TRUE(loseAt(g, c.scoreTime));
     auto run = g.run();
@@ -458,6 +464,8 @@ TEST_P(Loss, SavesABetterScoreThenTauntsAndReturnsToTheTitle) {
     EXPECT_GT(mixer.activeVoices(), 1);
     EXPECT_EQ(dir.readScore(), c.after);
     EXPECT_GT(std::set<double>(cameraX.begin(), cameraX.end()).size(), 10u) << "the camera shakes";
+    EXPECT_EQ(trace.count("The score was not saved: \"highscore.txt\" holds no number"), c.holdsNoNumber ? 1 : 0)
+        << "once for the whole loss, however often it repeats";
 
     g.step();  // the 60th step asks for the title
     EXPECT_TRUE(rt::dynamicCast<TitleScene>(g.pending()));
@@ -476,7 +484,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LossCase{"BeatsTheStoredScore", 20.2, "13", "20"},
                       LossCase{"LowerThanStored", 14.4, "15", "15"},
                       LossCase{"EqualToStored", 14.4, "14", "14"},
-                      LossCase{"StoredIsNotANumber", 12.5, "abc", "abc"},
+                      LossCase{"StoredIsNotANumber", 12.5, "abc", "abc", true},
+                      LossCase{"StoredIsEmpty", 12.5, "", "", true},
                       LossCase{"StoredIsHexadecimal", 9.6, "0x5", "10"},
                       LossCase{"StoredHasTrailingText", 3, " 7 seconds", " 7 seconds"},
                       LossCase{"StoredIsHuge", 30, "99999999999999999999", "99999999999999999999"}),
@@ -587,11 +596,69 @@ TEST(Unsaved, ACrashDuringTheWriteLeavesTheOldFileWhole) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
     EXPECT_EQ(dir.readScore(), "5");
+    const std::string leftover = "highscore.txt.tmp-" + std::to_string(pid) + "-0";
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.file(leftover))) << "the dead save's temporary is left";
 
-    // The next game reads it and saves over it as usual.
+    // The next game reads it and saves over it as usual, and clears what the dead save left.
     Game g;
     g.step();
     EXPECT_EQ(textOf(g.title()->highScoreText), "High Score: 5");
     ASSERT_TRUE(loseAt(g, 12.5));
     EXPECT_EQ(dir.readScore(), "13");
+    EXPECT_FALSE(std::filesystem::exists(dir.file(leftover)));
+}
+
+// Only temporaries of the high-score file's own naming whose writer is gone are cleared: a
+// running writer's stays, and so does anything else, a link under such a name included.
+TEST(Unsaved, ALossClearsOnlyTheLeftoversOfDeadSaves) {
+    QUORVEX_FRESH_PROCESS();
+    WorkDir dir;
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string dead = std::to_string(gone), running = std::to_string(::getppid());
+    const std::string target = dir.file("elsewhere.txt");
+    std::ofstream(target) << "keep";
+
+    enum Kind { File, HoursOld, Link };
+    struct Entry {
+        std::string name;
+        Kind kind;
+        bool cleared;
+    };
+    const std::vector<Entry> entries = {
+        {"highscore.txt.tmp-" + dead + "-0", File, true},
+        {"highscore.txt.tmp-" + dead + "-4294967295", File, true},
+        {"highscore.txt.tmp-" + running + "-0", File, false},     // its writer may still be at it
+        {"highscore.txt.tmp-" + running + "-1", HoursOld, true},  // no save takes that long: a reused PID
+        {"highscore.txt.tmp-" + dead + "-1", Link, false},        // not ours, nor is what it points to
+        {"highscore.txt.tmp-" + dead, File, false},
+        {"highscore.txt.tmp-" + dead + "-1-2", File, false},
+        {"highscore.txt.tmp-0-0", File, false},
+        {"highscore.txt.tmp--" + dead + "-0", File, false},
+        {"highscore.txt.tmp-" + dead + "-0.bak", File, false},
+        {"other.txt.tmp-" + dead + "-0", File, false},
+    };
+    for (const auto& e : entries) {
+        const std::string path = dir.file(e.name);
+        if (e.kind == Link) {
+            ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0) << e.name;
+            continue;
+        }
+        std::ofstream(path) << "1";
+        if (e.kind == HoursOld) {
+            const struct timespec times[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        }
+    }
+
+    Game g;
+    ASSERT_TRUE(loseAt(g, 12.5));
+    EXPECT_EQ(dir.readScore(), "13");
+    for (const auto& e : entries) {
+        struct stat st {};
+        EXPECT_EQ(::lstat(dir.file(e.name).c_str(), &st) != 0, e.cleared) << e.name;
+    }
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
 }

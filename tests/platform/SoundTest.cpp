@@ -301,6 +301,25 @@ TEST_F(SoundTest, ABrokenFileIsReadAndReportedOnce) {
     EXPECT_DOUBLE_EQ(load(path)->get_length(), 100);
 }
 
+// A file cut off inside its samples plays what it still holds, and says once that it is short.
+TEST_F(SoundTest, ASoundCutInsideItsDataPlaysWhatItHoldsAndSaysSo) {
+    backend::HeadlessApp app;
+    std::vector<std::string> lines;
+    auto previous = rt::setTraceFunction([&](const rt::Dynamic& v, const rt::PosInfo&) { lines.push_back(v.toString()); });
+    const auto whole = wav(8000, 1, 16, 800);
+    const auto cutPath = write("cut.wav", std::vector<std::uint8_t>(whole.begin(), whole.end() - 600));
+    const auto wholePath = write("whole.wav", whole);
+    for (int step = 0; step < 3; ++step) {
+        auto cut = load(cutPath);
+        EXPECT_DOUBLE_EQ(cut->get_length(), 62.5);
+        EXPECT_TRUE(cut->play());
+        EXPECT_DOUBLE_EQ(load(wholePath)->get_length(), 100);
+    }
+    rt::setTraceFunction(previous);
+    EXPECT_EQ(lines, std::vector<std::string>{"The sound \"" + cutPath +
+                                              "\" is cut short: its data holds 1000 of the 1600 bytes it announces"});
+}
+
 TEST_F(SoundTest, EachFileIsDecodedOnce) {
     backend::HeadlessApp app;
     auto path = write("once.wav", wav(8000, 1, 16, 800));

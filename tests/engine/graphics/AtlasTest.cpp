@@ -7,6 +7,7 @@
 #include <string>
 
 #include "GraphicsTestSupport.h"
+#include "MemoryCappedChild.h"
 #include "com/brimlet/graphics/atlas/Atlas.h"
 #include "com/brimlet/graphics/atlas/AtlasRegion.h"
 #include "com/brimlet/graphics/atlas/Layer.h"
@@ -247,6 +248,26 @@ TEST_F(AtlasTest, DescriptionFileIsReadThroughTheAssetTable) {
         ASSERT_FALSE(trace.lines.empty()) << c.file;
         EXPECT_EQ(trace.lines.back().rfind(c.last, 0), 0u) << trace.lines.back();
     }
+}
+
+TEST_F(AtlasTest, AHugeDescriptionFileIsRefusedFromItsSizeUnread) {
+    // Sparse: 1.5 GB long, next to nothing on disk.
+    const auto file = fs::temp_directory_path() / ("brimlet-atlas-huge-" + std::to_string(::getpid()) + ".xml");
+    std::ofstream(file) << R"(<a imagePath="gfx/Doom.png"><b n="r" w="1" h="1"/>)";
+    fs::resize_file(file, std::uintmax_t(1536) << 20);
+    assets->add({"atlas/huge.xml", file.string(), "text"});
+    // Refusing it must not cost its size: 16 MiB of room is plenty.
+    const auto outcome = testsupport::runMemoryCapped(16 << 20, [] {
+        gfxtest::TraceCapture trace;
+        if (TextureAtlas::loadTexturePacker("atlas/huge.xml")) return std::string("loaded");
+        std::string out;
+        for (const auto& line : trace.lines) out += line + "\n";
+        return out;
+    });
+    fs::remove(file);
+    ASSERT_TRUE(outcome.exited) << "the child died of signal " << outcome.status;
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, "The atlas description \"atlas/huge.xml\" is larger than 1048576 bytes\n");
 }
 
 }  // namespace

@@ -1,13 +1,21 @@
 #include "nme/io/File.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <string_view>
 
 #include "nme/io/InputFile.h"
 #include "rt/Error.h"
@@ -19,6 +27,38 @@ namespace {
     throw rt::Error(what + " \"" + path + "\": " + reason);
 }
 [[noreturn]] void fail(const std::string& what, const std::string& path, int err) { fail(what, path, std::strerror(err)); }
+
+// saveContent's temporaries are named "<file>.tmp-<pid>-<n>".
+std::string temporaryName(const std::string& path, unsigned n) {
+    return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n);
+}
+
+// Digits only, 1 to 10 of them, as std::to_string writes a pid_t or an unsigned.
+std::optional<std::uint64_t> number(std::string_view s) {
+    if (s.empty() || s.size() > 10 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    std::uint64_t v = 0;
+    for (char c : s) v = v * 10 + std::uint64_t(c - '0');
+    return v;
+}
+
+// The writer's PID when `name` is one of the temporaries of the file named `file`.
+std::optional<pid_t> writerOf(std::string_view name, const std::string& file) {
+    const std::string prefix = file + ".tmp-";
+    if (name.substr(0, prefix.size()) != prefix) return std::nullopt;
+    name.remove_prefix(prefix.size());
+    const auto dash = name.find('-');
+    if (dash == std::string_view::npos) return std::nullopt;
+    const auto pid = number(name.substr(0, dash)), n = number(name.substr(dash + 1));
+    if (!pid || !n || *pid == 0 || *pid > std::uint64_t(std::numeric_limits<pid_t>::max()) ||
+        *n > std::numeric_limits<unsigned>::max())
+        return std::nullopt;
+    return pid_t(*pid);
+}
+
+// A save takes milliseconds; a temporary this old is a leftover whatever process has its PID now.
+constexpr ::time_t kLeftoverAfterSeconds = 3600;
+
 }  // namespace
 
 bool File::exists(const std::string& path) {
@@ -39,7 +79,7 @@ std::string File::getContent(const std::string& path, std::size_t maxBytes) {
 
 void File::saveContent(const std::string& path, const std::string& content) {
     static std::atomic<unsigned> counter{0};
-    std::string tmp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    std::string tmp = temporaryName(path, counter++);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) fail("Cannot write", path, errno);
     auto abandon = [&](int err) {
@@ -69,6 +109,31 @@ void File::saveContent(const std::string& path, const std::string& content) {
         ::unlink(tmp.c_str());
         fail("Cannot write", path, err);
     }
+}
+
+void File::removeStaleTemporaries(const std::string& path) {
+    const std::filesystem::path p(path);
+    const std::string file = p.filename().string();
+    if (file.empty()) return;
+    const std::string folder = p.has_parent_path() ? p.parent_path().string() : ".";
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) return;
+    DIR* dir = ::fdopendir(folderFd);
+    if (!dir) {
+        ::close(folderFd);
+        return;
+    }
+    const ::time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        const auto writer = writerOf(entry->d_name, file);
+        if (!writer) continue;
+        // Not followed: a link planted under such a name is not ours, and neither is its target.
+        struct stat st {};
+        if (::fstatat(folderFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        const bool writerGone = ::kill(*writer, 0) != 0 && errno == ESRCH;
+        if (writerGone || now - st.st_mtime > kLeftoverAfterSeconds) ::unlinkat(folderFd, entry->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 }  // namespace nme::io

@@ -20,6 +20,11 @@ public:
     // file stays whole until the new one is complete, and a symbolic link at `path` is
     // replaced, never written through.
     static void saveContent(const std::string& path, const std::string& content);
+    // Removes what saves of `path` that never finished (a process killed mid-write) left beside
+    // it: temporaries of saveContent's own naming whose writer no longer runs, or which are
+    // older than any save takes (their writer's PID was reused). Only regular files of exactly
+    // that name are removed, never a link or anything else; failures only leave a leftover.
+    static void removeStaleTemporaries(const std::string& path);
 };
 
 }  // namespace nme::io

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "nme/io/InputFile.h"
+#include "rt/Trace.h"
 
 namespace nme::media {
 
@@ -32,6 +33,7 @@ struct Layout {
     std::uint32_t blockAlign = 0;
     std::uint32_t samplesPerBlock = 0;
     std::uint64_t dataBytes = 0;  // as much of the data chunk as the file holds
+    std::uint64_t dataAnnounced = 0;  // what the data chunk's header says it holds
     std::uint64_t dataLengthAt = 0;  // where the data chunk's announced length is written
 };
 
@@ -73,6 +75,7 @@ bool findChunks(const ReadAt& read, std::uint64_t size, Layout& l, std::string& 
         } else if (!haveData && std::memcmp(chunk, "data", 4) == 0) {
             // A data length past the end (streams written without a final size) is cut to the file.
             l.dataBytes = std::min(len, avail);
+            l.dataAnnounced = len;
             l.dataLengthAt = at + 4;
             haveData = true;
         }
@@ -249,7 +252,13 @@ std::shared_ptr<const PcmData> WavDecoder::decodeFile(const std::string& path, s
     // Checked again as read: the file may have changed since its header was.
     if (!checkBytes(bytes.data(), bytes.size(), l, error)) return nullptr;
     announceWhatItHolds(bytes.data(), l);
-    return decodeChecked(bytes.data(), bytes.size(), &bytes, error);
+    auto pcm = decodeChecked(bytes.data(), bytes.size(), &bytes, error);
+    // What the file still holds plays; the lost end is worth a line, not a refusal.
+    if (pcm && l.dataAnnounced > l.dataBytes) {
+        BRIM_TRACE("The sound \"" + path + "\" is cut short: its data holds " + std::to_string(l.dataBytes) +
+                   " of the " + std::to_string(l.dataAnnounced) + " bytes it announces");
+    }
+    return pcm;
 }
 
 }  // namespace nme::media

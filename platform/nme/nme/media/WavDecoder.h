@@ -12,7 +12,8 @@ namespace nme::media {
 // a-law, mu-law, MS and IMA ADPCM; 1 to 8 channels (more than two are mixed down to stereo);
 // 1 kHz to 192 kHz. The header is checked against the caps before any sample is read, so a file
 // that announces more than they allow costs nothing. Anything else (truncated, corrupt, another
-// encoding, over a cap) gives null and the reason in `error`.
+// encoding, over a cap) gives null and the reason in `error`. A file cut off inside its samples
+// decodes what it holds; decodeFile then says so in one trace line naming the file.
 class WavDecoder {
 public:
     // Samples over all channels: five minutes of 48 kHz stereo, ten of mono. The decoded floats

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -53,11 +54,39 @@ bool checkHeader(const std::uint8_t* data, std::size_t size, std::string& error)
     return true;
 }
 
+// Lengths above this are not PNG.
+constexpr std::uint32_t kMaxChunkLength = 0x7FFFFFFF;
+
+// The decoder allocates what a chunk announces before it reads the chunk, so a few bytes that
+// announce a gigabyte would cost a gigabyte: every chunk up to IEND, its checksum included, has
+// to fit in what the file still holds. What follows IEND is never read.
+bool checkChunks(const std::uint8_t* data, std::size_t size, std::string& error) {
+    std::size_t at = 8;
+    while (size - at >= 8) {
+        const std::uint32_t length = bigEndian(data + at);
+        const std::uint8_t* type = data + at + 4;
+        const std::size_t left = size - at - 8;
+        if (length > kMaxChunkLength || std::uint64_t(length) + 4 > left) {
+            // Chunk types are four ASCII letters; anything else is not worth printing.
+            const bool letters =
+                std::all_of(type, type + 4, [](std::uint8_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
+            const std::string chunk = letters ? "a " + std::string(type, type + 4) + " chunk" : "a chunk";
+            error = "corrupt PNG data (" + chunk + " announces " + std::to_string(length) + " bytes, " +
+                    (length > kMaxChunkLength ? std::string("more than a PNG chunk may hold)")
+                                              : "where the file holds " + std::to_string(left) + ")");
+            return false;
+        }
+        if (std::memcmp(type, "IEND", 4) == 0) return true;
+        at += 12 + std::size_t(length);
+    }
+    return true;  // a file cut between chunks: the decoder finds it short
+}
+
 }  // namespace
 
 rt::Ref<display::BitmapData> PngCodec::read(const std::uint8_t* data, std::size_t size, std::string& error) {
     if (!data) size = 0;
-    if (!checkHeader(data, size, error)) return nullptr;
+    if (!checkHeader(data, size, error) || !checkChunks(data, size, error)) return nullptr;
     const int w = int(bigEndian(data + 16)), h = int(bigEndian(data + 20));
 
     Reader reader{data, size, 0};

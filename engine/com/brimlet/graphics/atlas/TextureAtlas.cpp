@@ -2,10 +2,12 @@
 
 #include <tinyxml2.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "com/brimlet/Brim.h"
 #include "nme/installer/Assets.h"
+#include "nme/io/InputFile.h"
 #include "nme/utils/ByteArray.h"
 #include "rt/Numbers.h"
 #include "rt/Trace.h"
@@ -71,18 +73,29 @@ bool declaresDocumentType(const tinyxml2::XMLDocument& doc) {
 }  // namespace
 
 rt::Ref<TextureAtlas> TextureAtlas::loadTexturePacker(const std::string& file) {
-    rt::Ref<nme::utils::ByteArray> bytes = nme::installer::Assets::getBytes(file);
-    if (!bytes) {
+    using nme::installer::Assets;
+    auto cannotRead = [&]() -> rt::Ref<TextureAtlas> {
         BRIM_TRACE("Cannot read the atlas description \"" + file + "\"");
         return nullptr;
+    };
+    const rt::Dynamic path = Assets::getResourceName(file);
+    if (!path.isString()) {
+        Assets::getBytes(file);  // opens nothing for an unlisted id, and says it is not listed
+        return cannotRead();
     }
-    if (std::size_t(bytes->get_length()) > MAX_DESCRIPTION_BYTES) {
+    // Sized before it is read, and read from the same open file, so a huge file (or one that
+    // grows meanwhile) costs nothing.
+    nme::io::InputFile in;
+    std::string error;
+    if (!in.open(path.asString(), error)) return cannotRead();
+    if (in.size() > MAX_DESCRIPTION_BYTES) {
         BRIM_TRACE("The atlas description \"" + file + "\" is larger than " +
                    std::to_string(MAX_DESCRIPTION_BYTES) + " bytes");
         return nullptr;
     }
-    bytes->set_position(0);
-    return parseTexturePacker(bytes->readUTFBytes(bytes->get_length()), file);
+    std::vector<std::uint8_t> bytes;
+    if (!in.readAll(bytes, error)) return cannotRead();
+    return parseTexturePacker(nme::utils::ByteArray::toValidUtf8(bytes.data(), bytes.size()), file);
 }
 
 rt::Ref<TextureAtlas> TextureAtlas::parseTexturePacker(const std::string& text, const std::string& file) {
