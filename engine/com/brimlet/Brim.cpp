@@ -560,7 +560,8 @@ rt::Ref<tweens::misc::MultiVarTween> Brim::startTween(const rt::Dynamic& object,
     }
     auto t = rt::make<tweens::misc::MultiVarTween>(complete, type);
     t->tween(object, values, duration, ease);
-    owner->addTween(t);
+    // A one-shot tween that has already ended (a duration of 0) would rest in the tweener for ever.
+    if (t->active || type != TweenType::OneShot()) owner->addTween(t);
     return t;
 }
 
