@@ -209,6 +209,28 @@ TEST_F(BrimTweenTest, DelayWaitsOnTheGlobalTweenerAndEmptiesTheOption) {
     EXPECT_TRUE(f->get_hasTween());
 }
 
+// When the alarm fires, the options are read again by a second call, a delay set during the wait
+// included.
+TEST_F(BrimTweenTest, DelayedOptionsAreReadWhenTheAlarmFires) {
+    auto e = rt::make<Entity>();
+    auto options = object({{"delay", 3}});
+    EXPECT_FALSE(Brim::tween(e, object({{"x", 10}}), 2, options));
+    options->set("delay", 2);
+    options->set("type", TweenType::Persist());
+    for (int i = 0; i < 3; ++i) Brim::tweener->updateTweens();
+    EXPECT_FALSE(e->get_hasTween()) << "the second call waits again";
+    EXPECT_FALSE(options->has("delay"));
+    auto wait = headOf(Brim::tweener).as<Alarm>();
+    ASSERT_TRUE(wait);
+    EXPECT_EQ(wait->get_duration(), 2);
+
+    for (int i = 0; i < 2; ++i) Brim::tweener->updateTweens();
+    auto t = headOf(e).as<MultiVarTween>();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(typeOf(t), TweenType::Persist());
+    EXPECT_FALSE(Brim::tweener->get_hasTween());
+}
+
 // A duration of 0 leaves nothing to run: the values are written at once, before the finish
 // listeners run, and a one-shot tween is not left in a tweener (1,000 calls left 1,000).
 TEST_F(BrimTweenTest, ZeroDurationEndsAtOnceOnItsEndValues) {
