@@ -209,6 +209,65 @@ TEST_F(BrimTweenTest, DelayWaitsOnTheGlobalTweenerAndEmptiesTheOption) {
     EXPECT_TRUE(f->get_hasTween());
 }
 
+// When the alarm fires, the options are read again by a second call, a delay set during the wait
+// included.
+TEST_F(BrimTweenTest, DelayedOptionsAreReadWhenTheAlarmFires) {
+    auto e = rt::make<Entity>();
+    auto options = object({{"delay", 3}});
+    EXPECT_FALSE(Brim::tween(e, object({{"x", 10}}), 2, options));
+    options->set("delay", 2);
+    options->set("type", TweenType::Persist());
+    for (int i = 0; i < 3; ++i) Brim::tweener->updateTweens();
+    EXPECT_FALSE(e->get_hasTween()) << "the second call waits again";
+    EXPECT_FALSE(options->has("delay"));
+    auto wait = headOf(Brim::tweener).as<Alarm>();
+    ASSERT_TRUE(wait);
+    EXPECT_EQ(wait->get_duration(), 2);
+
+    for (int i = 0; i < 2; ++i) Brim::tweener->updateTweens();
+    auto t = headOf(e).as<MultiVarTween>();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(typeOf(t), TweenType::Persist());
+    EXPECT_FALSE(Brim::tweener->get_hasTween());
+}
+
+// A duration of 0 leaves nothing to run: the values are written at once, before the finish
+// listeners run, and a one-shot tween is not left in a tweener (1,000 calls left 1,000).
+TEST_F(BrimTweenTest, ZeroDurationEndsAtOnceOnItsEndValues) {
+    auto e = rt::make<Entity>();
+    int finishes = 0;
+    auto complete = rt::Function::of([&](const rt::Args&) {
+        EXPECT_EQ(e->x, 100);
+        EXPECT_EQ(e->y, 50);
+        ++finishes;
+        return rt::Dynamic();
+    });
+    for (int i = 0; i < 1000; ++i) {
+        e->x = i;
+        auto t = Brim::tween(e, object({{"x", 100}, {"y", 50}}), 0, object({{"complete", complete}}));
+        ASSERT_TRUE(t);
+        EXPECT_FALSE(t->active);
+        EXPECT_EQ(e->x, 100);
+    }
+    EXPECT_EQ(finishes, 1000);
+    EXPECT_FALSE(e->get_hasTween());
+
+    auto point = rt::make<nme::geom::Point>(1, 2);
+    Brim::tween(point, object({{"x", 7}}), 0);
+    EXPECT_EQ(point->x, 7);
+    EXPECT_FALSE(Brim::tweener->get_hasTween());
+
+    // A persisting tween rests in its tweener at its end, as after any run.
+    auto kept = Brim::tween(e, object({{"x", 3}}), 0, object({{"type", TweenType::Persist()}}));
+    EXPECT_EQ(e->x, 3);
+    EXPECT_EQ(parentOf(kept), e.get());
+
+    Counter once;
+    Brim::alarm(0, once.fn());
+    EXPECT_EQ(once.calls, 1);
+    EXPECT_FALSE(Brim::tweener->get_hasTween());
+}
+
 TEST_F(BrimTweenTest, ErrorsReachTheCallerAndAttachNothing) {
     auto e = rt::make<Entity>();
     struct Case {

@@ -124,12 +124,28 @@ TEST_F(TweenerTest, LoopingEndCarriesTheRemainder) {
     EXPECT_EQ(rt::getField(t, "_finish"), rt::Dynamic(false));
 }
 
+// Nothing is left to run: the tween ends as it starts, and ends by its type, so a one-shot tween
+// does not rest in its tweener.
 TEST_F(TweenerTest, ZeroDurationFinishesAtStart) {
-    auto t = tween(0);
-    log.watch(t, "Z");
-    owner->addTween(t, true);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"Z:finish"}));
-    EXPECT_FALSE(t->active);
+    struct Case {
+        const char* name;
+        rt::Ref<TweenType> type;
+        bool stays;
+    } cases[] = {
+        {"Persist", TweenType::Persist(), true},
+        {"Looping", TweenType::Looping(), true},
+        {"OneShot", TweenType::OneShot(), false},
+    };
+    for (const auto& c : cases) {
+        Log seen;
+        auto t = tween(0, c.type);
+        seen.watch(t, "Z");
+        owner->addTween(t, true);
+        EXPECT_EQ(seen.lines, (std::vector<std::string>{"Z:finish"})) << c.name;
+        EXPECT_FALSE(t->active) << c.name;
+        EXPECT_EQ(owner->get_hasTween(), c.stays) << c.name;
+        owner->clearTweens();
+    }
 }
 
 TEST_F(TweenerTest, ErrorsKeepTheirTexts) {

@@ -530,10 +530,14 @@ rt::Ref<tweens::misc::MultiVarTween> Brim::tween(const rt::Dynamic& object, cons
     if (!options.isNull() && rt::hasField(options, "delay")) {
         double delay = rt::getProperty(options, "delay").asFloat();
         // The caller's options lose the field, so they hold what the tween will be made with.
-        if (auto o = options.as<rt::DynamicObject>()) o->remove("delay");
-        alarm(delay, rt::Function::of([object, values, duration, options](const rt::Args&) -> rt::Dynamic {
-            startTween(object, values, duration, options);
-            return {};
+        auto o = options.as<rt::DynamicObject>();
+        if (o) o->remove("delay");
+        // The options are read again when the alarm fires, a new delay included. Options that
+        // cannot lose the field would wait for ever: their tween is made without a second wait.
+        alarm(delay, rt::Function::of([object, values, duration, options, again = bool(o)](const rt::Args&) {
+            if (again) tween(object, values, duration, options);
+            else startTween(object, values, duration, options);
+            return rt::Dynamic();
         }));
         return nullptr;
     }
@@ -560,7 +564,8 @@ rt::Ref<tweens::misc::MultiVarTween> Brim::startTween(const rt::Dynamic& object,
     }
     auto t = rt::make<tweens::misc::MultiVarTween>(complete, type);
     t->tween(object, values, duration, ease);
-    owner->addTween(t);
+    // A one-shot tween that has already ended (a duration of 0) would rest in the tweener for ever.
+    if (t->active || type != TweenType::OneShot()) owner->addTween(t);
     return t;
 }
 

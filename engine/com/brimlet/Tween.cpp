@@ -53,7 +53,12 @@ void Tween::cancel() {
 void Tween::start() {
     _time = 0;
     if (_target == 0) {
+        // No update will ever run: the tween ends here, on its end values, and a one-shot tween
+        // leaves its tweener as at any end.
         active = false;
+        rt::Ref<Tween> self(this);
+        applyEnd();
+        if (_type == TweenType::OneShot() && _parent) _parent->removeTween(self);
         dispatchTweenEvent(TweenEvent::FINISH);
     } else {
         active = true;

@@ -39,6 +39,8 @@ protected:
     // After the tween has joined or left a tweener (see parent()), or with `destroyed` while the
     // tweener it sits in is being destroyed: for tweens that link to their object by pointer.
     virtual void parentChanged(bool destroyed) { (void)destroyed; }
+    // A run of duration 0 ends as it starts: its effect is the one its last update would have had.
+    virtual void applyEnd() {}
     Tweener* parent() const noexcept { return _parent; }
 
     bool _finish = false;

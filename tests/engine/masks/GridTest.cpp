@@ -77,12 +77,58 @@ TEST_F(GridTest, CellsByIndex) {
     EXPECT_FALSE(tiny->getTile(0, 0));
     EXPECT_FALSE(tiny->checkTile(0, 0));
     EXPECT_EQ(tiny->saveToString(), "");
-    // Negative sizes are accepted; a negative count leaves no usable cells.
-    auto negative = rt::make<Grid>(-64, 64, 32, 32);
-    EXPECT_EQ(negative->columns, -2);
-    negative->setTile(0, 0);
-    EXPECT_FALSE(negative->getTile(0, 0));
-    expectInside(*negative);
+}
+
+// A size the grid cannot serve is refused with a clear error instead of taking all memory (a grid
+// of 2147483647 x 2147483647 cells asked for about 86 GB of row arrays) or giving a grid without
+// cells. Cells are capped as a bitmap's pixels are.
+TEST_F(GridTest, SizesItCannotServeAreRefused) {
+    using nme::display::BitmapData;
+    const std::string negative = "Illegal Grid, sizes cannot be negative.";
+    auto tooMany = [](const std::string& cells) {
+        return "Illegal Grid, too many cells: " + cells + " (at most 16384 a side and 67108864 in all).";
+    };
+    struct Case {
+        int width, height, tileWidth, tileHeight;
+        std::string error;  // "" when the grid is made
+    } cases[] = {
+        {INT_MAX, INT_MAX, 1, 1, tooMany("2147483647 x 2147483647")},
+        {-64, 64, 32, 32, negative},
+        {64, -64, 32, 32, negative},
+        {64, 64, -32, 32, negative},
+        {64, 64, 32, -32, negative},
+        {-64, -64, -32, -32, negative},
+        {0, -64, 32, 32, "Illegal Grid, sizes cannot be 0."},
+        {BitmapData::MAX_SIDE + 1, 1, 1, 1, tooMany("16385 x 1")},
+        {1, BitmapData::MAX_SIDE + 1, 1, 1, tooMany("1 x 16385")},
+        {8193, 8192, 1, 1, tooMany("8193 x 8192")},
+        {BitmapData::MAX_SIDE, 4096, 1, 1, ""},  // exactly the cap
+        {INT_MAX, INT_MAX, 1 << 20, 1 << 20, ""},  // huge in pixels, 2047 x 2047 cells
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " by " + std::to_string(c.tileWidth) +
+                     " x " + std::to_string(c.tileHeight));
+        rt::Ref<Grid> g;
+        EXPECT_EQ(masktest::errorOf([&] { g = rt::make<Grid>(c.width, c.height, c.tileWidth, c.tileHeight); }), c.error);
+        if (!c.error.empty()) continue;
+        ASSERT_TRUE(g);
+        g->setTile(g->columns - 1, g->rows - 1);
+        EXPECT_TRUE(g->getTile(g->columns - 1, g->rows - 1));
+        expectInside(*g);
+    }
+}
+
+// `rows` and `columns` are plain fields: written by name past the rows that exist, cells beyond
+// read as empty and take no writes.
+TEST_F(GridTest, CountsWrittenByNamePastTheRowsReachNoMemoryOutside) {
+    auto g = rt::make<Grid>(64, 64, 32, 32);
+    rt::setField(g, "rows", 1000);
+    rt::setField(g, "columns", 1000);
+    g->setTile(1, 999);
+    g->setRect(0, 0, 1000, 1000);
+    EXPECT_FALSE(g->getTile(1, 999));
+    EXPECT_TRUE(g->getTile(1, 1));
+    EXPECT_EQ(g->data.size(), 2u);
 }
 
 TEST_F(GridTest, PositionsAndRectangles) {

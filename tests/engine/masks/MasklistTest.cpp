@@ -143,4 +143,71 @@ TEST_F(MasklistTest, AListOutlivingItsEntityLetsGoOfItsMembersLinks) {
     EXPECT_EQ(c->parent, nullptr);
 }
 
+// A list inside itself, directly or through other lists, would update and collide through itself
+// without end: it is refused when it is made, and the lists stay as they were.
+TEST_F(MasklistTest, AListCannotHoldItself) {
+    struct Case {
+        const char* name;
+        int lists;  // lists in the loop: 1 is a list that would hold itself
+        bool onEntity;
+        bool byName;
+    } cases[] = {
+        {"itself", 1, false, false},
+        {"itself, on an entity", 1, true, false},
+        {"itself, by name", 1, true, true},
+        {"two lists holding each other", 2, false, false},
+        {"two lists holding each other, on an entity", 2, true, false},
+        {"a loop of three, on an entity", 3, true, false},
+    };
+    for (const auto& shape : cases) {
+        SCOPED_TRACE(shape.name);
+        // chain[0] holds chain[1], which holds chain[2] ...; closing the loop adds chain[0] to the last.
+        std::vector<rt::Ref<Masklist>> chain;
+        for (int i = 0; i < shape.lists; ++i) chain.push_back(rt::make<Masklist>(masktest::masks({rt::make<Hitbox>(4, 4, i, 0)})));
+        for (int i = 0; i + 1 < shape.lists; ++i) chain[std::size_t(i)]->add(chain[std::size_t(i) + 1]);
+        rt::Ref<Entity> e = shape.onEntity ? place(chain[0], 10, 10) : nullptr;
+        auto probe = place(nullptr, 10, 10, "", 2, 2);
+        rt::Ref<Masklist> last = chain.back();
+        const std::string expected = shape.lists == 1 ? "Masklist cycle: a Masklist cannot hold itself"
+                                                  : "Masklist cycle: a Masklist cannot hold itself (a loop of " +
+                                                        std::to_string(shape.lists) + " lists)";
+        EXPECT_EQ(masktest::errorOf([&] {
+                      if (shape.byName) rt::callMethod(last, "add", {chain[0]});
+                      else last->add(chain[0]);
+                  }),
+                  expected);
+        EXPECT_EQ(last->get_count(), 1);
+        EXPECT_EQ(chain[0]->list, nullptr);
+        if (e) {
+            EXPECT_TRUE(e->collideWith(probe, e->x, e->y));
+            EXPECT_EQ(e->width, 4 + shape.lists - 1);
+        }
+
+        // Nothing keeps the lists alive but the test.
+        rt::WeakRef<Masklist> gone(chain[0].get());
+        if (e) e->set_mask(nullptr);
+        e = nullptr;
+        last = nullptr;
+        chain.clear();
+        EXPECT_FALSE(gone.get());
+    }
+}
+
+// Sharing is not a loop: one list may sit in two lists, or twice in one.
+TEST_F(MasklistTest, AListSharedByTwoListsIsNoLoop) {
+    auto top = rt::make<Masklist>();
+    auto e = place(top, 0, 0);
+    auto left = rt::make<Masklist>(), right = rt::make<Masklist>(), shared = rt::make<Masklist>();
+    top->add(left);
+    top->add(right);
+    left->add(shared);
+    right->add(shared);
+    right->add(shared);
+    shared->add(rt::make<Hitbox>(5, 5, 20, 0));
+    EXPECT_EQ(e->width, 25);
+    EXPECT_EQ(right->get_count(), 2);
+    auto probe = place(nullptr, 22, 2, "", 1, 1);
+    EXPECT_TRUE(e->collideWith(probe, 0, 0));
+}
+
 }  // namespace

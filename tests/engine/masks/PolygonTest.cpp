@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "MaskTestSupport.h"
@@ -74,6 +77,83 @@ TEST_F(PolygonTest, AxesLoseExactDuplicates) {
     EXPECT_EQ(e->height, 20);
     EXPECT_EQ(e->get_left(), 40);
     EXPECT_EQ(masktest::errorOf([] { Polygon::createPolygon(2); }), "The polygon needs at least 3 sides");
+}
+
+// The axes a polygon keeps, and their order, are those of the pairwise pass over its edge normals:
+// each pass takes the axis at its position and erases every later-found exact match, equal or
+// opposite, reading positions as they shift. That pass, kept here as the reference, is compared
+// with the polygon on degenerate and random shapes, many of whose edges share a direction.
+std::vector<Vector*> pairwisePass(std::vector<Vector*> axes) {
+    const std::size_t passes = axes.size();
+    for (std::size_t i = 0; i < passes; ++i) {
+        const std::size_t count = axes.size();
+        for (std::size_t j = 0; j < count; ++j) {
+            if (j == i || i >= axes.size() || j >= axes.size()) continue;
+            const Vector& a = *axes[i];
+            const Vector& b = *axes[j];
+            if ((b.x == a.x && b.y == a.y) || (b.x == -a.x && b.y == -a.y)) axes.erase(axes.begin() + std::ptrdiff_t(j));
+        }
+    }
+    return axes;
+}
+
+std::vector<Vector*> axesOf(const rt::Ref<Polygon>& p) {
+    std::vector<Vector*> out;
+    const auto axes = rt::getField(p, "_axes").as<rt::Array>();
+    for (const auto& v : axes->items) out.push_back(v.as<Vector>().get());
+    return out;
+}
+
+void expectPairwiseAxes(const std::vector<std::pair<double, double>>& points, const std::string& name) {
+    auto p = rt::make<Polygon>(masktest::points(points));
+    p->generateAxes();
+    const std::vector<Vector*> all = axesOf(p);  // the polygon keeps these objects alive
+    const std::vector<Vector*> expected = pairwisePass(all);
+    p->removeDuplicateAxes();
+    EXPECT_EQ(axesOf(p), expected) << name << " (" << all.size() << " edges)";
+}
+
+TEST_F(PolygonTest, DuplicateAxesGoAsInThePairwisePass) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<std::pair<double, double>> staircase, comb, ring;
+    for (int i = 0; i < 60; ++i) staircase.insert(staircase.end(), {{i, i}, {i + 1, i}});
+    staircase.emplace_back(0, 60);
+    for (int i = 0; i < 40; ++i) comb.insert(comb.end(), {{2 * i, 0}, {2 * i, 10}, {2 * i + 1, 10}, {2 * i + 1, 0}});
+    for (int i = 0; i < 64; ++i) ring.emplace_back(std::cos(i * 0.09817477042468103), std::sin(i * 0.09817477042468103));
+    const struct {
+        const char* name;
+        std::vector<std::pair<double, double>> points;
+    } shapes[] = {
+        {"square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
+        {"square traced twice", {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 10}, {0, 10}}},
+        {"one point five times", {{3, 3}, {3, 3}, {3, 3}, {3, 3}, {3, 3}}},
+        {"back and forth on a line", {{0, 0}, {5, 5}, {1, 1}, {9, 9}, {2, 2}, {7, 7}}},
+        {"repeated corners", {{0, 0}, {0, 0}, {4, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 4}}},
+        {"a point without a value", {{0, 0}, {nan, 0}, {4, 4}, {0, 4}, {4, 0}}},
+        {"staircase", staircase},
+        {"comb", comb},
+        {"64 on a circle", ring},
+    };
+    for (const auto& shape : shapes) expectPairwiseAxes(shape.points, shape.name);
+
+    // Random walks over a few directions and lengths, with standstills: edges of one direction come
+    // in both senses, at every distance apart, and some normals differ from others by a last bit.
+    std::mt19937 rng(22);
+    const std::pair<int, int> steps[] = {{1, 0}, {0, 1}, {1, 1}, {2, 1}, {1, 3}, {0, 0}};
+    auto walk = [&](int count) {
+        std::vector<std::pair<double, double>> points;
+        double x = 0, y = 0;
+        for (int i = 0; i < count; ++i) {
+            const auto [dx, dy] = steps[rng() % std::size(steps)];
+            const double length = 1 + double(rng() % 3), sense = rng() % 2 ? 1 : -1;
+            x += dx * length * sense;
+            y += dy * length * sense;
+            points.emplace_back(x, y);
+        }
+        return points;
+    };
+    for (int i = 0; i < 3000; ++i) expectPairwiseAxes(walk(3 + int(rng() % 40)), "walk " + std::to_string(i));
+    expectPairwiseAxes(walk(3000), "a long walk");
 }
 
 TEST_F(PolygonTest, AngleTurnsByOldMinusNew) {

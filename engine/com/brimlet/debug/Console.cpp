@@ -231,6 +231,8 @@ rt::Ref<TextFormat> Console::format(int size, int color, const std::string& alig
 
 void Console::enable() {
     if (_enabled) return;
+    // The overlay goes on the engine's stage, which exists once the engine is on screen.
+    if (!Brim::stage) throw rt::Error("Console.enable needs a running Engine: create the Engine first.");
     try {
         auto image = [](const char* id) { return rt::make<Bitmap>(consoleImage(id)); };
         _bmpLogo = image("gfx/debug/console_logo.png");

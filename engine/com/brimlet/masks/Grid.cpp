@@ -10,6 +10,7 @@
 #include "com/brimlet/Screen.h"
 #include "com/brimlet/masks/Pixelmask.h"
 #include "com/brimlet/math/Vector.h"
+#include "nme/display/BitmapData.h"
 #include "nme/display/Graphics.h"
 #include "nme/geom/Point.h"
 #include "nme/geom/Rectangle.h"
@@ -77,8 +78,19 @@ void Grid::construct(int width, int height, int tileWidth, int tileHeight, int x
     Hitbox::construct();
     if (width == 0 || height == 0 || tileWidth == 0 || tileHeight == 0)
         throw rt::Error("Illegal Grid, sizes cannot be 0.");
-    columns = divide(width, tileWidth);
-    rows = divide(height, tileHeight);
+    if (width < 0 || height < 0 || tileWidth < 0 || tileHeight < 0)
+        throw rt::Error("Illegal Grid, sizes cannot be negative.");
+    const int across = divide(width, tileWidth), down = divide(height, tileHeight);
+    // The rows are made here and fill up as cells are set: a grid holds no more cells than a bitmap
+    // holds pixels.
+    using nme::display::BitmapData;
+    if (across > BitmapData::MAX_SIDE || down > BitmapData::MAX_SIDE ||
+        std::int64_t(across) * down > BitmapData::MAX_PIXELS)
+        throw rt::Error("Illegal Grid, too many cells: " + std::to_string(across) + " x " + std::to_string(down) +
+                        " (at most " + std::to_string(BitmapData::MAX_SIDE) + " a side and " +
+                        std::to_string(BitmapData::MAX_PIXELS) + " in all).");
+    columns = across;
+    rows = down;
     _tile = rt::make<nme::geom::Rectangle>(0, 0, tileWidth, tileHeight);
     _rect = Brim::rect;
     _width = width;
@@ -106,7 +118,7 @@ int Grid::get_tileHeight() const { return rt::toInt(_tile->height); }
 bool Grid::checkTile(int column, int row) { return column >= 0 && column < columns && row >= 0 && row < rows; }
 
 void Grid::storeCell(int column, int row, bool solid) {
-    if (!checkTile(column, row)) return;
+    if (!checkTile(column, row) || std::size_t(row) >= data.size()) return;
     auto& line = data[std::size_t(row)];
     if (std::size_t(column) >= line.size()) line.resize(std::size_t(column) + 1, false);
     line[std::size_t(column)] = solid;

@@ -49,7 +49,8 @@ public:
 
     // The cell at a column and row by index, whatever usePositions says; outside the grid, empty.
     bool cellAt(int column, int row) const {
-        if (column < 0 || row < 0 || column >= columns || row >= rows) return false;
+        // `rows` and `data` can differ once either is written by name.
+        if (column < 0 || row < 0 || column >= columns || row >= rows || std::size_t(row) >= data.size()) return false;
         const auto& line = data[std::size_t(row)];
         return std::size_t(column) < line.size() && line[std::size_t(column)];
     }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string>
+#include <unordered_set>
+#include <utility>
 
 #include "com/brimlet/Entity.h"
 
@@ -34,8 +37,29 @@ void Masklist::construct(const rt::Ref<rt::Array>& masks) {
     }
 }
 
+void Masklist::refuseCycle(const Mask* mask) const {
+    auto* start = dynamic_cast<const Masklist*>(mask);
+    if (!start) return;
+    // A list held inside itself would update and collide through itself without end, and keep
+    // itself alive. Breadth first, so the error gives the shortest loop.
+    std::vector<std::pair<const Masklist*, int>> queue{{start, 1}};
+    std::unordered_set<const Masklist*> seen{start};
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        const auto [held, lists] = queue[i];
+        if (held == this) {
+            throw rt::Error(lists == 1 ? std::string("Masklist cycle: a Masklist cannot hold itself")
+                                       : "Masklist cycle: a Masklist cannot hold itself (a loop of " +
+                                             std::to_string(lists) + " lists)");
+        }
+        for (const auto& m : held->_masks)
+            if (auto* inner = dynamic_cast<const Masklist*>(m.get()); inner && seen.insert(inner).second)
+                queue.emplace_back(inner, lists + 1);
+    }
+}
+
 rt::Ref<Mask> Masklist::add(const rt::Ref<Mask>& mask) {
     if (!mask) throw rt::Error("Invalid Cast");
+    refuseCycle(mask.get());
     _masks.push_back(mask);
     ++_count;
     mask->list = this;

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numbers>
+#include <utility>
 
 #include "com/brimlet/Brim.h"
 #include "com/brimlet/Entity.h"
@@ -101,17 +104,131 @@ void Polygon::generateAxes() {
 }
 
 void Polygon::removeDuplicateAxes() {
-    const std::size_t passes = _axes.size();
-    for (std::size_t i = 0; i < passes; ++i) {
-        const std::size_t count = _axes.size();
-        for (std::size_t j = 0; j < count; ++j) {
-            if (j == i || i >= _axes.size() || j >= _axes.size()) continue;
-            const Vector& a = *_axes[i];
-            const Vector& b = *_axes[j];
-            if ((b.x == a.x && b.y == a.y) || (b.x == -a.x && b.y == -a.y))
-                _axes.erase(_axes.begin() + std::ptrdiff_t(j));
+    // The pairwise pass over the axes, done without its quadratic walk. Pass i compares the axis at
+    // position i (the pivot) with every position j in turn and erases j on an exact match, equal or
+    // opposite; after an erasure the next position holds the following axis, which that pass then
+    // passes over, and an erasure before the pivot moves the pivot on to the axis after it. Only
+    // axes of the pivot's direction can match, so each pass visits just those, found through
+    // per-direction lists; positions come from a count of the axes still in place.
+    const std::size_t n = _axes.size();
+    if (n < 2) return;
+    const auto none = std::uint32_t(n);
+
+    // Directions: an axis and its opposite share one key; -0 counts as 0. An axis with a NaN
+    // matches nothing, itself included, so it gets a direction of its own.
+    struct Keyed {
+        std::uint64_t x, y;
+        std::uint32_t index;
+        bool operator<(const Keyed& o) const { return x != o.x ? x < o.x : y != o.y ? y < o.y : index < o.index; }
+    };
+    auto bitsOf = [](double d) {
+        d += 0.0;
+        std::uint64_t b;
+        std::memcpy(&b, &d, sizeof b);
+        return b;
+    };
+    std::vector<Keyed> keyed;
+    std::vector<std::uint32_t> unmatched;
+    keyed.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        double x = _axes[i]->x, y = _axes[i]->y;
+        if (std::isnan(x) || std::isnan(y)) {
+            unmatched.push_back(std::uint32_t(i));
+            continue;
+        }
+        if (x < 0 || (x == 0 && y < 0)) {
+            x = -x;
+            y = -y;
+        }
+        keyed.push_back({bitsOf(x), bitsOf(y), std::uint32_t(i)});
+    }
+    std::sort(keyed.begin(), keyed.end());
+    auto sameDirection = [&](std::size_t k) { return keyed[k].x == keyed[k - 1].x && keyed[k].y == keyed[k - 1].y; };
+    bool shared = false;
+    for (std::size_t k = 1; k < keyed.size() && !shared; ++k) shared = sameDirection(k);
+    if (!shared) return;
+
+    // members: the axes grouped by direction, ascending within each; direction d holds the slots
+    // first[d] to first[d + 1].
+    std::vector<std::uint32_t> members, first, direction(n), slot(n);
+    members.reserve(n);
+    auto join = [&](std::uint32_t axis, bool sameAsLast) {
+        if (!sameAsLast) first.push_back(std::uint32_t(members.size()));
+        direction[axis] = std::uint32_t(first.size() - 1);
+        slot[axis] = std::uint32_t(members.size());
+        members.push_back(axis);
+    };
+    for (std::size_t k = 0; k < keyed.size(); ++k) join(keyed[k].index, k > 0 && sameDirection(k));
+    for (std::uint32_t axis : unmatched) join(axis, false);
+    first.push_back(std::uint32_t(members.size()));
+
+    // An erased slot links to the slot after it, so a walk of a direction steps over it.
+    std::vector<std::uint32_t> skip(members.size() + 1);
+    for (std::size_t k = 0; k < skip.size(); ++k) skip[k] = std::uint32_t(k);
+    auto live = [&](std::uint32_t k) {
+        std::uint32_t r = k;
+        while (skip[r] != r) r = skip[r];
+        while (skip[k] != r) k = std::exchange(skip[k], r);
+        return r;
+    };
+    // The axes in place, linked in order, and counted for the position of the pivot.
+    std::vector<std::uint32_t> next(n);
+    for (std::size_t i = 0; i < n; ++i) next[i] = std::uint32_t(i + 1);
+    std::vector<std::uint32_t> prev(n);
+    for (std::size_t i = 0; i < n; ++i) prev[i] = i ? std::uint32_t(i - 1) : none;
+    std::vector<std::int32_t> counts(n + 1, 0);  // a Fenwick tree over the axes in place
+    for (std::size_t i = 1; i <= n; ++i) {
+        counts[i] += 1;
+        if (const std::size_t up = i + (i & (~i + 1)); up <= n) counts[up] += counts[i];
+    }
+    std::size_t top = 1;
+    while (top * 2 <= n) top *= 2;
+    auto atPosition = [&](std::size_t position) {
+        std::size_t at = 0;
+        std::int64_t left = std::int64_t(position) + 1;
+        for (std::size_t step = top; step; step /= 2)
+            if (at + step <= n && counts[at + step] < left) left -= counts[at += step];
+        return std::uint32_t(at);
+    };
+    std::vector<bool> erased(n, false);
+    auto erase = [&](std::uint32_t axis) {
+        erased[axis] = true;
+        for (std::size_t i = axis + 1; i <= n; i += i & (~i + 1)) counts[i] -= 1;
+        if (prev[axis] != none) next[prev[axis]] = next[axis];
+        if (next[axis] != none) prev[next[axis]] = prev[axis];
+        skip[slot[axis]] = slot[axis] + 1;
+    };
+
+    std::size_t remaining = n;
+    for (std::size_t i = 0; i < remaining; ++i) {
+        std::uint32_t pivot = atPosition(i);
+        std::uint32_t d = direction[pivot];
+        std::uint32_t from = 0;  // the next axis the pass looks at, or one after
+        while (first[d + 1] - first[d] > 1) {
+            const auto begin = members.begin() + first[d], end = members.begin() + first[d + 1];
+            const std::uint32_t k = live(std::uint32_t(std::lower_bound(begin, end, from) - members.begin()));
+            if (k >= first[d + 1]) break;
+            const std::uint32_t axis = members[k];
+            if (axis == pivot) {
+                from = axis + 1;
+                continue;
+            }
+            const std::uint32_t after = next[axis];
+            erase(axis);
+            --remaining;
+            if (axis < pivot) {
+                pivot = next[pivot];
+                if (pivot == none) break;
+                d = direction[pivot];
+            }
+            from = after == none ? none : after + 1;
         }
     }
+
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (!erased[i]) _axes[kept++] = std::move(_axes[i]);
+    _axes.resize(kept);
 }
 
 void Polygon::updateAxes() {

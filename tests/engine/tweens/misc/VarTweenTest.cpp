@@ -141,13 +141,14 @@ TEST_F(VarTweenTest, ZeroDurationFinishesAtOnce) {
     int finishes = 0;
     auto t = rt::make<VarTween>(rt::Function::of([&](const rt::Args& a) {
         EXPECT_EQ(a[0].as<TweenEvent>()->type, TweenEvent::FINISH);
+        EXPECT_EQ(e->x, 9) << "the end value is in place when the tween finishes";
         ++finishes;
         return rt::Dynamic();
     }));
     t->tween(e, "x", 9, 0);
     EXPECT_EQ(finishes, 1);
     EXPECT_FALSE(t->active);
-    EXPECT_EQ(e->x, 3) << "nothing is written before an update";
+    EXPECT_EQ(e->x, 9);
 }
 
 TEST_F(VarTweenTest, ByNameConstructionAndTween) {

@@ -53,13 +53,17 @@ void MultiVarTween::tween(const rt::Dynamic& object, const rt::Dynamic& values, 
 
 void MultiVarTween::update() {
     Tween::update();
+    apply(_t);
+}
+
+void MultiVarTween::apply(double t) {
     // The writes are plain field writes: no code runs that could free the object under the walk.
     rt::Object* o = _object.object();
     if (!o) return;
     const rt::ClassInfo& cls = *_object.objectClass();
     for (std::size_t i = _count; i-- > 0;) {
         Var& v = var(i);
-        v.member.setField(o, cls, _vars[i], v.start + v.range * _t);
+        v.member.setField(o, cls, _vars[i], v.start + v.range * t);
     }
 }
 

@@ -25,8 +25,12 @@ public:
 
 protected:
     void parentChanged(bool destroyed) override;
+    void applyEnd() override { apply(1); }
 
 private:
+    // Writes every field's value at progress `t`.
+    void apply(double t);
+
     // What one step needs of a tweened name, kept together: a copy of its entries of the arrays
     // below, which are what is read by name.
     struct Var {

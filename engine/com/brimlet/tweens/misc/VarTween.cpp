@@ -36,13 +36,17 @@ void VarTween::tween(const rt::Dynamic& object, const std::string& property, dou
 
 void VarTween::update() {
     Tween::update();
+    apply(_t);
+}
+
+void VarTween::apply(double t) {
     if (_looked != _property) {
         _member = rt::MemberCache();
         _looked = _property;
     }
     // Held for the setter's run, which may drop the other holds on the object.
     rt::Dynamic object = _object.value();
-    if (!object.isNull()) _member.setProperty(object, _property, _start + _range * _t);
+    if (!object.isNull()) _member.setProperty(object, _property, _start + _range * t);
 }
 
 void VarTween::parentChanged(bool destroyed) {

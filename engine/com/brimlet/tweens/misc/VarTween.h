@@ -23,8 +23,12 @@ public:
 
 protected:
     void parentChanged(bool destroyed) override;
+    void applyEnd() override { apply(1); }
 
 private:
+    // Writes the value at progress `t`.
+    void apply(double t);
+
     double _range = 0;
     double _start = 0;
     std::string _property;
