@@ -9,6 +9,10 @@
 //        .field("_layer", &Entity::_layer)                          // private storage is fine
 //        .method("setHitbox", &Entity::setHitbox, {0, 0, 0, 0});    // defaults for missing or null args
 //   }
+//
+// Misuse is refused: a base that is not the class's nearest registered one does not compile
+// (BrimClass.h); a member name listed twice, a class name taken twice and more default values than
+// parameters are errors that stop the program before its entry (ClassInfo.h, checkRegistration).
 
 #include <array>
 #include <map>
@@ -16,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "rt/BrimClass.h"
 #include "rt/ClassInfo.h"
 #include "rt/Convert.h"
 #include "rt/Error.h"
@@ -154,6 +159,7 @@ public:
 
     template <class M>
     ClassBuilder& method(const std::string& name, M fn, Args defaults = {}) {
+        checkDefaults(name, defaults.size(), detail::MethodTraits<M>::arity);
         Member m;
         m.name = name;
         m.isMethod = true;
@@ -206,6 +212,7 @@ public:
 
     template <class F>
     ClassBuilder& staticMethod(const std::string& name, F* fn, Args defaults = {}) {
+        checkDefaults(name, defaults.size(), detail::MethodTraits<F*>::arity);
         Member m;
         m.name = name;
         m.isStatic = true;
@@ -238,6 +245,7 @@ public:
     // arguments take `defaults` (lined up with the last parameters).
     template <class... P>
     ClassBuilder& constructor(Args defaults = {}) {
+        checkDefaults("new", defaults.size(), sizeof...(P));
         _info.factory = [defaults](const Args& a) -> Ref<Object> {
             return createWith<P...>(a, defaults, std::index_sequence_for<P...>{});
         };
@@ -245,6 +253,12 @@ public:
     }
 
 private:
+    void checkDefaults(const std::string& name, std::size_t given, std::size_t arity) const {
+        if (given > arity)
+            registrationError(_info.name() + "." + name + " has " + std::to_string(given) + " default values for " +
+                              std::to_string(arity) + (arity == 1 ? " parameter" : " parameters"));
+    }
+
     // The unboxed field write of Float and Int storage, converting as Conv does.
     template <class V>
     static void setNumber(Member& m, V T::*ptr) {
@@ -281,33 +295,20 @@ private:
 
 }  // namespace rt
 
-// In the class body: declares the class's registry entry, its trace name and its member list, and
-// leaves the body in `public:`.
-#define BRIM_CLASS(Cls, Base)                                                              \
-public:                                                                                    \
-    using Super = Base;                                                                    \
-    static ::rt::ClassInfo& staticClass();                                                 \
-    const ::rt::ClassInfo& classInfo() const override { return staticClass(); }            \
-    static const char* brimTraceClassName() { return staticClass().name().c_str(); }      \
-                                                                                           \
-private:                                                                                   \
-    static void brimReflect(::rt::ClassBuilder<Cls>& r);                                   \
-                                                                                           \
-public:
-
 // In the source file, inside the class's namespace, followed by the member list's body using `r`.
-#define BRIM_REFLECT(Cls, QualifiedName)                                                            \
-    ::rt::ClassInfo& Cls::staticClass() {                                                           \
-        /* Prefixed names: a class's own members may be called info or b. */                        \
-        static ::rt::ClassInfo* brimInfo = [] {                                                     \
-            ::rt::ClassInfo& brimClass = ::rt::registerClass(QualifiedName, &Super::staticClass()); \
-            ::rt::ClassBuilder<Cls> brimBuilder(brimClass);                                         \
-            brimReflect(brimBuilder);                                                               \
-            return &brimClass;                                                                      \
-        }();                                                                                        \
-        return *brimInfo;                                                                           \
-    }                                                                                               \
-    [[maybe_unused]] static const ::rt::ClassInfo& brimRegistered_##Cls = Cls::staticClass(); \
+#define BRIM_REFLECT(Cls, QualifiedName)                                                              \
+    ::rt::ClassInfo& Cls::staticClass() {                                                             \
+        /* Prefixed names: a class's own members may be called info or b. */                          \
+        static ::rt::ClassInfo* brimInfo = [] {                                                       \
+            ::rt::ClassInfo& brimClass =                                                              \
+                ::rt::registerClass(QualifiedName, &Super::staticClass(), &typeid(Cls), &typeid(Super)); \
+            ::rt::ClassBuilder<Cls> brimBuilder(brimClass);                                           \
+            brimReflect(brimBuilder);                                                                 \
+            return &brimClass;                                                                        \
+        }();                                                                                          \
+        return *brimInfo;                                                                             \
+    }                                                                                                 \
+    [[maybe_unused]] static const ::rt::ClassInfo& brimRegistered_##Cls = Cls::staticClass();         \
     void Cls::brimReflect([[maybe_unused]] ::rt::ClassBuilder<Cls>& r)
 
 // Static state of a class, run by rt::initStatics() in `order`.
