@@ -107,6 +107,7 @@ bool Grid::checkTile(int column, int row) { return column >= 0 && column < colum
 
 void Grid::storeCell(int column, int row, bool solid) {
     if (!checkTile(column, row)) return;
+    if (std::size_t(row) >= data.size()) data.resize(std::size_t(row) + 1);
     auto& line = data[std::size_t(row)];
     if (std::size_t(column) >= line.size()) line.resize(std::size_t(column) + 1, false);
     line[std::size_t(column)] = solid;
