@@ -81,11 +81,10 @@ TEST_F(ContainersByName, AGridsCellsAreItsOwnRows) {
 
     rt::setField(g, "data", array({array({false, true}), array({true})}));
     EXPECT_EQ(grid->saveToString(), "false,true,false\ntrue,false,false");
-    // Fewer rows than the grid has: the missing ones read as empty and fill as they are set.
+    // Fewer rows than the grid has: the missing ones read as empty.
     rt::setField(g, "data", array({array({true})}));
     EXPECT_FALSE(grid->getTile(0, 1));
-    grid->setTile(1, 1, true);
-    EXPECT_EQ(grid->saveToString(), "true,false,false\nfalse,true,false");
+    EXPECT_EQ(grid->saveToString(), "true,false,false\nfalse,false,false");
     EXPECT_EQ(errorOf([&] { rt::setField(g, "data", array({array({1})})); }),
               "com.brimlet.masks.Grid.data: 1 is not a Bool");
 }

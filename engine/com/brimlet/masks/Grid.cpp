@@ -106,8 +106,7 @@ int Grid::get_tileHeight() const { return rt::toInt(_tile->height); }
 bool Grid::checkTile(int column, int row) { return column >= 0 && column < columns && row >= 0 && row < rows; }
 
 void Grid::storeCell(int column, int row, bool solid) {
-    if (!checkTile(column, row)) return;
-    if (std::size_t(row) >= data.size()) data.resize(std::size_t(row) + 1);
+    if (!checkTile(column, row) || std::size_t(row) >= data.size()) return;
     auto& line = data[std::size_t(row)];
     if (std::size_t(column) >= line.size()) line.resize(std::size_t(column) + 1, false);
     line[std::size_t(column)] = solid;

@@ -22,8 +22,7 @@ public:
     Grid() = default;
     void construct(int width, int height, int tileWidth, int tileHeight, int x = 0, int y = 0);
 
-    // Row arrays of cells, true for solid; an entry beyond a row's end, or a row beyond the end
-    // (data written by name may hold fewer than `rows`), reads as empty.
+    // Row arrays of cells, true for solid; an entry beyond a row's end reads as empty.
     std::vector<std::vector<bool>> data;
     int columns = 0;
     int rows = 0;
@@ -50,8 +49,8 @@ public:
 
     // The cell at a column and row by index, whatever usePositions says; outside the grid, empty.
     bool cellAt(int column, int row) const {
-        if (column < 0 || row < 0 || column >= columns || row >= rows || std::size_t(row) >= data.size())
-            return false;
+        // `rows` and `data` can differ once either is written by name.
+        if (column < 0 || row < 0 || column >= columns || row >= rows || std::size_t(row) >= data.size()) return false;
         const auto& line = data[std::size_t(row)];
         return std::size_t(column) < line.size() && line[std::size_t(column)];
     }
