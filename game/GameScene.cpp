@@ -131,8 +131,8 @@ void GameScene::update() {
         addTime -= 0.0003;
         if (addTime <= 0.07) addTime = 0.07;
 
-        for (const auto& item : dooms->items) {
-            if (auto bar = item.as<Doom>()) bar->speed = speed;
+        for (std::size_t i = 0; i < dooms->size(); ++i) {
+            if (auto* bar = dynamic_cast<Doom*>(dooms->get(i).objectPointer())) bar->speed = speed;
         }
     } else {
         // Six draws per step, in this order.
@@ -159,7 +159,7 @@ void GameScene::lose() {
         // The one choice made with the platform's random number, not the engine's generator.
         const int i = rt::toInt(std::floor(nme::Lib::random() * 10));
         rt::Dynamic taunt;
-        if (deathTextArray && i >= 0 && i < deathTextArray->get_length()) taunt = deathTextArray->items[i];
+        if (deathTextArray && i >= 0 && i < deathTextArray->get_length()) taunt = deathTextArray->get(std::size_t(i));
         deathText = rt::make<Text>(taunt.toString());
     }
     // On every call: the same text in one more entity.
@@ -167,8 +167,8 @@ void GameScene::lose() {
 
     playing = false;
     if (dooms) {
-        for (const auto& item : dooms->items) {
-            if (auto bar = item.as<Doom>()) bar->speed = 0;
+        for (std::size_t i = 0; i < dooms->size(); ++i) {
+            if (auto* bar = dynamic_cast<Doom*>(dooms->get(i).objectPointer())) bar->speed = 0;
         }
     }
     if (music) music->stop();

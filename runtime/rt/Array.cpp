@@ -1,5 +1,7 @@
 #include "rt/Array.h"
 
+#include "rt/Reflect.h"
+
 #include <algorithm>
 
 namespace rt {
@@ -12,30 +14,60 @@ BRIM_REFLECT(Array, "Array") {
         .constructor<>();
 }
 
+void Array::set(std::size_t i, const Dynamic& v) {
+    const std::size_t n = size();
+    if (i < n) return replace(i, 1, &v, 1);
+    std::vector<Dynamic> grown(i - n);
+    grown.push_back(v);
+    replace(n, 0, grown.data(), grown.size());
+}
+
 Ref<Array> Array::splice(int pos, int count) {
-    int n = int(items.size());
+    const int n = get_length();
     if (pos < 0) pos = std::max(0, n + pos);
     pos = std::min(pos, n);
     if (count < 0) count = 0;
     count = std::min(count, n - pos);
-    auto removed = make<Array>(std::vector<Dynamic>(items.begin() + pos, items.begin() + pos + count));
-    items.erase(items.begin() + pos, items.begin() + pos + count);
-    return removed;
+    std::vector<Dynamic> removed;
+    removed.reserve(std::size_t(count));
+    for (int i = pos; i < pos + count; ++i) removed.push_back(get(std::size_t(i)));
+    replace(std::size_t(pos), std::size_t(count), nullptr, 0);
+    return make<Array>(std::move(removed));
+}
+
+std::vector<Dynamic> Array::values() const {
+    std::vector<Dynamic> out;
+    const std::size_t n = size();
+    out.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) out.push_back(get(i));
+    return out;
 }
 
 int Array::indexOf(const Dynamic& v) const {
-    for (std::size_t i = 0; i < items.size(); ++i)
-        if (items[i] == v) return int(i);
+    const std::size_t n = size();
+    for (std::size_t i = 0; i < n; ++i)
+        if (get(i) == v) return int(i);
     return -1;
 }
 
 std::string Array::toString() const {
     std::string s = "[";
-    for (std::size_t i = 0; i < items.size(); ++i) {
+    const std::size_t n = size();
+    for (std::size_t i = 0; i < n; ++i) {
         if (i) s += ",";
-        s += items[i].toString();
+        s += get(i).toString();
     }
     return s + "]";
+}
+
+void Array::replace(std::size_t pos, std::size_t count, const Dynamic* values, std::size_t n) {
+    const auto at = _items.begin() + std::ptrdiff_t(pos);
+    if (count == 1 && n == 1) {
+        *at = *values;
+        return;
+    }
+    _items.erase(at, at + std::ptrdiff_t(count));
+    _items.insert(_items.begin() + std::ptrdiff_t(pos), values, values + n);
 }
 
 }  // namespace rt

@@ -1,8 +1,13 @@
 #include "rt/ClassInfo.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <tuple>
+
+#include "rt/Error.h"
 
 namespace rt {
 
@@ -47,9 +52,8 @@ std::vector<std::string> ClassInfo::staticMemberNames() const {
 }
 
 void ClassInfo::addMember(Member m) {
-    auto it = _memberIndex.find(m.name);
-    if (it != _memberIndex.end()) {
-        _members[it->second] = std::move(m);
+    if (_memberIndex.count(m.name)) {
+        registrationError(_name + " lists the member \"" + m.name + "\" twice");
         return;
     }
     _memberIndex[m.name] = _members.size();
@@ -58,9 +62,8 @@ void ClassInfo::addMember(Member m) {
 
 void ClassInfo::addStatic(Member m) {
     m.isStatic = true;
-    auto it = _staticIndex.find(m.name);
-    if (it != _staticIndex.end()) {
-        _statics[it->second] = std::move(m);
+    if (_staticIndex.count(m.name)) {
+        registrationError(_name + " lists the static member \"" + m.name + "\" twice");
         return;
     }
     _staticIndex[m.name] = _statics.size();
@@ -71,6 +74,9 @@ namespace {
 
 struct Registry {
     std::map<std::string, std::unique_ptr<ClassInfo>> classes;
+    // Classes refused under a taken name: alive for their class's sake, not found by name.
+    std::vector<std::unique_ptr<ClassInfo>> refused;
+    std::vector<std::string> errors;
     std::vector<std::tuple<int, std::string, std::string, std::function<void()>>> inits;
     bool initialised = false;
 };
@@ -88,10 +94,19 @@ ClassInfo* findClass(const std::string& name) {
     return it == cls.end() ? nullptr : it->second.get();
 }
 
-ClassInfo& registerClass(const std::string& name, const ClassInfo* parent) {
-    auto& slot = registry().classes[name];
-    if (!slot) slot = std::make_unique<ClassInfo>(name, parent);
-    return *slot;
+ClassInfo& registerClass(const std::string& name, const ClassInfo* parent, const std::type_info* type,
+                         const std::type_info* baseType) {
+    Registry& r = registry();
+    auto& slot = r.classes[name];
+    if (!slot) {
+        slot = std::make_unique<ClassInfo>(name, parent, type, baseType);
+        return *slot;
+    }
+    const std::string first = slot->type() ? cppTypeName(*slot->type()) : "another class";
+    const std::string second = type ? cppTypeName(*type) : "another class";
+    registrationError("\"" + name + "\" is registered by two classes, " + first + " and " + second);
+    r.refused.push_back(std::make_unique<ClassInfo>(name, parent, type, baseType));
+    return *r.refused.back();
 }
 
 std::vector<const ClassInfo*> allClasses() {
@@ -100,11 +115,32 @@ std::vector<const ClassInfo*> allClasses() {
     return out;
 }
 
+void registrationError(std::string text) { registry().errors.push_back(std::move(text)); }
+
+const std::vector<std::string>& registrationErrors() { return registry().errors; }
+
+void checkRegistration() {
+    const auto& errors = registry().errors;
+    if (errors.empty()) return;
+    std::string text = "Class registration: " + errors.front();
+    for (std::size_t i = 1; i < errors.size(); ++i) text += "; " + errors[i];
+    throw Error(text);
+}
+
+std::string cppTypeName(const std::type_info& type) {
+    int status = 0;
+    char* readable = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string out = (status == 0 && readable) ? readable : type.name();
+    std::free(readable);
+    return out;
+}
+
 void registerStaticInit(int order, const std::string& name, std::function<void()> init, const char* source) {
     registry().inits.emplace_back(order, name, source ? source : "", std::move(init));
 }
 
 void initStatics() {
+    checkRegistration();
     Registry& r = registry();
     if (r.initialised) return;
     r.initialised = true;

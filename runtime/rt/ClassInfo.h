@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "rt/Dynamic.h"
@@ -28,10 +29,16 @@ struct Member {
 
 class ClassInfo {
 public:
-    ClassInfo(std::string name, const ClassInfo* parent) : _name(std::move(name)), _parent(parent) {}
+    ClassInfo(std::string name, const ClassInfo* parent, const std::type_info* type = nullptr,
+              const std::type_info* baseType = nullptr)
+        : _name(std::move(name)), _parent(parent), _type(type), _baseType(baseType) {}
 
     const std::string& name() const noexcept { return _name; }
     const ClassInfo* parent() const noexcept { return _parent; }
+    // The C++ class registered under this name and the base it names (BRIM_CLASS), which the
+    // parent's type must be; null for a class made by hand.
+    const std::type_info* type() const noexcept { return _type; }
+    const std::type_info* baseType() const noexcept { return _baseType; }
     bool isSubclassOf(const ClassInfo& other) const noexcept;  // true for the class itself
 
     // Instance members, looked up through the parents; statics of this class only.
@@ -42,6 +49,7 @@ public:
     std::vector<std::string> staticFieldNames() const;
     std::vector<std::string> staticMemberNames() const;
 
+    // A name this class already lists is refused (see registrationErrors); the first listing stays.
     void addMember(Member m);
     void addStatic(Member m);
 
@@ -51,16 +59,29 @@ public:
 private:
     std::string _name;
     const ClassInfo* _parent;
+    const std::type_info* _type;
+    const std::type_info* _baseType;
     std::vector<Member> _members;
     std::vector<Member> _statics;
     std::map<std::string, std::size_t> _memberIndex;
     std::map<std::string, std::size_t> _staticIndex;
 };
 
-// Registry of all classes by qualified name.
+// Registry of all classes by qualified name. A name taken by another class is refused (see
+// registrationErrors): the second class gets an entry of its own that findClass does not reach.
 ClassInfo* findClass(const std::string& name);
-ClassInfo& registerClass(const std::string& name, const ClassInfo* parent);
+ClassInfo& registerClass(const std::string& name, const ClassInfo* parent, const std::type_info* type = nullptr,
+                         const std::type_info* baseType = nullptr);
 std::vector<const ClassInfo*> allClasses();
+
+// Misuse found while classes register, before main: a member listed twice, a second class under a
+// taken name, more default values than parameters. Registration goes on, so every misuse is
+// found at once; checkRegistration() (run first by initStatics) raises them as one error.
+void registrationError(std::string text);
+// A C++ type's name as written in source ("com::brimlet::Entity").
+std::string cppTypeName(const std::type_info& type);
+const std::vector<std::string>& registrationErrors();
+void checkRegistration();
 
 // Static state, initialised once at start-up in one fixed order (by `order`, then by name, then by
 // source file for same-named classes), after every class has registered its name and before the

@@ -1,5 +1,7 @@
 #include "rt/DynamicObject.h"
 
+#include "rt/Reflect.h"
+
 namespace rt {
 
 BRIM_REFLECT(DynamicObject, "DynamicObject") { r.constructor<>(); }
@@ -45,12 +47,13 @@ std::vector<std::string> DynamicObject::names() const {
 }
 
 std::string DynamicObject::toString() const {
+    const std::vector<std::string> keys = names();
     std::string s = "{";
-    for (std::size_t i = 0; i < _fields.size(); ++i) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
         s += i ? ", " : " ";
-        s += _fields[i].first + " : " + _fields[i].second.toString();
+        s += keys[i] + " : " + get(keys[i]).toString();
     }
-    return s + (_fields.empty() ? "}" : " }");
+    return s + (keys.empty() ? "}" : " }");
 }
 
 }  // namespace rt

@@ -1,6 +1,8 @@
 #pragma once
 // A linked list of values: append, push to the front, clear, iterate, test for emptiness.
 
+#include <cstddef>
+#include <iterator>
 #include <list>
 
 namespace rt {
@@ -20,6 +22,13 @@ public:
                 return true;
             }
         return false;
+    }
+    // Puts [first, last) in place of `count` values from position `pos` (pos + count <= length()).
+    template <class It>
+    void replace(std::size_t pos, std::size_t count, It first, It last) {
+        auto at = std::next(_items.begin(), std::ptrdiff_t(pos));
+        at = _items.erase(at, std::next(at, std::ptrdiff_t(count)));
+        _items.insert(at, first, last);
     }
     auto begin() const { return _items.begin(); }
     auto end() const { return _items.end(); }

@@ -16,7 +16,7 @@ Object::~Object() {
 }
 
 ClassInfo& Object::staticClass() {
-    static ClassInfo& info = registerClass("Object", nullptr);
+    static ClassInfo& info = registerClass("Object", nullptr, &typeid(Object));
     return info;
 }
 

@@ -11,6 +11,19 @@ namespace rt {
 
 class ClassInfo;
 
+namespace detail {
+// Tags of the check that a class names its nearest registered base (BrimClass.h): a RegisteredFrom<C>
+// converts to the RegisteredAbove<X> of every class X but C itself.
+template <class C>
+struct RegisteredFrom {};
+template <class Self>
+struct RegisteredAbove {
+    template <class C>
+        requires(!std::is_same_v<C, Self>)
+    constexpr RegisteredAbove(RegisteredFrom<C>) noexcept {}
+};
+}  // namespace detail
+
 // Shared with weak references so they can tell when their object has gone.
 // The object holds one count on it until it dies, each weak link and bound method one more.
 struct WeakControl {
@@ -43,6 +56,9 @@ public:
     int refCount() const noexcept { return _refs; }
 
     WeakControl* weakControl() const;
+
+    // The root of the registered classes, for the base check of BRIM_CLASS.
+    friend Object* brimNearestRegistered(Object*, detail::RegisteredAbove<Object>);
 
 private:
     void destroy() const noexcept;

@@ -6,15 +6,6 @@
 
 namespace rt {
 
-namespace detail {
-Dynamic objectOf(std::vector<std::pair<std::string, Dynamic>> fields) {
-    auto o = make<DynamicObject>();
-    for (auto& [k, v] : fields) o->set(k, v);
-    return Dynamic(o);
-}
-Dynamic arrayOf(std::vector<Dynamic> items) { return Dynamic(make<Array>(std::move(items))); }
-}  // namespace detail
-
 namespace {
 
 const Member* instanceMember(const Dynamic& obj, const std::string& name, Object*& out) {

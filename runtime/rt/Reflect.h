@@ -9,17 +9,24 @@
 //        .field("_layer", &Entity::_layer)                          // private storage is fine
 //        .method("setHitbox", &Entity::setHitbox, {0, 0, 0, 0});    // defaults for missing or null args
 //   }
+//
+// A container member (std::vector, std::array, LinkedList, std::map, std::unordered_map) reads by
+// name as a live view of itself (ArrayView, MapView), and a write by name replaces its contents,
+// each element converted to the member's element type or refused with an error naming the member.
+// The class's own C++ code uses the container directly, as before.
+//
+// Misuse is refused: a base that is not the class's nearest registered one does not compile
+// (BrimClass.h); a member name listed twice, a class name taken twice and more default values than
+// parameters are errors that stop the program before its entry (ClassInfo.h, checkRegistration).
 
-#include <array>
-#include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "rt/BrimClass.h"
 #include "rt/ClassInfo.h"
 #include "rt/Convert.h"
 #include "rt/Error.h"
-#include "rt/LinkedList.h"
+#include "rt/MapView.h"
 #include "rt/Numbers.h"
 
 namespace rt {
@@ -49,80 +56,42 @@ Ref<Object> createInstance(const ClassInfo& cls, const Args& args);
 bool isObjectValue(const Dynamic& v);
 bool isArray(const Dynamic& v);
 
-namespace detail {
-Dynamic objectOf(std::vector<std::pair<std::string, Dynamic>> fields);  // a new DynamicObject
-Dynamic arrayOf(std::vector<Dynamic> items);                            // a new Array
-template <class K>
-std::string keyText(const K& k) {
-    if constexpr (std::is_same_v<K, std::string>) return k;
-    else return std::to_string(k);
-}
-template <class Map>
-Dynamic mapSnapshot(const Map& m) {
-    std::vector<std::pair<std::string, Dynamic>> fields;
-    fields.reserve(m.size());
-    for (const auto& [k, v] : m) fields.emplace_back(keyText(k), Conv<Bare<decltype(v)>>::to(v));
-    return objectOf(std::move(fields));
-}
-}  // namespace detail
+// Marks a container member read-only by name: it reads as a live view still, and a write or a
+// change through the view raises an error naming it. For a container the class keeps in step with
+// other state of its own (intrusive links, counts, parallel arrays), which a replacement would break.
+struct ReadOnly {};
+inline constexpr ReadOnly readOnly{};
 
-// Containers read by name as snapshots: a map as an anonymous object keyed by the key's text, a
-// vector, a fixed array or a linked list as an array. They take no writes by name.
-template <class K, class V, class C, class A>
-struct Conv<std::map<K, V, C, A>> {
-    static Dynamic to(const std::map<K, V, C, A>& m) { return detail::mapSnapshot(m); }
-};
-template <class K, class V, class H, class E, class A>
-struct Conv<std::unordered_map<K, V, H, E, A>> {
-    static Dynamic to(const std::unordered_map<K, V, H, E, A>& m) { return detail::mapSnapshot(m); }
-};
-namespace detail {
-template <class V, class Seq>
-Dynamic arraySnapshot(const Seq& v, std::size_t size) {
-    std::vector<Dynamic> items;
-    items.reserve(size);
-    for (const V& x : v) items.push_back(Conv<V>::to(x));
-    return arrayOf(std::move(items));
-}
-}  // namespace detail
-template <class V, class A>
-struct Conv<std::vector<V, A>> {
-    static Dynamic to(const std::vector<V, A>& v) { return detail::arraySnapshot<V>(v, v.size()); }
-};
-template <class V, std::size_t N>
-struct Conv<std::array<V, N>> {
-    static Dynamic to(const std::array<V, N>& v) { return detail::arraySnapshot<V>(v, N); }
-};
-
-template <class V>
-struct Conv<LinkedList<V>> {
-    static Dynamic to(const LinkedList<V>& l) { return detail::arraySnapshot<V>(l, std::size_t(l.length())); }
-};
-
-// Whether a member of type V can be written by name: not a constant, not a snapshot, and not a
-// plain pointer (a link that does not own its object; one written by name would dangle).
+// Whether a scalar member of type V can be written by name: not a constant, and not a plain
+// pointer (a link that does not own its object; one written by name would dangle).
 template <class V>
 inline constexpr bool writableByName =
     !std::is_const_v<V> && !std::is_pointer_v<V> && requires(const Dynamic& d) { Conv<V>::from(d); };
+
+namespace detail {
+// A function of no parameters that returns a container by reference (a getter of the container
+// itself): by name it gives a view that calls it again on each access.
+template <class F>
+inline constexpr bool returnsContainer =
+    MethodTraits<F>::arity == 0 && std::is_lvalue_reference_v<typename MethodTraits<F>::Result> &&
+    isContainer<Bare<typename MethodTraits<F>::Result>>;
+}  // namespace detail
 
 template <class T>
 class ClassBuilder {
 public:
     explicit ClassBuilder(ClassInfo& info) : _info(info) {}
 
-    // Plain storage; read-only by name unless writableByName (writes then do nothing).
+    // Plain storage. A scalar is read-only by name unless writableByName (writes then do nothing);
+    // a container reads as a live view and a write replaces its contents.
     template <class V>
     ClassBuilder& field(const std::string& name, V T::*ptr) {
-        using C = Conv<std::remove_cv_t<V>>;
-        Member m;
-        m.name = name;
-        m.getField = m.get = [ptr](Object* o) { return C::to(static_cast<T*>(o)->*ptr); };
-        if constexpr (writableByName<V>) {
-            m.setField = m.set = [ptr](Object* o, const Dynamic& v) { static_cast<T*>(o)->*ptr = C::from(v); };
-            setNumber(m, ptr);
-        }
-        _info.addMember(std::move(m));
-        return *this;
+        return addField(name, ptr, false);
+    }
+    template <class V>
+    ClassBuilder& field(const std::string& name, V T::*ptr, ReadOnly) {
+        static_assert(detail::isContainer<std::remove_cv_t<V>>, "readOnly marks container members");
+        return addField(name, ptr, true);
     }
 
     // A property without storage of its own under this name; `setter` may be null (read-only).
@@ -136,6 +105,7 @@ public:
     // A property whose storage has the same name: a field write sets `storage` without the setter.
     template <class G, class S, class V>
     ClassBuilder& property(const std::string& name, G getter, S setter, V T::*storage) {
+        static_assert(!detail::isContainer<std::remove_cv_t<V>>, "a container's storage is a field of its own");
         Member m = accessor(name, getter, setter);
         m.getField = [storage](Object* o) { return Conv<V>::to(static_cast<T*>(o)->*storage); };
         m.setField = [storage](Object* o, const Dynamic& v) { static_cast<T*>(o)->*storage = Conv<V>::from(v); };
@@ -152,29 +122,57 @@ public:
         return *this;
     }
 
+    // A map kept in another form than the one by name, read as a live read-only view of `map` that
+    // shows each value through `project`.
     template <class M>
-    ClassBuilder& method(const std::string& name, M fn, Args defaults = {}) {
+    ClassBuilder& projectedMap(const std::string& name, M T::*map,
+                               typename MapView<M, true>::Projection project) {
+        auto info = viewInfo(name, true);
         Member m;
         m.name = name;
-        m.isMethod = true;
-        m.call = [fn, defaults](Object* o, const Args& a) { return invokeMethod(static_cast<T*>(o), fn, a, defaults); };
-        m.get = [fn, defaults](Object* o) { return Dynamic(Function::bind(static_cast<T*>(o), fn, defaults)); };
+        m.getField = m.get = [map, info, project](Object* o) {
+            T* t = static_cast<T*>(o);
+            return Dynamic(make<MapView<M, true>>(Ref<Object>(o), [t, map] { return &(t->*map); }, info, project));
+        };
+        m.setField = m.set = [info](Object*, const Dynamic&) { detail::refuseWrite(*info); };
         _info.addMember(std::move(m));
         return *this;
     }
 
-    // A static variable; read-only by name unless writableByName (a constant is not).
-    template <class V>
-    ClassBuilder& staticField(const std::string& name, V* ptr) {
-        using C = Conv<std::remove_cv_t<V>>;
+    template <class M>
+    ClassBuilder& method(const std::string& name, M fn, Args defaults = {}) {
+        checkDefaults(name, defaults.size(), detail::MethodTraits<M>::arity);
         Member m;
         m.name = name;
-        m.isStatic = true;
-        m.getField = m.get = [ptr](Object*) { return C::to(*ptr); };
-        if constexpr (writableByName<V>)
-            m.setField = m.set = [ptr](Object*, const Dynamic& v) { *ptr = C::from(v); };
-        _info.addStatic(std::move(m));
+        m.isMethod = true;
+        if constexpr (detail::returnsContainer<M>) {
+            auto info = viewInfo(name, false);
+            m.call = [fn, info](Object* o, const Args&) { return resultView(static_cast<T*>(o), fn, info); };
+            m.get = [fn, info](Object* o) {
+                // Like a bound method, it does not keep its object alive.
+                WeakRef<T> self(static_cast<T*>(o));
+                return Dynamic(Function::of([self, fn, info](const Args&) {
+                    T* t = self.get();
+                    return t ? resultView(t, fn, info) : Dynamic();
+                }));
+            };
+        } else {
+            m.call = [fn, defaults](Object* o, const Args& a) { return invokeMethod(static_cast<T*>(o), fn, a, defaults); };
+            m.get = [fn, defaults](Object* o) { return Dynamic(Function::bind(static_cast<T*>(o), fn, defaults)); };
+        }
+        _info.addMember(std::move(m));
         return *this;
+    }
+
+    // A static variable; as field(), for a static.
+    template <class V>
+    ClassBuilder& staticField(const std::string& name, V* ptr) {
+        return addStaticField(name, ptr, false);
+    }
+    template <class V>
+    ClassBuilder& staticField(const std::string& name, V* ptr, ReadOnly) {
+        static_assert(detail::isContainer<std::remove_cv_t<V>>, "readOnly marks container members");
+        return addStaticField(name, ptr, true);
     }
 
     // `getter` is a static function or null (write-only); `setter` a static function of one argument,
@@ -184,7 +182,7 @@ public:
         Member m;
         m.name = name;
         m.isStatic = true;
-        if constexpr (!std::is_null_pointer_v<G>) m.get = [getter](Object*) { return invokeFunction(getter, {}); };
+        if constexpr (!std::is_null_pointer_v<G>) m.get = staticGetter(name, getter);
         if constexpr (!std::is_null_pointer_v<S>)
             m.set = [setter](Object*, const Dynamic& v) { invokeFunction(setter, Args{v}); };
         _info.addStatic(std::move(m));
@@ -199,26 +197,33 @@ public:
         Member m;
         m.name = name;
         m.isStatic = true;
-        m.get = [getter](Object*) { return invokeFunction(getter, {}); };
+        m.get = staticGetter(name, getter);
         _info.addStatic(std::move(m));
         return *this;
     }
 
     template <class F>
     ClassBuilder& staticMethod(const std::string& name, F* fn, Args defaults = {}) {
+        checkDefaults(name, defaults.size(), detail::MethodTraits<F*>::arity);
         Member m;
         m.name = name;
         m.isStatic = true;
         m.isMethod = true;
-        m.call = [fn, defaults](Object*, const Args& a) { return invokeFunction(fn, a, defaults); };
-        if constexpr (std::is_same_v<F, double(double)>) {
-            // Float -> Float functions (ease functions) are called per step: give them the unboxed path.
-            if (defaults.empty()) m.get = [fn](Object*) { return Dynamic(Function::ofFloat(fn)); };
+        if constexpr (detail::returnsContainer<F*>) {
+            auto get = staticGetter(name, fn);
+            m.call = [get](Object*, const Args&) { return get(nullptr); };
+            m.get = [get](Object*) { return Dynamic(Function::of([get](const Args&) { return get(nullptr); })); };
+        } else {
+            m.call = [fn, defaults](Object*, const Args& a) { return invokeFunction(fn, a, defaults); };
+            if constexpr (std::is_same_v<F, double(double)>) {
+                // Float -> Float functions (ease functions) are called per step: give them the unboxed path.
+                if (defaults.empty()) m.get = [fn](Object*) { return Dynamic(Function::ofFloat(fn)); };
+            }
+            if (!m.get)
+                m.get = [fn, defaults](Object*) {
+                    return Dynamic(Function::of([fn, defaults](const Args& a) { return invokeFunction(fn, a, defaults); }));
+                };
         }
-        if (!m.get)
-            m.get = [fn, defaults](Object*) {
-                return Dynamic(Function::of([fn, defaults](const Args& a) { return invokeFunction(fn, a, defaults); }));
-            };
         _info.addStatic(std::move(m));
         return *this;
     }
@@ -238,6 +243,7 @@ public:
     // arguments take `defaults` (lined up with the last parameters).
     template <class... P>
     ClassBuilder& constructor(Args defaults = {}) {
+        checkDefaults("new", defaults.size(), sizeof...(P));
         _info.factory = [defaults](const Args& a) -> Ref<Object> {
             return createWith<P...>(a, defaults, std::index_sequence_for<P...>{});
         };
@@ -245,6 +251,92 @@ public:
     }
 
 private:
+    template <class V>
+    ClassBuilder& addField(const std::string& name, V T::*ptr, bool refuseWrites) {
+        using B = std::remove_cv_t<V>;
+        Member m;
+        m.name = name;
+        if constexpr (detail::isContainer<B>) {
+            auto info = viewInfo(name, refuseWrites || std::is_const_v<V> || !detail::storable<B>);
+            m.getField = m.get = [ptr, info](Object* o) {
+                T* t = static_cast<T*>(o);
+                return detail::viewOf<B>(Ref<Object>(o), [t, ptr] { return const_cast<B*>(&(t->*ptr)); }, info);
+            };
+            m.setField = m.set = [ptr, info](Object* o, const Dynamic& v) {
+                replaceContents(const_cast<B&>(static_cast<T*>(o)->*ptr), v, *info);
+            };
+        } else {
+            m.getField = m.get = [ptr](Object* o) { return Conv<B>::to(static_cast<T*>(o)->*ptr); };
+            if constexpr (writableByName<V>) {
+                m.setField = m.set = [ptr](Object* o, const Dynamic& v) { static_cast<T*>(o)->*ptr = Conv<B>::from(v); };
+                setNumber(m, ptr);
+            }
+        }
+        _info.addMember(std::move(m));
+        return *this;
+    }
+
+    template <class V>
+    ClassBuilder& addStaticField(const std::string& name, V* ptr, bool refuseWrites) {
+        using B = std::remove_cv_t<V>;
+        Member m;
+        m.name = name;
+        m.isStatic = true;
+        if constexpr (detail::isContainer<B>) {
+            auto info = viewInfo(name, refuseWrites || std::is_const_v<V> || !detail::storable<B>);
+            B* at = const_cast<B*>(ptr);
+            m.getField = m.get = [at, info](Object*) { return detail::viewOf<B>(nullptr, [at] { return at; }, info); };
+            m.setField = m.set = [at, info](Object*, const Dynamic& v) { replaceContents(*at, v, *info); };
+        } else {
+            m.getField = m.get = [ptr](Object*) { return Conv<B>::to(*ptr); };
+            if constexpr (writableByName<V>)
+                m.setField = m.set = [ptr](Object*, const Dynamic& v) { *ptr = Conv<B>::from(v); };
+        }
+        _info.addStatic(std::move(m));
+        return *this;
+    }
+
+    // A write by name of a whole container: every element converted first, so a wrong one changes nothing.
+    template <class B>
+    static void replaceContents(B& target, const Dynamic& v, const detail::ViewInfo& info) {
+        if constexpr (!detail::storable<B>) {
+            detail::refuseWrite(info);
+        } else {
+            if (info.readOnly) detail::refuseWrite(info);
+            target = detail::containerFrom<B>(v, info);
+        }
+    }
+
+    template <class F>
+    static Dynamic resultView(T* t, F fn, const detail::ViewInfoRef& info) {
+        using B = Bare<typename detail::MethodTraits<F>::Result>;
+        return detail::viewOf<B>(Ref<Object>(t), [t, fn] { return const_cast<B*>(&(t->*fn)()); }, info);
+    }
+
+    // A static getter's value by name: a view when it hands out a container of its own.
+    template <class G>
+    std::function<Dynamic(Object*)> staticGetter(const std::string& name, G getter) {
+        if constexpr (detail::returnsContainer<G>) {
+            using B = Bare<typename detail::MethodTraits<G>::Result>;
+            auto info = viewInfo(name, !detail::storable<B>);
+            return [getter, info](Object*) {
+                return detail::viewOf<B>(nullptr, [getter] { return const_cast<B*>(&getter()); }, info);
+            };
+        } else {
+            return [getter](Object*) { return invokeFunction(getter, {}); };
+        }
+    }
+
+    detail::ViewInfoRef viewInfo(const std::string& name, bool refuseWrites) const {
+        return std::make_shared<const detail::ViewInfo>(detail::ViewInfo{_info.name() + "." + name, refuseWrites});
+    }
+
+    void checkDefaults(const std::string& name, std::size_t given, std::size_t arity) const {
+        if (given > arity)
+            registrationError(_info.name() + "." + name + " has " + std::to_string(given) + " default values for " +
+                              std::to_string(arity) + (arity == 1 ? " parameter" : " parameters"));
+    }
+
     // The unboxed field write of Float and Int storage, converting as Conv does.
     template <class V>
     static void setNumber(Member& m, V T::*ptr) {
@@ -258,7 +350,13 @@ private:
     Member accessor(const std::string& name, G getter, S setter) {
         Member m;
         m.name = name;
-        m.get = [getter](Object* o) { return invokeMethod(static_cast<T*>(o), getter, {}); };
+        if constexpr (detail::returnsContainer<G>) {
+            // A getter of the container itself gives the container, not a copy.
+            auto info = viewInfo(name, !detail::storable<Bare<typename detail::MethodTraits<G>::Result>>);
+            m.get = [getter, info](Object* o) { return resultView(static_cast<T*>(o), getter, info); };
+        } else {
+            m.get = [getter](Object* o) { return invokeMethod(static_cast<T*>(o), getter, {}); };
+        }
         if constexpr (!std::is_null_pointer_v<S>)
             m.set = [setter](Object* o, const Dynamic& v) { invokeMethod(static_cast<T*>(o), setter, Args{v}); };
         return m;
@@ -281,33 +379,20 @@ private:
 
 }  // namespace rt
 
-// In the class body: declares the class's registry entry, its trace name and its member list, and
-// leaves the body in `public:`.
-#define BRIM_CLASS(Cls, Base)                                                              \
-public:                                                                                    \
-    using Super = Base;                                                                    \
-    static ::rt::ClassInfo& staticClass();                                                 \
-    const ::rt::ClassInfo& classInfo() const override { return staticClass(); }            \
-    static const char* brimTraceClassName() { return staticClass().name().c_str(); }      \
-                                                                                           \
-private:                                                                                   \
-    static void brimReflect(::rt::ClassBuilder<Cls>& r);                                   \
-                                                                                           \
-public:
-
 // In the source file, inside the class's namespace, followed by the member list's body using `r`.
-#define BRIM_REFLECT(Cls, QualifiedName)                                                            \
-    ::rt::ClassInfo& Cls::staticClass() {                                                           \
-        /* Prefixed names: a class's own members may be called info or b. */                        \
-        static ::rt::ClassInfo* brimInfo = [] {                                                     \
-            ::rt::ClassInfo& brimClass = ::rt::registerClass(QualifiedName, &Super::staticClass()); \
-            ::rt::ClassBuilder<Cls> brimBuilder(brimClass);                                         \
-            brimReflect(brimBuilder);                                                               \
-            return &brimClass;                                                                      \
-        }();                                                                                        \
-        return *brimInfo;                                                                           \
-    }                                                                                               \
-    [[maybe_unused]] static const ::rt::ClassInfo& brimRegistered_##Cls = Cls::staticClass(); \
+#define BRIM_REFLECT(Cls, QualifiedName)                                                              \
+    ::rt::ClassInfo& Cls::staticClass() {                                                             \
+        /* Prefixed names: a class's own members may be called info or b. */                          \
+        static ::rt::ClassInfo* brimInfo = [] {                                                       \
+            ::rt::ClassInfo& brimClass =                                                              \
+                ::rt::registerClass(QualifiedName, &Super::staticClass(), &typeid(Cls), &typeid(Super)); \
+            ::rt::ClassBuilder<Cls> brimBuilder(brimClass);                                           \
+            brimReflect(brimBuilder);                                                                 \
+            return &brimClass;                                                                        \
+        }();                                                                                          \
+        return *brimInfo;                                                                             \
+    }                                                                                                 \
+    [[maybe_unused]] static const ::rt::ClassInfo& brimRegistered_##Cls = Cls::staticClass();         \
     void Cls::brimReflect([[maybe_unused]] ::rt::ClassBuilder<Cls>& r)
 
 // Static state of a class, run by rt::initStatics() in `order`.

@@ -34,17 +34,17 @@ TEST(BrimLog, ForwardsToTheConsoleOnlyWhenOneExists) {
     ASSERT_EQ(Brim::get_console(), console);
     Brim::log("a", 1);
     ASSERT_TRUE(console->logged);
-    EXPECT_EQ(console->logged->items, (rt::Args{"a", 1}));
+    EXPECT_EQ(console->logged->values(), (rt::Args{"a", 1}));
     Brim::watch("x", "y", "z");
     ASSERT_TRUE(console->watched);
-    EXPECT_EQ(console->watched->items, (rt::Args{"x", "y", "z"}));
+    EXPECT_EQ(console->watched->values(), (rt::Args{"x", "y", "z"}));
 
     // By name too, as game code reaches them.
     rt::getStatic(Brim::staticClass(), "log").asFunction()(2.5);
-    EXPECT_EQ(console->logged->items, (rt::Args{2.5}));
+    EXPECT_EQ(console->logged->values(), (rt::Args{2.5}));
     Brim::log();
     EXPECT_EQ(console->logCalls, 3);
-    EXPECT_TRUE(console->logged->items.empty());
+    EXPECT_TRUE(console->logged->empty());
     EXPECT_EQ(console->watchCalls, 1);
     Brim::resetState();
 }

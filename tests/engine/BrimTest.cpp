@@ -96,7 +96,7 @@ TEST_F(BrimTest, ListHelpersFollowTheirOptionsAndStayInRange) {
 
     auto list = arr({1, 2, 3});
     Brim::clear(list);
-    EXPECT_EQ(list->items.size(), 0u);
+    EXPECT_EQ(list->size(), 0u);
 }
 
 TEST_F(BrimTest, GeneratorIsTheMultiplicativeCongruentialOne) {
@@ -144,7 +144,7 @@ TEST_F(BrimTest, ChooseAndShuffleAdvanceTheGeneratorAsStated) {
     Brim::set_randomSeed(99);
     Brim::shuffle(a);
     std::vector<int> got;
-    for (auto& v : a->items) got.push_back(v.asInt());
+    for (auto& v : a->values()) got.push_back(v.asInt());
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (std::vector<int>{1, 2, 3, 4, 5}));
 }

@@ -111,9 +111,9 @@ TEST_F(CollisionTest, CollideFindsTheNewestOfTheTypeAndNeverItself) {
 
     auto into = rt::make<rt::Array>();
     self->collideInto("t", 0, 0, into);
-    ASSERT_EQ(into->items.size(), 2u);
-    EXPECT_EQ(into->items[0].as<Entity>(), older);
-    EXPECT_EQ(into->items[1].as<Entity>(), newer);
+    ASSERT_EQ(into->size(), 2u);
+    EXPECT_EQ(into->get(0).as<Entity>(), older);
+    EXPECT_EQ(into->get(1).as<Entity>(), newer);
 }
 
 TEST_F(CollisionTest, NothingCollidesOutOfASceneWhenNotCollidableOrWithoutArea) {
@@ -145,8 +145,8 @@ TEST_F(CollisionTest, CollideTypesTriesTypesInOrder) {
 
     auto into = rt::make<rt::Array>();
     self->collideTypesInto(rt::make<rt::Array>(std::vector<rt::Dynamic>{"b", "a"}), 0, 0, into);
-    ASSERT_EQ(into->items.size(), 2u);
-    EXPECT_EQ(into->items[0].as<Entity>(), b);
+    ASSERT_EQ(into->size(), 2u);
+    EXPECT_EQ(into->get(0).as<Entity>(), b);
     EXPECT_EQ(rt::callMethod(self, "collide", {"a", 0, 0}).as<Entity>(), a);
 }
 

@@ -90,7 +90,7 @@ protected:
     }
     // The engine's timing state, by name.
     double field(const std::string& name) const { return rt::getField(engine, name).asFloat(); }
-    rt::Args frameList() const { return rt::getField(engine, "_frameList").as<rt::Array>()->items; }
+    rt::Args frameList() const { return rt::getField(engine, "_frameList").as<rt::Array>()->values(); }
     nme::backend::HeadlessBackend* clock = nullptr;
     double now = 1000;
     rt::Ref<CountingEngine> engine;

@@ -76,7 +76,7 @@ inline rt::Dynamic entryOf(const rt::Dynamic& obj, const std::string& member, in
 }
 inline rt::Args itemsOf(const rt::Dynamic& obj, const std::string& member) {
     auto array = rt::getProperty(obj, member).as<rt::Array>();
-    return array ? array->items : rt::Args();
+    return array ? array->values() : rt::Args();
 }
 
 // A fresh headless platform of the given window size; the clock starts at `startMs`.

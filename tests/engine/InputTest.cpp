@@ -47,8 +47,7 @@ protected:
     static rt::Dynamic internal(const std::string& name) { return rt::getStatic(Input::staticClass(), name); }
     static std::vector<int> recorded(const std::string& name) {
         std::vector<int> out;
-        auto snapshot = internal(name).as<rt::Array>();  // kept alive while the loop reads it
-        for (const rt::Dynamic& v : snapshot->items) out.push_back(v.asInt());
+        for (const rt::Dynamic& v : internal(name).as<rt::Array>()->values()) out.push_back(v.asInt());
         return out;
     }
 
@@ -132,7 +131,7 @@ TEST_F(InputTest, AutoRepeatCountsOnceButTypesEachTime) {
     deliver();
     EXPECT_EQ(internal("_keyNum"), rt::Dynamic(1));
     EXPECT_EQ(internal("_pressNum"), rt::Dynamic(1));
-    EXPECT_EQ(internal("_key").as<rt::Array>()->items[Key::A], rt::Dynamic(true));
+    EXPECT_EQ(internal("_key").as<rt::Array>()->get(Key::A), rt::Dynamic(true));
     EXPECT_EQ(Input::lastKey, Key::A);
     EXPECT_EQ(Input::keyString, "AAA");
 }
@@ -165,7 +164,7 @@ TEST_F(InputTest, NamedControls) {
     endStep();
 
     // The control keeps the caller's array: changing it changes the control.
-    arrows->items[1] = Key::UP;
+    arrows->set(1, Key::UP);
     EXPECT_FALSE(Input::check("move"));
     arrows->push(Key::RIGHT);
     EXPECT_TRUE(Input::check("move"));

@@ -62,7 +62,7 @@ using scenequerytest::Spark;
 
 std::vector<Entity*> entities(const rt::Ref<rt::Array>& a) {
     std::vector<Entity*> out;
-    for (const rt::Dynamic& v : a->items) out.push_back(v.as<Entity>().get());
+    for (const rt::Dynamic& v : a->values()) out.push_back(v.as<Entity>().get());
     return out;
 }
 
@@ -238,8 +238,8 @@ TEST_F(SceneQueryTest, LookupsAndCounts) {
     auto all = rt::make<rt::Array>();
     all->push(1);  // appended after what is there
     scene->getAll(all);
-    ASSERT_EQ(all->items.size(), 5u);
-    EXPECT_EQ(all->items[1].as<Entity>(), spark);  // newest first
+    ASSERT_EQ(all->size(), 5u);
+    EXPECT_EQ(all->get(1).as<Entity>(), spark);  // newest first
     auto bars = rt::make<rt::Array>();
     scene->getClass(Bar::staticClass(), bars);
     EXPECT_EQ(entities(bars), (std::vector<Entity*>{spark.get(), bar.get()}));
@@ -287,7 +287,7 @@ TEST_F(SceneQueryTest, PointAndRectQueries) {
     EXPECT_EQ(entities(into), (std::vector<Entity*>{later.get(), front.get(), back.get()}));
     into = rt::make<rt::Array>();
     scene->collideRectInto("t", -5, -5, 5, 5, into);
-    EXPECT_EQ(into->items.size(), 3u);
+    EXPECT_EQ(into->size(), 3u);
 
     auto circle = rt::make<rt::Array>();
     auto far = add(3, 4, 1, 1, "c");

@@ -305,7 +305,7 @@ TEST_F(SceneTest, QueuesAndGettersAreReachableByName) {
     auto queued = [&](const char* name) {
         std::vector<rt::Object*> out;
         auto queue = rt::getField(scene, name).as<rt::Array>();
-        for (const rt::Dynamic& v : queue->items) out.push_back(v.asObject().get());
+        for (const rt::Dynamic& v : queue->values()) out.push_back(v.asObject().get());
         return out;
     };
     EXPECT_EQ(queued("_add"), (std::vector<rt::Object*>{a.get(), b.get()}));

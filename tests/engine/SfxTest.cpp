@@ -86,7 +86,8 @@ protected:
     static std::size_t listed(const std::string& type, const rt::Ref<Sfx>& s) {
         auto playing = entry("_typePlaying", type).as<rt::Array>();
         if (!playing) return 0;
-        return std::size_t(std::count(playing->items.begin(), playing->items.end(), rt::Dynamic(s)));
+        const rt::Args values = playing->values();
+        return std::size_t(std::count(values.begin(), values.end(), rt::Dynamic(s)));
     }
     static rt::Ref<nme::media::SoundChannel> channel(const rt::Ref<Sfx>& s) {
         return rt::getField(s, "_channel").as<nme::media::SoundChannel>();

@@ -58,7 +58,7 @@ std::string text(const rt::Ref<Console>& c, const std::string& name) {
 std::vector<Entity*> entities(const rt::Ref<Console>& c, const std::string& list) {
     std::vector<Entity*> out;
     if (auto a = field(c, list).as<rt::Array>())
-        for (const auto& v : a->items) out.push_back(v.as<Entity>().get());
+        for (const auto& v : a->values()) out.push_back(v.as<Entity>().get());
     return out;
 }
 std::vector<std::string> lines(const std::string& s) {
@@ -453,7 +453,7 @@ TEST(ConsoleGame, LogScrollsByDraggingTheBar) {
     auto expectFrom = [&](int first) {
         auto l = shown();
         ASSERT_EQ(l.size(), 44u);
-        for (int i = 0; i < 44; ++i) EXPECT_EQ(l[std::size_t(i)], log->items[std::size_t(first + i)].toString());
+        for (int i = 0; i < 44; ++i) EXPECT_EQ(l[std::size_t(i)], log->get(std::size_t(first + i)).toString());
     };
     expectFrom(0);
 
@@ -499,11 +499,11 @@ TEST(ConsoleGame, TraceLinesGoToTheLogOnceEnabled) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, "Main(12): hi\n");
     auto log = field(c, "LOG").as<rt::Array>();
-    EXPECT_EQ(log->items.back().toString(), "Main(12): hi");
+    EXPECT_EQ(log->values().back().toString(), "Main(12): hi");
     EXPECT_EQ(text(c, "_logReadText1"), "Main(12): hi");
     // A message with line ends stays one entry.
     rt::trace("a\nb", rt::PosInfo{"Main", 13, "Main", "main"});
-    EXPECT_EQ(field(c, "LOG").as<rt::Array>()->items.back().toString(), "Main(13): a\nb");
+    EXPECT_EQ(field(c, "LOG").as<rt::Array>()->values().back().toString(), "Main(13): a\nb");
 }
 
 // ---- Selection, dragging and panning ------------------------------------------------------------
@@ -668,8 +668,8 @@ TEST(ConsoleGame, LayerListShowsTheLayersInUseAndClicksDimThem) {
     auto& c = g.console;
     auto layers = field(c, "LAYER_LIST").as<rt::Array>();
     ASSERT_EQ(layers->get_length(), 2);
-    EXPECT_EQ(layers->items[0].asInt(), 0);
-    EXPECT_EQ(layers->items[1].asInt(), 10);
+    EXPECT_EQ(layers->get(0).asInt(), 0);
+    EXPECT_EQ(layers->get(1).asInt(), 10);
     auto list = part<com::brimlet::debug::LayerList>(c, "_layerList");
     EXPECT_TRUE(list->get_visible());
     std::vector<com::brimlet::debug::Label*> labels;

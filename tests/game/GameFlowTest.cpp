@@ -300,9 +300,9 @@ TEST(Run, TimelineOfAPlayerWhoNeverLoses) {
     // Bars come back from the pool and are listed once per spawn.
     EXPECT_EQ(run->dooms->get_length(), spawns);
     std::set<const rt::Object*> distinct;
-    for (auto& d : run->dooms->items) distinct.insert(d.asObject().get());
+    for (auto& d : run->dooms->values()) distinct.insert(d.asObject().get());
     EXPECT_LT(distinct.size(), std::size_t(spawns)) << "no bar was reused from the pool";
-    for (auto& d : run->dooms->items) EXPECT_EQ(d.as<Doom>()->speed, 1000);
+    for (auto& d : run->dooms->values()) EXPECT_EQ(d.as<Doom>()->speed, 1000);
 }
 
 TEST(Run, CursorAndBarPlacement) {
@@ -443,7 +443,7 @@ TEST_P(Loss, SavesABetterScoreThenTauntsAndReturnsToTheTitle) {
     ASSERT_TRUE(run->deathText);
     auto taunt = textOf(run->deathText);
     EXPECT_NE(std::find(kTaunts.begin(), kTaunts.end(), taunt), kTaunts.end()) << taunt;
-    for (auto& d : run->dooms->items) EXPECT_EQ(d.as<Doom>()->speed, 0);
+    for (auto& d : run->dooms->values()) EXPECT_EQ(d.as<Doom>()->speed, 0);
     EXPECT_FALSE(run->music->get_playing());
     auto& mixer = g.app.platform().mixer();
     EXPECT_EQ(mixer.activeVoices(), 1) << "the loss sound, and nothing else";

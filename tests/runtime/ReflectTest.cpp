@@ -288,7 +288,7 @@ TEST(ReflectPrivate, PrivateMembersLinksAndAccessorsByName) {
     // A computed member is read-only and brings no get_ method of its own.
     auto history = rt::getProperty(d, "_history").as<rt::Array>();
     ASSERT_TRUE(history);
-    EXPECT_EQ(history->items, (std::vector<Dynamic>{4, 5}));
+    EXPECT_EQ(history->values(), (std::vector<Dynamic>{4, 5}));
     EXPECT_FALSE(rt::hasField(d, "get__history"));
     EXPECT_FALSE(rt::hasField(d, "set__next"));
 }
@@ -402,8 +402,8 @@ TEST(ReflectArray, ArrayMembersByName) {
     // Clearing an array as code by name does: splice(0, length).
     auto removed = rt::callMethod(v, "splice", {0, rt::getProperty(v, "length")}).as<rt::Array>();
     ASSERT_TRUE(removed);
-    EXPECT_EQ(removed->items.size(), 4u);
-    EXPECT_TRUE(a->items.empty());
+    EXPECT_EQ(removed->size(), 4u);
+    EXPECT_TRUE(a->empty());
 }
 
 TEST(ReflectArray, SpliceClampsItsRange) {

@@ -463,16 +463,18 @@ rt::Array* arrayOf(const rt::Dynamic& v) { return dynamic_cast<rt::Array*>(v.asO
 rt::Dynamic Brim::choose(const rt::Dynamic& list) {
     double r = get_random();
     rt::Array* a = arrayOf(list);
-    if (!a || a->items.empty()) return {};
-    return a->items[std::size_t(rt::toInt(r * double(a->items.size())))];
+    if (!a || a->empty()) return {};
+    return a->get(std::size_t(rt::toInt(r * double(a->size()))));
 }
 
 void Brim::shuffle(const rt::Dynamic& list) {
     rt::Array* a = arrayOf(list);
     if (!a) return;
-    for (int i = int(a->items.size()) - 1; i > 0; --i) {
+    for (int i = a->get_length() - 1; i > 0; --i) {
         int j = rt::toInt(get_random() * (i + 1));
-        std::swap(a->items[i], a->items[j]);
+        const rt::Dynamic at = a->get(std::size_t(i));
+        a->set(std::size_t(i), a->get(std::size_t(j)));
+        a->set(std::size_t(j), at);
     }
 }
 
@@ -483,18 +485,18 @@ int Brim::indexOf(const rt::Dynamic& list, const rt::Dynamic& value) {
 
 rt::Dynamic Brim::next(const rt::Dynamic& current, const rt::Dynamic& options, bool loop) {
     rt::Array* a = arrayOf(options);
-    if (!a || a->items.empty()) return {};
-    int n = int(a->items.size()), i = a->indexOf(current);
+    if (!a || a->empty()) return {};
+    int n = a->get_length(), i = a->indexOf(current);
     int k = loop ? (i + 1) % n : std::min(i + 1, n - 1);
-    return (k >= 0 && k < n) ? a->items[k] : rt::Dynamic();
+    return (k >= 0 && k < n) ? a->get(std::size_t(k)) : rt::Dynamic();
 }
 
 rt::Dynamic Brim::prev(const rt::Dynamic& current, const rt::Dynamic& options, bool loop) {
     rt::Array* a = arrayOf(options);
-    if (!a || a->items.empty()) return {};
-    int n = int(a->items.size()), i = a->indexOf(current);
+    if (!a || a->empty()) return {};
+    int n = a->get_length(), i = a->indexOf(current);
     int k = loop ? (i - 1 + n) % n : std::max(i - 1, 0);
-    return (k >= 0 && k < n) ? a->items[k] : rt::Dynamic();
+    return (k >= 0 && k < n) ? a->get(std::size_t(k)) : rt::Dynamic();
 }
 
 rt::Dynamic Brim::swap(const rt::Dynamic& current, const rt::Dynamic& a, const rt::Dynamic& b) {
@@ -506,14 +508,14 @@ void Brim::clear(const rt::Dynamic& array) {
 }
 
 rt::Ref<rt::Array> Brim::frames(int from, int to, int skip) {
-    auto out = rt::make<rt::Array>();
+    std::vector<rt::Dynamic> out;
     // A negative skip would give a step of 0 or less and never reach the end.
     long long step = skip < 0 ? 1 : static_cast<long long>(skip) + 1;
     if (from < to)
-        for (long long v = from; v <= to; v += step) out->items.emplace_back(int(v));
+        for (long long v = from; v <= to; v += step) out.emplace_back(int(v));
     else
-        for (long long v = from; v >= to; v -= step) out->items.emplace_back(int(v));
-    return out;
+        for (long long v = from; v >= to; v -= step) out.emplace_back(int(v));
+    return rt::make<rt::Array>(std::move(out));
 }
 
 double Brim::timeFlag() {

@@ -287,7 +287,7 @@ rt::Ref<Entity> Entity::collideTypes(const rt::Dynamic& typeList, double px, dou
     if (!_scene) return nullptr;
     if (typeList.isString()) return collide(typeList.asString(), px, py);
     if (auto types = typeList.as<rt::Array>()) {
-        std::vector<rt::Dynamic> items = types->items;
+        const std::vector<rt::Dynamic> items = types->values();
         for (const rt::Dynamic& t : items)
             if (t.isString())
                 if (auto e = collide(t.asString(), px, py)) return e;
@@ -311,7 +311,7 @@ void Entity::collideTypesInto(const rt::Dynamic& typeList, double px, double py,
     if (!_scene) return;
     if (typeList.isString()) return collideInto(typeList.asString(), px, py, into);
     if (auto types = typeList.as<rt::Array>()) {
-        std::vector<rt::Dynamic> items = types->items;
+        const std::vector<rt::Dynamic> items = types->values();
         for (const rt::Dynamic& t : items)
             if (t.isString()) collideInto(t.asString(), px, py, into);
     }

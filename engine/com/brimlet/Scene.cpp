@@ -13,26 +13,27 @@
 #include "com/brimlet/Mask.h"
 #include "nme/geom/Point.h"
 #include "rt/Array.h"
-#include "rt/DynamicObject.h"
 
 namespace com::brimlet {
 
 BRIM_REFLECT(Scene, "com.brimlet.Scene") {
+    // The lists are the scene's own bookkeeping, linked and counted by its own operations: by name
+    // they read live and refuse changes.
     r.field("_entityNames", &Scene::_entityNames)
-        .field("_recycled", &Scene::_recycled)
-        .computed("_typeCount", &Scene::typeCountSnapshot)
-        .computed("_typeFirst", &Scene::typeFirstSnapshot)
-        .field("_classCount", &Scene::_classCount)
-        .computed("_renderLast", &Scene::renderLastSnapshot)
-        .computed("_renderFirst", &Scene::renderFirstSnapshot)
-        .computed("_layerCount", &Scene::layerCountSnapshot)
-        .field("_layerList", &Scene::_layerList)
+        .field("_recycled", &Scene::_recycled, rt::readOnly)
+        .projectedMap("_typeCount", &Scene::_types, +[](const TypeList& t) { return rt::Dynamic(t.count); })
+        .projectedMap("_typeFirst", &Scene::_types, +[](const TypeList& t) { return rt::Dynamic(t.first); })
+        .field("_classCount", &Scene::_classCount, rt::readOnly)
+        .projectedMap("_renderLast", &Scene::_layers, +[](const RenderLayer& l) { return rt::Dynamic(l.last); })
+        .projectedMap("_renderFirst", &Scene::_layers, +[](const RenderLayer& l) { return rt::Dynamic(l.first); })
+        .projectedMap("_layerCount", &Scene::_layers, +[](const RenderLayer& l) { return rt::Dynamic(l.count); })
+        .field("_layerList", &Scene::_layerList, rt::readOnly)
         .field("_layerSort", &Scene::_layerSort)
         .field("_count", &Scene::_count)
         .field("_updateFirst", &Scene::_updateFirst)
-        .field("_recycle", &Scene::_recycle)
-        .field("_remove", &Scene::_remove)
-        .field("_add", &Scene::_add)
+        .field("_recycle", &Scene::_recycle, rt::readOnly)
+        .field("_remove", &Scene::_remove, rt::readOnly)
+        .field("_add", &Scene::_add, rt::readOnly)
         .field("camera", &Scene::camera)
         .field("visible", &Scene::visible)
         .method("add", &Scene::add)
@@ -142,7 +143,7 @@ namespace {
 template <class F>
 void forEachEntity(const rt::Dynamic& list, F f) {
     if (auto* a = dynamic_cast<rt::Array*>(list.asObject().get())) {
-        std::vector<rt::Dynamic> items = a->items;  // a copy: the callee may change the array
+        const std::vector<rt::Dynamic> items = a->values();  // a copy: the callee may change the array
         for (const rt::Dynamic& v : items) f(v.as<Entity>());
     }
 }
@@ -731,36 +732,6 @@ double Scene::squarePointRect(double px, double py, double rx, double ry, double
 
 double Scene::squarePoints(double x1, double y1, double x2, double y2) {
     return (x1 - x2) * (x1 - x2) + (y1 - y2) * (y1 - y2);
-}
-
-// ---- Snapshots for access by name ------------------------------------------------------------------
-
-namespace {
-template <class Map, class F>
-rt::Ref<rt::Object> snapshot(const Map& m, F value) {
-    auto o = rt::make<rt::DynamicObject>();
-    for (const auto& [k, v] : m) {
-        if constexpr (std::is_same_v<std::decay_t<decltype(k)>, std::string>) o->set(k, value(v));
-        else o->set(std::to_string(k), value(v));
-    }
-    return o;
-}
-}  // namespace
-
-rt::Ref<rt::Object> Scene::layerCountSnapshot() const {
-    return snapshot(_layers, [](const RenderLayer& l) { return rt::Dynamic(l.count); });
-}
-rt::Ref<rt::Object> Scene::renderFirstSnapshot() const {
-    return snapshot(_layers, [](const RenderLayer& l) { return rt::Dynamic(l.first); });
-}
-rt::Ref<rt::Object> Scene::renderLastSnapshot() const {
-    return snapshot(_layers, [](const RenderLayer& l) { return rt::Dynamic(l.last); });
-}
-rt::Ref<rt::Object> Scene::typeCountSnapshot() const {
-    return snapshot(_types, [](const TypeList& t) { return rt::Dynamic(t.count); });
-}
-rt::Ref<rt::Object> Scene::typeFirstSnapshot() const {
-    return snapshot(_types, [](const TypeList& t) { return rt::Dynamic(t.first); });
 }
 
 }  // namespace com::brimlet

@@ -138,13 +138,6 @@ private:
     rt::Ref<Entity> nearestToClassNamed(const std::string& type, const rt::Ref<Entity>& e,
                                         const std::string& className, bool byHitbox);
 
-    // Snapshots of the maps for access by name.
-    rt::Ref<rt::Object> layerCountSnapshot() const;
-    rt::Ref<rt::Object> typeCountSnapshot() const;
-    rt::Ref<rt::Object> renderFirstSnapshot() const;
-    rt::Ref<rt::Object> renderLastSnapshot() const;
-    rt::Ref<rt::Object> typeFirstSnapshot() const;
-
     // The entity of `type` that joined last, the start of a walk over the type.
     Entity* firstOfType(const std::string& type) const;
     // The entity of `type` with the strictly smallest `distance`; null for a type without entities.

@@ -23,7 +23,7 @@ BRIM_REFLECT(Screen, "com.brimlet.Screen") {
         .field("_angle", &Screen::_angle)
         .field("_matrix", &Screen::_matrix)
         .field("_current", &Screen::_current)
-        .field("_bitmap", &Screen::_bitmap)
+        .field("_bitmap", &Screen::_bitmap, rt::readOnly)  // the two buffers, children of _sprite
         .field("_sprite", &Screen::_sprite)
         .field("height", &Screen::height)
         .field("width", &Screen::width)

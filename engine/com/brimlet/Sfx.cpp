@@ -43,7 +43,7 @@ BRIM_REFLECT(Sfx, "com.brimlet.Sfx") {
         .method("loop", &Sfx::loop, {1.0, 0.0})
         .method("play", &Sfx::play, {1.0, 0.0})
         .staticField("_sounds", &Sfx::_sounds)
-        .staticField("_typePlaying", &Sfx::_typePlaying)
+        .staticField("_typePlaying", &Sfx::_typePlaying, rt::readOnly)  // kept by play and stop
         .staticField("_typeTransforms", &Sfx::_typeTransforms)
         .staticMethod("getVolume", &Sfx::getVolume)
         .staticMethod("getPan", &Sfx::getPan)

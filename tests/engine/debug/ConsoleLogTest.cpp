@@ -16,7 +16,7 @@ namespace {
 std::vector<std::string> texts(const rt::Dynamic& list) {
     std::vector<std::string> out;
     if (auto a = list.as<rt::Array>())
-        for (const auto& v : a->items) out.push_back(v.toString());
+        for (const auto& v : a->values()) out.push_back(v.toString());
     return out;
 }
 

@@ -231,7 +231,7 @@ TEST_F(AtlasDataTest, MembersAreReachableByName) {
     auto layer = layers->get("7").as<Layer>();
     ASSERT_TRUE(layer);
     EXPECT_EQ(rt::getProperty(layer, "index"), rt::Dynamic(11));
-    EXPECT_EQ(rt::getProperty(layer, "data").as<rt::Array>()->items.size(), 11u);
+    EXPECT_EQ(rt::getProperty(layer, "data").as<rt::Array>()->size(), 11u);
     EXPECT_EQ(rt::getStatic(Atlas::staticClass(), "drawCallThreshold"), rt::Dynamic(25000));
     auto sprite = rt::callStatic(AtlasData::staticClass(), "getSpriteByLayer", {7}).as<nme::display::Sprite>();
     EXPECT_EQ(sprite, AtlasData::getSpriteByLayer(7));

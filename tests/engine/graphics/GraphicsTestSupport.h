@@ -52,7 +52,7 @@ inline rt::Ref<com::brimlet::graphics::atlas::Layer> batchOf(const rt::Dynamic& 
 inline bool noBatches(const rt::Dynamic& sheet) { return enginetest::mapOf(sheet, "_layers")->names().empty(); }
 // The tile sheets in use, in the registry the end-of-frame flush walks.
 inline std::size_t sheetsInUse() {
-    return rt::getStatic(com::brimlet::graphics::atlas::AtlasData::staticClass(), "_atlases").as<rt::Array>()->items.size();
+    return rt::getStatic(com::brimlet::graphics::atlas::AtlasData::staticClass(), "_atlases").as<rt::Array>()->size();
 }
 
 inline int bufferMode() { return 1 << com::brimlet::RenderMode::BUFFER()->index(); }

@@ -65,7 +65,7 @@ protected:
         BPolygon out;
         const Entity& e = *polygon.parent;
         const double x = relative ? 0 : e.x, y = relative ? 0 : e.y;
-        for (const auto& item : polygon.get_points()->items) {
+        for (const auto& item : polygon.get_points()->values()) {
             auto p = item.as<nme::geom::Point>();
             bg::append(out.outer(), BPoint(x + p->x, y + p->y));
         }
@@ -188,7 +188,7 @@ TEST_F(PolygonOracleTest, RotationKeepsTheEntityBoxOnTheBounds) {
             polygon->set_angle(uniform(-360, 360));
             const Entity& e = *polygon->parent;
             double minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
-            for (const auto& item : polygon->get_points()->items) {
+            for (const auto& item : polygon->get_points()->values()) {
                 auto p = item.as<nme::geom::Point>();
                 minX = std::min(minX, p->x), maxX = std::max(maxX, p->x);
                 minY = std::min(minY, p->y), maxY = std::max(maxY, p->y);

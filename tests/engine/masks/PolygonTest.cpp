@@ -33,7 +33,7 @@ protected:
     }
     static std::vector<std::pair<double, double>> pointsOf(const Polygon& p) {
         std::vector<std::pair<double, double>> out;
-        for (const auto& item : p.get_points()->items) {
+        for (const auto& item : p.get_points()->values()) {
             auto q = item.as<nme::geom::Point>();
             out.emplace_back(q->x, q->y);
         }

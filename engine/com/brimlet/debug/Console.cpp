@@ -42,9 +42,11 @@ using utils::Input;
 using utils::Key;
 
 BRIM_REFLECT(Console, "com.brimlet.debug.Console") {
-    r.field("WATCH_LIST", &Console::WATCH_LIST)
-        .field("SELECT_LIST", &Console::SELECT_LIST)
-        .field("SCREEN_LIST", &Console::SCREEN_LIST)
+    // The console walks these lists while entities' own code runs (watched getters), and keeps the
+    // selection itself: by name they read live and refuse changes.
+    r.field("WATCH_LIST", &Console::WATCH_LIST, rt::readOnly)
+        .field("SELECT_LIST", &Console::SELECT_LIST, rt::readOnly)
+        .field("SCREEN_LIST", &Console::SCREEN_LIST, rt::readOnly)
         .field("ENTITY_LIST", &Console::ENTITY_LIST)
         .field("LAYER_LIST", &Console::LAYER_LIST)
         .field("LOG", &Console::LOG)
@@ -382,7 +384,7 @@ bool Console::set_paused(bool value) {
         _debRead->set_visible(false);
         _logRead->set_visible(true);
         updateLog();
-        ENTITY_LIST->items.clear();
+        ENTITY_LIST->clear();
         SCREEN_LIST.clear();
         SELECT_LIST.clear();
     }
@@ -558,16 +560,17 @@ void Console::updateDebugRead() {
 // ---- Log and watch ------------------------------------------------------------------------------
 
 void Console::log(const rt::Ref<rt::Array>& data) {
-    if (!data || data->items.empty()) return;
-    if (data->items.size() == 1 && data->items[0].isNull()) return;
+    if (!data || data->empty()) return;
+    const std::size_t n = data->size();
+    if (n == 1 && data->get(0).isNull()) return;
     std::string text;
-    if (data->items.size() > 1) {
-        for (std::size_t i = 0; i < data->items.size(); ++i) {
+    if (n > 1) {
+        for (std::size_t i = 0; i < n; ++i) {
             if (i > 0) text += ' ';
-            text += data->items[i].toString();
+            text += data->get(i).toString();
         }
     } else {
-        text = data->items[0].toString();
+        text = data->get(0).toString();
     }
     std::size_t start = 0;
     for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
@@ -582,11 +585,12 @@ void Console::logValue(const rt::Dynamic& data) {
 }
 
 void Console::watch(const rt::Ref<rt::Array>& properties) {
-    if (!properties || properties->items.empty()) return;
-    for (const rt::Dynamic& name : properties->items) {
+    if (!properties || properties->empty()) return;
+    const std::size_t n = properties->size();
+    for (std::size_t i = 0; i < n; ++i) {
         // A null is no name.
+        const rt::Dynamic name = properties->get(i);
         if (!name.isNull()) WATCH_LIST.add(name.toString());
-        if (properties->items.size() == 1) break;
     }
 }
 
@@ -683,27 +687,29 @@ void Console::updateScrolling() {
 // ---- Entity lists and marks ---------------------------------------------------------------------
 
 void Console::updateEntityLists(bool fetch) {
-    auto& entities = ENTITY_LIST->items;
-    auto& layers = LAYER_LIST->items;
+    rt::Array& entities = *ENTITY_LIST;
+    rt::Array& layers = *LAYER_LIST;
     if (fetch) {
         entities.clear();
         layers.clear();
         Brim::_scene->getAll(ENTITY_LIST);
     }
     SCREEN_LIST.clear();
-    for (const rt::Dynamic& item : entities) {
-        auto e = item.as<Entity>();
+    // By index: the lists are reachable by name, and an entity's own code may change them.
+    for (std::size_t i = 0; i < entities.size(); ++i) {
+        auto e = entities.get(i).as<Entity>();
         if (!e) continue;
         // An entity that left its scene has no camera to be on screen for.
         if (auto scene = e->get_scene()) {
             const auto& c = *scene->camera;
             if (e->collideRect(e->x, e->y, c.x, c.y, Brim::width, Brim::height)) SCREEN_LIST.push(e);
         }
+        // Each layer once, in ascending order.
         const int layer = e->get_layer();
-        if (std::none_of(layers.begin(), layers.end(), [layer](const rt::Dynamic& l) { return l.asInt() == layer; }))
-            layers.push_back(layer);
+        std::size_t at = layers.size();
+        while (at > 0 && layers.get(at - 1).asInt() > layer) --at;
+        if (at == 0 || layers.get(at - 1).asInt() != layer) layers.insert(at, layer);
     }
-    std::sort(layers.begin(), layers.end(), [](const rt::Dynamic& a, const rt::Dynamic& b) { return a.asInt() < b.asInt(); });
     _layerList->set(LAYER_LIST);
 }
 

@@ -16,7 +16,7 @@ double& LayerList::DRAG = LayerList::state.DRAG;
 BRIM_REFLECT(LayerList, "com.brimlet.debug.LayerList") {
     r.field("_textFormat", &LayerList::_textFormat)
         .field("_velocity", &LayerList::_velocity)
-        .field("_removeList", &LayerList::_removeList)
+        .field("_removeList", &LayerList::_removeList, rt::readOnly)  // walked while children are removed
         .staticField("DRAG", &LayerList::DRAG)
         .method("update", &LayerList::update)
         .method("onClick", &LayerList::onClick)
@@ -52,7 +52,7 @@ void LayerList::set(const rt::Ref<rt::Array>& list) {
         rt::Ref<nme::display::DisplayObject> child = getChildAt(i);
         auto* label = dynamic_cast<Label*>(child.get());
         if (!label) continue;
-        if (used < wanted) label->set_layer(list->items[std::size_t(used++)].asInt());
+        if (used < wanted) label->set_layer(list->get(std::size_t(used++)).asInt());
         else _removeList.push_back(child);
     }
     for (const auto& child : _removeList) removeChild(child);
@@ -66,7 +66,7 @@ void LayerList::set(const rt::Ref<rt::Array>& list) {
         label->set_height(20);
         label->set_x(6);
         label->set_y(k * 25 + 5);
-        label->set_layer(list->items[std::size_t(k)].asInt());
+        label->set_layer(list->get(std::size_t(k)).asInt());
     }
 }
 

@@ -35,7 +35,7 @@ void Graphiclist::construct(const rt::Ref<rt::Array>& graphics) {
     _count = 0;
     Graphic::construct();
     if (!graphics) return;
-    for (const rt::Dynamic& item : graphics->items) {
+    for (const rt::Dynamic& item : graphics->values()) {
         auto g = item.as<Graphic>();
         if (!g) throw rt::Error("Invalid Cast");
         add(g);

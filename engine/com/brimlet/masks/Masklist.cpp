@@ -12,9 +12,10 @@
 namespace com::brimlet::masks {
 
 BRIM_REFLECT(Masklist, "com.brimlet.masks.Masklist") {
+    // Members are linked to the list (their `list` and `parent`) by add and remove only.
     r.field("_count", &Masklist::_count)
         .field("_temp", &Masklist::_temp)
-        .field("_masks", &Masklist::_masks)
+        .field("_masks", &Masklist::_masks, rt::readOnly)
         .property("count", &Masklist::get_count)
         .method("getMask", &Masklist::getMask, {0})
         .method("removeAll", &Masklist::removeAll)
@@ -30,8 +31,8 @@ void Masklist::construct(const rt::Ref<rt::Array>& masks) {
     _temp.clear();
     _count = 0;
     if (!masks) return;
-    for (std::size_t i = 0; i < masks->items.size(); ++i) {
-        rt::Ref<Mask> mask = masks->items[i].as<Mask>();
+    for (std::size_t i = 0; i < masks->size(); ++i) {
+        rt::Ref<Mask> mask = masks->get(i).as<Mask>();
         if (!mask) throw rt::Error("Invalid Cast");
         add(mask);
     }

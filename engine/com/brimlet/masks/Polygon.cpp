@@ -84,7 +84,7 @@ void Polygon::fileChecks(CheckTable& table) {
 }
 
 Point& Polygon::pointAt(std::size_t i) const {
-    Point* p = dynamic_cast<Point*>(_points->items[i].asObject().get());
+    Point* p = dynamic_cast<Point*>(_points->get(i).objectPointer());
     if (!p) throw rt::Error("Invalid Cast");
     return *p;
 }
@@ -418,10 +418,10 @@ rt::Ref<Polygon> Polygon::createPolygon(int sides, double radius, double angle) 
 
 rt::Ref<Polygon> Polygon::createFromArray(const rt::Ref<rt::Array>& numbers) {
     auto points = rt::make<rt::Array>();
-    const std::size_t n = numbers ? numbers->items.size() : 0;
+    const std::size_t n = numbers ? numbers->size() : 0;
     for (std::size_t i = 0; i < n; i += 2) {
-        const double y = numbers->items[i].asFloat();
-        const double x = i + 1 < n ? numbers->items[i + 1].asFloat() : 0;
+        const double y = numbers->get(i).asFloat();
+        const double x = i + 1 < n ? numbers->get(i + 1).asFloat() : 0;
         points->push(rt::Dynamic(rt::make<Point>(x, y)));
     }
     return rt::make<Polygon>(points);

@@ -80,7 +80,7 @@ protected:
     static void fileChecks(CheckTable& table);
 
 private:
-    std::size_t pointCount() const { return _points ? _points->items.size() : 0; }
+    std::size_t pointCount() const { return _points ? _points->size() : 0; }
     // The vertex at `i`; an element that is not a point raises "Invalid Cast".
     nme::geom::Point& pointAt(std::size_t i) const;
     // Whether `axis` separates this polygon (offset by this entity minus `other`'s) from `other`.

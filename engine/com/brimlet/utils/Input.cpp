@@ -34,15 +34,16 @@ BRIM_REFLECT(Input, "com.brimlet.utils.Input") {
         .staticField("multiTouchSupported", &Input::multiTouchSupported)
         .staticField("kKeyStringMax", &Input::kKeyStringMax)
         .staticField("_enabled", &Input::_enabled)
-        .staticField("_key", &Input::_key)
+        // The event state, each list kept in step with its count: read live by name, never replaced.
+        .staticField("_key", &Input::_key, rt::readOnly)
         .staticField("_keyNum", &Input::_keyNum)
-        .staticField("_press", &Input::_press)
+        .staticField("_press", &Input::_press, rt::readOnly)
         .staticField("_pressNum", &Input::_pressNum)
-        .staticField("_release", &Input::_release)
+        .staticField("_release", &Input::_release, rt::readOnly)
         .staticField("_releaseNum", &Input::_releaseNum)
         .staticField("_mouseWheelDelta", &Input::_mouseWheelDelta)
         .staticField("_control", &Input::_control)
-        .staticField("_touches", &Input::_touches)
+        .staticField("_touches", &Input::_touches, rt::readOnly)
         .staticField("_touchNum", &Input::_touchNum)
         .staticField("_joysticks", &Input::_joysticks)
         .staticProperty("mouseX", &Input::get_mouseX)
@@ -176,9 +177,9 @@ template <class Test>
 bool anyOfControl(const std::map<std::string, rt::Ref<rt::Array>>& controls, const std::string& name, Test test) {
     auto it = controls.find(name);
     if (it == controls.end() || !it->second) return false;
-    const auto& codes = it->second->items;
+    const rt::Array& codes = *it->second;
     for (auto i = codes.size(); i-- > 0;)
-        if (test(codes[i].asInt())) return true;
+        if (test(codes.get(i).asInt())) return true;
     return false;
 }
 

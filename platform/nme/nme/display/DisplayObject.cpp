@@ -131,11 +131,11 @@ double DisplayObject::get_mouseY() const {
 }
 
 rt::Ref<rt::Array> DisplayObject::get_filters() const {
-    return rt::make<rt::Array>(_filters ? _filters->items : std::vector<rt::Dynamic>{});
+    return rt::make<rt::Array>(_filters ? _filters->values() : std::vector<rt::Dynamic>{});
 }
 
 void DisplayObject::set_filters(const rt::Ref<rt::Array>& f) {
-    _filters = f ? rt::make<rt::Array>(f->items) : nullptr;
+    _filters = f ? rt::make<rt::Array>(f->values()) : nullptr;
 }
 
 bool DisplayObject::contentBounds(double&, double&, double&, double&) const { return false; }

@@ -58,7 +58,7 @@ rt::Ref<rt::DynamicObject> values(std::initializer_list<std::pair<std::string, r
 
 std::vector<double> floats(const rt::Dynamic& array) {
     std::vector<double> out;
-    for (const rt::Dynamic& v : array.as<rt::Array>()->items) out.push_back(v.asFloat());
+    for (const rt::Dynamic& v : array.as<rt::Array>()->values()) out.push_back(v.asFloat());
     return out;
 }
 

@@ -23,7 +23,7 @@ void AtlasData::resetState() { state = {}; }
 BRIM_STATIC_INIT(AtlasData, 100) { AtlasData::resetState(); }
 
 BRIM_REFLECT(AtlasData, "com.brimlet.graphics.atlas.AtlasData") {
-    r.field("_layers", &AtlasData::_layers)
+    r.field("_layers", &AtlasData::_layers, rt::readOnly)  // _layer points into it
         .field("_tilesheet", &AtlasData::_tilesheet)
         .field("_tileIndex", &AtlasData::_tileIndex)
         .field("_renderFlags", &AtlasData::_renderFlags)
@@ -39,9 +39,9 @@ BRIM_REFLECT(AtlasData, "com.brimlet.graphics.atlas.AtlasData") {
         .method("createRegion", &AtlasData::createRegion, {rt::Dynamic()})
         .method("destroy", &AtlasData::destroy)
         .method("renderData", &AtlasData::renderData)
-        .staticField("_sprites", &AtlasData::_sprites)
+        .staticField("_sprites", &AtlasData::_sprites, rt::readOnly)  // each one a child of the stage
         .staticField("_dataPool", &AtlasData::_dataPool)
-        .staticField("_atlases", &AtlasData::_atlases)
+        .staticField("_atlases", &AtlasData::_atlases, rt::readOnly)  // each one enters and leaves itself
         .staticMethod("create", &AtlasData::create)
         .staticMethod("getSpriteByLayer", &AtlasData::getSpriteByLayer)
         .staticMethod("clear", &AtlasData::clear)

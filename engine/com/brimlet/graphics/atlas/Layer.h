@@ -3,7 +3,6 @@
 
 #include <vector>
 
-#include "rt/Array.h"
 #include "rt/Reflect.h"
 
 namespace com::brimlet::graphics::atlas {
@@ -30,9 +29,6 @@ public:
             data.push_back(v);
         ++index;
     }
-
-    rt::Ref<rt::Array> get_data() const;
-    void set_data(const rt::Ref<rt::Array>& values);
 };
 
 }  // namespace com::brimlet::graphics::atlas

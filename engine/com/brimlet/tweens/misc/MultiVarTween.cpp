@@ -6,9 +6,10 @@
 namespace com::brimlet::tweens::misc {
 
 BRIM_REFLECT(MultiVarTween, "com.brimlet.tweens.misc.MultiVarTween") {
-    r.field("_range", &MultiVarTween::_range)
-        .field("_start", &MultiVarTween::_start)
-        .field("_vars", &MultiVarTween::_vars)
+    // Parallel arrays, one entry per variable: by name they read live and refuse changes.
+    r.field("_range", &MultiVarTween::_range, rt::readOnly)
+        .field("_start", &MultiVarTween::_start, rt::readOnly)
+        .field("_vars", &MultiVarTween::_vars, rt::readOnly)
         .field("_object", &MultiVarTween::_object)
         .method("update", &MultiVarTween::update)
         .method("tween", &MultiVarTween::tween, {rt::Dynamic()})
