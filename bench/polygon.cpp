@@ -43,7 +43,7 @@ void construction(benchmark::State& state, rt::Ref<rt::Array> (*shape)(int)) {
         polygon = rt::make<Polygon>(points);
         benchmark::DoNotOptimize(polygon.get());
     }
-    state.counters["axes"] = double(rt::getField(polygon, "_axes").as<rt::Array>()->items.size());
+    state.counters["axes"] = double(rt::getField(polygon, "_axes").as<rt::Array>()->size());
     state.counters["points"] = double(state.range(0));
 }
 

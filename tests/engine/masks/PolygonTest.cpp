@@ -100,7 +100,7 @@ std::vector<Vector*> pairwisePass(std::vector<Vector*> axes) {
 std::vector<Vector*> axesOf(const rt::Ref<Polygon>& p) {
     std::vector<Vector*> out;
     const auto axes = rt::getField(p, "_axes").as<rt::Array>();
-    for (const auto& v : axes->items) out.push_back(v.as<Vector>().get());
+    for (const auto& v : axes->values()) out.push_back(v.as<Vector>().get());
     return out;
 }
 
