@@ -299,6 +299,16 @@ TEST(VectorCache, BitmapFillsAndTilesAreNotKept) {
     }
 }
 
+// Nor into a target larger than the image the coverage is taken in may be.
+TEST(VectorCache, HugeTargetsAreNotKept) {
+    auto under = rt::make<BitmapData>(2100, 2100, false, int(0xFF000000));
+    auto s = rt::make<Sprite>();
+    consoleMarks(*s->get_graphics());
+    const auto first = drawOver(under, s, {});
+    EXPECT_TRUE(samePixels(drawOver(under, s, {}), first, 2100));
+    EXPECT_TRUE(s->get_graphics()->rasterCache().paints().empty());
+}
+
 // A Graphics whose coverage would take too much memory to keep is drawn directly, the same.
 TEST(VectorCache, TooManyRunsAreNotKept) {
     const int size = 1100;

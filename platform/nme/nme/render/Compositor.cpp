@@ -450,13 +450,16 @@ private:
 
     // Takes the coverage of every fill and stroke of `gfx` into the cache, drawn as cairo would
     // draw them into the target, but into an alpha-only image of the target's size. False when
-    // the commands are not all solid fills and strokes, or too many runs came out.
+    // the commands are not all solid fills and strokes, the target is too large, or too many runs
+    // came out.
     bool capture(const Graphics& gfx, const Affine& m, VectorCache& cache) {
+        bool solid = std::int64_t(_target.get_width()) * _target.get_height() <= VectorCache::MAX_TARGET_PIXELS;
         for (const Graphics::Command& c : gfx.commands())
-            if (c.kind == Graphics::Command::BitmapFill || c.kind == Graphics::Command::Tiles) {
-                cache.endCapture(false);
-                return false;
-            }
+            solid = solid && c.kind != Graphics::Command::BitmapFill && c.kind != Graphics::Command::Tiles;
+        if (!solid) {
+            cache.endCapture(false);
+            return false;
+        }
         cairo_surface_t* scratch = coverageScratch(_target.get_width(), _target.get_height());
         if (!scratch) {
             cache.endCapture(false);

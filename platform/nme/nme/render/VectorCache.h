@@ -63,6 +63,9 @@ public:
 
     // Past this many runs (8 bytes each) a Graphics is drawn directly instead.
     static constexpr std::size_t MAX_SPANS = std::size_t(1) << 20;
+    // The coverage is taken in an alpha image of the target's size, kept for the next capture;
+    // into larger targets a Graphics is drawn directly.
+    static constexpr std::int64_t MAX_TARGET_PIXELS = std::int64_t(1) << 22;
 
 private:
     enum class State { Seen, Taken, Refused };
