@@ -53,22 +53,34 @@ inline void requireNoAllocations(benchmark::State& state, const std::string& nam
     }
 }
 
+// Sees every run as it is reported, then the end of them all: how a program prints figures
+// drawn from several runs, such as ratios, after the table.
+class RunListener {
+public:
+    virtual ~RunListener() = default;
+    virtual void run(const benchmark::BenchmarkReporter::Run&) {}
+    virtual void finish() {}
+};
+
 // A reporter that remembers whether any run reported an error, so the program can fail.
 template <class Base>
 class FailureTracking : public Base {
 public:
     using Base::Base;
     void ReportRuns(const std::vector<typename Base::Run>& runs) override {
-        for (const auto& run : runs)
+        for (const auto& run : runs) {
             if (run.error_occurred) failed = true;
+            if (listener) listener->run(run);
+        }
         Base::ReportRuns(runs);
     }
     bool failed = false;
+    RunListener* listener = nullptr;
 };
 
 // Google Benchmark's own main, but with a failing exit status when a run reported an error. It
 // keeps --benchmark_format=json and --benchmark_counters_tabular (the deprecated csv prints as console).
-inline int runMain(int argc, char** argv) {
+inline int runMain(int argc, char** argv, RunListener* listener = nullptr) {
     std::string format = "console";
     bool tabular = false;
     for (int i = 1; i < argc; ++i) {
@@ -81,6 +93,7 @@ inline int runMain(int argc, char** argv) {
 
     bool failed = false;
     auto run = [&](auto& reporter) {
+        reporter.listener = listener;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         failed = reporter.failed;
     };
@@ -96,6 +109,7 @@ inline int runMain(int argc, char** argv) {
         run(reporter);
     }
     benchmark::Shutdown();
+    if (listener) listener->finish();
     return failed ? 1 : 0;
 }
 

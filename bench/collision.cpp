@@ -1,20 +1,16 @@
 // Collision queries: 1,000 entities of one mask class each ask Entity.collide against a type of
 // 1,000 entities of another class, scattered over a 1,000 x 1,000 field so that each query meets a
 // few overlapping boxes among the 1,000 it walks. One query is one Entity.collide call. Also counts
-// heap allocations made during the timed queries, which must stay at zero.
-
-// The counting operator new below pairs malloc with free; GCC cannot see that through inlining.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+// heap allocations made during the timed queries, which must stay at zero (checked by the
+// bench-smoke test).
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <random>
 #include <vector>
 
+#include "AllocationCount.h"
 #include "com/brimlet/Brim.h"
 #include "com/brimlet/Entity.h"
 #include "com/brimlet/Scene.h"
@@ -24,18 +20,6 @@
 #include "com/brimlet/masks/Polygon.h"
 #include "nme/geom/Point.h"
 #include "rt/ClassInfo.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -89,25 +73,25 @@ void collisionQueries(benchmark::State& state, const MaskMaker& asking, const Ma
     scene->updateLists();
 
     long long hits = 0;
-    const long long before = g_allocations.load();
+    const long long before = bench::allocations();
     for (auto _ : state)
         for (const auto& e : askers)
             if (e->collide("other", e->x, e->y)) ++hits;
-    const long long allocations = g_allocations.load() - before;
+    const long long allocations = bench::allocations() - before;
 
     const double queries = double(state.iterations()) * kCount;
     state.SetItemsProcessed(int64_t(queries));
     state.counters["queries_per_second"] = benchmark::Counter(queries, benchmark::Counter::kIsRate);
-    state.counters["allocs_per_query"] = double(allocations) / queries;
     state.counters["hit_ratio"] = double(hits) / queries;
-    if (allocations != 0) state.SkipWithError("a collision query allocated on the heap");
+    bench::requireNoAllocations(state, "allocs_per_query", allocations, queries);
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(collisionQueries, circle_circle, circle, circle)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(collisionQueries, box_polygon, box, polygon)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(collisionQueries, polygon_polygon, polygon, polygon)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(collisionQueries, box_grid, box, grid)->Unit(benchmark::kMicrosecond);
+const double minTime = bench::minTime(0.5);
+BENCHMARK_CAPTURE(collisionQueries, circle_circle, circle, circle)->Unit(benchmark::kMicrosecond)->MinTime(minTime);
+BENCHMARK_CAPTURE(collisionQueries, box_polygon, box, polygon)->Unit(benchmark::kMicrosecond)->MinTime(minTime);
+BENCHMARK_CAPTURE(collisionQueries, polygon_polygon, polygon, polygon)->Unit(benchmark::kMicrosecond)->MinTime(minTime);
+BENCHMARK_CAPTURE(collisionQueries, box_grid, box, grid)->Unit(benchmark::kMicrosecond)->MinTime(minTime);
 
-BENCHMARK_MAIN();
+QUORVEX_BENCHMARK_MAIN()

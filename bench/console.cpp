@@ -7,15 +7,22 @@
 //
 // Counters, per frame: frame_us, update_us (the console's update), render_us (the composite), in
 // this thread's CPU time (the machine is shared: its wall clock counts other programs' turns too),
-// and allocs (heap allocations of the whole frame).
+// and allocs (heap allocations of the whole frame), which must be none (checked by the
+// bench-smoke test). The first frames of a view, which draw and keep the outlines, are not timed.
+// At the end: the debug view's frame as a multiple of the output view's, per log length (the
+// least of each case's repetitions: the one the shared machine disturbed least).
+//   build/bench/bench_console --benchmark_repetitions=5
 
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "AllocationCount.h"
 #include "GameAssets.h"
@@ -93,7 +100,11 @@ static void BM_PausedConsoleFrame(benchmark::State& state) {
         console->update();
     }
     auto frame = rt::make<nme::display::BitmapData>(kWidth, kHeight, false, int(0xFF000000));
-    nme::render::renderStage(app.stage(), *frame);
+    // Unchanged outlines are taken into the compositor's cache on their second frame.
+    for (int i = 0; i < 2; ++i) {
+        console->update();
+        nme::render::renderStage(app.stage(), *frame);
+    }
 
     double updateMs = 0, renderMs = 0;
     long long allocs = 0;
@@ -120,7 +131,7 @@ static void BM_PausedConsoleFrame(benchmark::State& state) {
     state.counters["frame_us"] = perFrame((updateMs + renderMs) * 1e3);
     state.counters["update_us"] = perFrame(updateMs * 1e3);
     state.counters["render_us"] = perFrame(renderMs * 1e3);
-    state.counters["allocs"] = perFrame(double(allocs));
+    bench::requireNoAllocations(state, "allocs", allocs, double(state.iterations()));
     if (!console->get_paused()) state.SkipWithError("the console did not stay paused");
     rt::setStatic(Brim::staticClass(), "_console", rt::Dynamic());
 }
@@ -131,6 +142,44 @@ BENCHMARK(BM_PausedConsoleFrame)
     ->Args({100, 1})
     ->Args({100000, 1})
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(1);
+    ->MinTime(bench::minTime(1));
 
-BENCHMARK_MAIN();
+namespace {
+
+// The least frame_us of each case, then the debug view's over the output view's.
+class ViewRatio : public bench::RunListener {
+public:
+    void run(const benchmark::BenchmarkReporter::Run& r) override {
+        if (r.error_occurred || r.run_type != benchmark::BenchmarkReporter::Run::RT_Iteration) return;
+        auto it = r.counters.find("frame_us");
+        if (it == r.counters.end()) return;
+        // "log:100/view:0": the log length and the view.
+        const std::string& args = r.run_name.args;
+        const auto slash = args.find('/');
+        if (slash == std::string::npos) return;
+        double& least = _frameUs[{args.substr(0, slash), args.substr(slash + 1)}];
+        if (least == 0 || it->second.value < least) least = it->second.value;
+    }
+    void finish() override {
+        for (const char* log : {"log:100", "log:100000"}) {
+            const double debug = get(log, "view:0"), output = get(log, "view:1");
+            if (debug > 0 && output > 0)
+                std::printf("%s: debug view %.0f us, output view %.0f us a frame: ratio %.2f\n", log, debug, output,
+                            debug / output);
+        }
+    }
+
+private:
+    double get(const std::string& log, const std::string& view) const {
+        auto it = _frameUs.find({log, view});
+        return it == _frameUs.end() ? 0 : it->second;
+    }
+    std::map<std::pair<std::string, std::string>, double> _frameUs;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ViewRatio ratio;
+    return bench::runMain(argc, argv, &ratio);
+}

@@ -7,8 +7,8 @@
 //
 // Counters, per frame: frame_us (all of it), step_us (engine update and render), present_us
 // (composite and hand-over), budget_pct (the frame as a share of 16.7 ms), and the heap
-// allocations of the whole frame, of the step and of the present. The title's step must make
-// none (checked by the bench-smoke test); the composite and a changed text still allocate.
+// allocations of the whole frame, of the step and of the present. No frame may make any, nor
+// may the platform's round of a frame, pointer moves included (checked by the bench-smoke test).
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -153,7 +153,7 @@ public:
         state.counters["step_allocs"] = perFrame(double(_stepAllocs));
         state.counters["present_allocs"] = perFrame(double(_presentAllocs));
     }
-    long long stepAllocations() const { return _stepAllocs; }
+    long long allocations() const { return _allocs; }
 
 private:
     double _stepMs = 0, _presentMs = 0;
@@ -183,7 +183,7 @@ static void BM_TitleSceneFrame(benchmark::State& state) {
     FrameMeter meter;
     for (auto _ : state) meter.frame(out, engineStep);
     meter.report(state);
-    bench::requireNoAllocations(state, "step_allocs", meter.stepAllocations(), double(state.iterations()));
+    bench::requireNoAllocations(state, "allocs", meter.allocations(), double(state.iterations()));
 }
 BENCHMARK(BM_TitleSceneFrame)->Arg(0)->Arg(1280)->Arg(1920)->Unit(benchmark::kMillisecond)->MinTime(bench::minTime(2));
 
@@ -194,15 +194,24 @@ static void BM_TitleScenePlatformRound(benchmark::State& state) {
     Game& g = game();
     if (!rt::dynamicCast<TitleScene>(Brim::get_scene())) g.step();
     auto& backend = g.app->backend();
+    if (state.range(0)) {
+        // The platform's pointer event and the room of the input queue's two buffers are made
+        // once, before.
+        for (int i = 0; i < 2; ++i) {
+            g.app->mouseMove(400 + i, 300);
+            g.app->advance(16);
+        }
+    }
     long long frames0 = backend.framesPresented(), allocs0 = bench::allocations();
     int i = 0;
     for (auto _ : state) {
         if (state.range(0)) g.app->mouseMove(400 + (i % 200), 300);
         g.app->advance(i++ % 3 == 0 ? 16 : 17);
     }
+    const long long allocs = bench::allocations() - allocs0;
     const double frames = double(backend.framesPresented() - frames0);
     state.counters["frames"] = frames;
-    state.counters["allocs_per_frame"] = frames > 0 ? double(bench::allocations() - allocs0) / frames : 0;
+    bench::requireNoAllocations(state, "allocs_per_frame", allocs, frames);
 }
 BENCHMARK(BM_TitleScenePlatformRound)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(bench::minTime(1));
 
@@ -249,8 +258,9 @@ static void BM_GameSceneFrame40Bars(benchmark::State& state) {
                 if (bar->y > 760) bar->y = -8;
         });
     }
-    if (!run->playing) state.SkipWithError("a bar hit the cursor");
     meter.report(state);
+    bench::requireNoAllocations(state, "allocs", meter.allocations(), double(state.iterations()));
+    if (!run->playing) state.SkipWithError("a bar hit the cursor");
 }
 BENCHMARK(BM_GameSceneFrame40Bars)->Arg(0)->Arg(1280)->Arg(1920)->Unit(benchmark::kMillisecond)->MinTime(bench::minTime(2));
 

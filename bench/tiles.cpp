@@ -1,7 +1,10 @@
 // Tile renderer throughput on a 1280 × 800 frame, 26 × 37 tiles with colour multipliers, one
 // frame per iteration as the engine makes it (flush the batch into a sprite, composite):
-// - translucent tiles unrotated, against a plain AVX2 blend loop of the same arithmetic over the
-//   same quads (the reference), and SDL2's software renderer;
+// - translucent tiles unrotated, against a plain blend loop of the same arithmetic over the same
+//   quads (the reference), and SDL2's software renderer. The reference skips each tile row's
+//   fully transparent columns and masks only a row's last vector, as ours does; it is written
+//   for AVX2 and for AVX-512, and ours runs both with its AVX2 loops only and with the best
+//   the processor has, so that each is compared with a loop of its own instruction set;
 // - opaque tiles with colour but no alpha (written, not blended);
 // - rotated and scaled tiles, against SDL2;
 // - translucent tiles on four threads (wall-clock time; the others count one thread's CPU time).
@@ -24,6 +27,7 @@
 #include "nme/display/Graphics.h"
 #include "nme/display/Sprite.h"
 #include "nme/display/Tilesheet.h"
+#include "nme/render/TileKernels.h"
 #include "nme/render/TileRenderer.h"
 
 namespace {
@@ -32,11 +36,21 @@ constexpr int FRAME_W = 1280, FRAME_H = 800, TILE_W = 26, TILE_H = 37;
 constexpr int FLAGS = nme::display::Graphics::TILE_TRANS_2x2 | nme::display::Graphics::TILE_RGB |
                       nme::display::Graphics::TILE_ALPHA;
 
-// Threads the tile renderer may use for one batch.
-void useThreads(int n) {
+// Threads the tile renderer may use for one batch, and its span loops by name (empty: the best).
+// False when this processor has no such loops.
+bool useRenderer(int threads, const std::string& kernels = "") {
     auto s = nme::render::TileRenderer::settings();
-    s.threads = n;
+    s.threads = threads;
+    s.kernels = nullptr;
+    if (!kernels.empty()) {
+        std::size_t count = 0;
+        const nme::render::TileKernels* const* sets = nme::render::TileKernels::available(count);
+        for (std::size_t i = 0; i < count; ++i)
+            if (kernels == sets[i]->name) s.kernels = sets[i];
+        if (!s.kernels) return false;
+    }
     nme::render::TileRenderer::configure(s);
+    return true;
 }
 
 // Straight ARGB of the test sprite: a soft-edged ellipse, translucent everywhere; or the same
@@ -84,9 +98,12 @@ std::vector<double> tileData(const std::vector<Quad>& quads) {
     return data;
 }
 
-void ours(benchmark::State& state, bool rotated, bool opaque, int threads) {
+void ours(benchmark::State& state, bool rotated, bool opaque, int threads, const char* kernels = "") {
     const int n = int(state.range(0));
-    useThreads(threads);
+    if (!useRenderer(threads, kernels)) {
+        state.SkipWithError((std::string("no ") + kernels + " on this processor").c_str());
+        return;
+    }
     auto image = rt::make<nme::display::BitmapData>(TILE_W, TILE_H, true, 0);
     for (int y = 0; y < TILE_H; ++y)
         for (int x = 0; x < TILE_W; ++x) image->setPixel32(x, y, int(tilePixel(x, y, opaque)));
@@ -102,7 +119,7 @@ void ours(benchmark::State& state, bool rotated, bool opaque, int threads) {
         frame->draw(layer);
         benchmark::DoNotOptimize(frame->pixels());
     }
-    useThreads(1);
+    useRenderer(1);
     state.SetItemsProcessed(state.iterations() * n);
 }
 
@@ -112,50 +129,147 @@ std::uint16_t toMult(double v) {
     return std::uint16_t(v * 256 + 0.5);
 }
 
-// The reference: the blend arithmetic of the tile renderer written as one plain AVX2 loop per
-// tile row, each tile placed from the same values, with no other work at all.
-__attribute__((target("avx2"))) void referenceFrame(std::uint32_t* frame, int stride, const std::uint32_t* tile,
-                                                    int tileStride, const double* data, std::size_t count) {
+// Which columns of each tile row hold any ink: [begin, end), empty for a row with none. Ours works
+// the same out once per tile sheet.
+struct InkedColumns {
+    int begin, end;
+};
+std::vector<InkedColumns> inkedColumns(const std::uint32_t* tile, int tileStride) {
+    std::vector<InkedColumns> rows;
+    for (int y = 0; y < TILE_H; ++y) {
+        const std::uint32_t* row = tile + std::ptrdiff_t(y) * tileStride;
+        int begin = 0, end = TILE_W;
+        while (begin < end && row[begin] >> 24 == 0) ++begin;
+        while (end > begin && row[end - 1] >> 24 == 0) --end;
+        rows.push_back({begin, end});
+    }
+    return rows;
+}
+
+// One quad's place and multipliers, as every reference loop takes them.
+struct Placed {
+    std::uint64_t mult;  // 0..256 for blue, green, red, alpha, in the order of a pixel's bytes
+    int ix, iy;          // the tile's top-left pixel on the frame
+};
+Placed place(const double* q) {
+    const double alpha = std::clamp(q[10], 0.0, 1.0);
+    const std::uint16_t m[4] = {toMult(std::clamp(q[9], 0.0, 1.0) * alpha), toMult(std::clamp(q[8], 0.0, 1.0) * alpha),
+                                toMult(std::clamp(q[7], 0.0, 1.0) * alpha), toMult(alpha)};
+    Placed p;
+    std::memcpy(&p.mult, m, 8);
+    p.ix = int(std::ceil(q[0] - 0.5));
+    p.iy = int(std::ceil(q[1] - 0.5));
+    return p;
+}
+
+// The reference: the blend arithmetic of the tile renderer written as one plain loop per tile
+// row, over the row's inked columns inside the frame, whole vectors unmasked and only the last
+// one through a lane mask; each tile placed from the same values, with no other work at all.
+// Eight premultiplied pixels scaled by the multipliers, then over eight others.
+__attribute__((target("avx2"), always_inline)) inline __m256i blend8(__m256i sv, __m256i dv, __m256i mult) {
     const __m256i zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi16(255), c128 = _mm256_set1_epi16(128),
                   c257 = _mm256_set1_epi16(257);
     const __m256i spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7,
                                             6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    __m256i slo = _mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, sv), mult);
+    __m256i shi = _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, sv), mult);
+    __m256i ialo = _mm256_xor_si256(_mm256_shuffle_epi8(slo, spread), c255);
+    __m256i iahi = _mm256_xor_si256(_mm256_shuffle_epi8(shi, spread), c255);
+    __m256i tlo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), ialo), c128);
+    __m256i thi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), iahi), c128);
+    tlo = _mm256_add_epi16(slo, _mm256_mulhi_epu16(tlo, c257));
+    thi = _mm256_add_epi16(shi, _mm256_mulhi_epu16(thi, c257));
+    return _mm256_packus_epi16(tlo, thi);
+}
+
+__attribute__((target("avx2"))) void referenceFrameAvx2(std::uint32_t* frame, int stride, const std::uint32_t* tile,
+                                                        int tileStride, const InkedColumns* inked, const double* data,
+                                                        std::size_t count) {
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     for (std::size_t i = 0; i + 11 <= count; i += 11) {
-        const double* q = data + i;
-        const double alpha = std::clamp(q[10], 0.0, 1.0);
-        const std::uint16_t m[4] = {toMult(std::clamp(q[9], 0.0, 1.0) * alpha), toMult(std::clamp(q[8], 0.0, 1.0) * alpha),
-                                    toMult(std::clamp(q[7], 0.0, 1.0) * alpha), toMult(alpha)};
-        std::uint64_t m64;
-        std::memcpy(&m64, m, 8);
-        const __m256i mult = _mm256_set1_epi64x(static_cast<long long>(m64));
-        const int ix = int(std::ceil(q[0] - 0.5)), iy = int(std::ceil(q[1] - 0.5));
-        const int x0 = std::max(ix, 0), x1 = std::min(ix + TILE_W, FRAME_W);
-        const int y0 = std::max(iy, 0), y1 = std::min(iy + TILE_H, FRAME_H);
+        const Placed p = place(data + i);
+        const __m256i mult = _mm256_set1_epi64x(static_cast<long long>(p.mult));
+        const int y0 = std::max(p.iy, 0), y1 = std::min(p.iy + TILE_H, FRAME_H);
         for (int y = y0; y < y1; ++y) {
-            std::uint32_t* d = frame + std::ptrdiff_t(y) * stride + x0;
-            const std::uint32_t* s = tile + std::ptrdiff_t(y - iy) * tileStride + (x0 - ix);
-            for (int x = 0; x < x1 - x0; x += 8) {
-                const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(x1 - x0 - x), lanes);
-                __m256i sv = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + x), mask);
-                __m256i dv = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + x), mask);
-                __m256i slo = _mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, sv), mult);
-                __m256i shi = _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, sv), mult);
-                __m256i ialo = _mm256_xor_si256(_mm256_shuffle_epi8(slo, spread), c255);
-                __m256i iahi = _mm256_xor_si256(_mm256_shuffle_epi8(shi, spread), c255);
-                __m256i tlo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), ialo), c128);
-                __m256i thi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), iahi), c128);
-                tlo = _mm256_add_epi16(slo, _mm256_mulhi_epu16(tlo, c257));
-                thi = _mm256_add_epi16(shi, _mm256_mulhi_epu16(thi, c257));
-                _mm256_maskstore_epi32(reinterpret_cast<int*>(d + x), mask, _mm256_packus_epi16(tlo, thi));
+            const InkedColumns& row = inked[y - p.iy];
+            const int x0 = std::max(p.ix + row.begin, 0), x1 = std::min(p.ix + row.end, FRAME_W);
+            std::uint32_t* d = frame + std::ptrdiff_t(y) * stride;
+            const std::uint32_t* s = tile + std::ptrdiff_t(y - p.iy) * tileStride - p.ix;
+            int x = x0;
+            for (; x + 8 <= x1; x += 8) {
+                __m256i* dp = reinterpret_cast<__m256i*>(d + x);
+                _mm256_storeu_si256(dp, blend8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x)),
+                                               _mm256_loadu_si256(dp), mult));
+            }
+            if (x < x1) {
+                const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(x1 - x), lanes);
+                const __m256i sv = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + x), mask);
+                const __m256i dv = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + x), mask);
+                _mm256_maskstore_epi32(reinterpret_cast<int*>(d + x), mask, blend8(sv, dv, mult));
             }
         }
     }
 }
 
-void reference(benchmark::State& state) {
-    if (!__builtin_cpu_supports("avx2")) {
-        state.SkipWithError("no AVX2");
+// The same sixteen pixels at a time. (GCC 12's _mm512_undefined_epi32 initialises a value from
+// itself, which -Wmaybe-uninitialized reports in every masked intrinsic inlined here.)
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+__attribute__((target("avx2,avx512f,avx512bw"), always_inline)) inline __m512i blend16(__m512i sv, __m512i dv,
+                                                                                      __m512i mult) {
+    const __m512i zero = _mm512_setzero_si512(), c255 = _mm512_set1_epi16(255), c128 = _mm512_set1_epi16(128),
+                  c257 = _mm512_set1_epi16(257);
+    const __m512i spread =
+        _mm512_broadcast_i32x4(_mm_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15));
+    __m512i slo = _mm512_mulhi_epu16(_mm512_unpacklo_epi8(zero, sv), mult);
+    __m512i shi = _mm512_mulhi_epu16(_mm512_unpackhi_epi8(zero, sv), mult);
+    __m512i ialo = _mm512_xor_si512(_mm512_shuffle_epi8(slo, spread), c255);
+    __m512i iahi = _mm512_xor_si512(_mm512_shuffle_epi8(shi, spread), c255);
+    __m512i tlo = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(dv, zero), ialo), c128);
+    __m512i thi = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(dv, zero), iahi), c128);
+    tlo = _mm512_add_epi16(slo, _mm512_mulhi_epu16(tlo, c257));
+    thi = _mm512_add_epi16(shi, _mm512_mulhi_epu16(thi, c257));
+    return _mm512_packus_epi16(tlo, thi);
+}
+
+__attribute__((target("avx2,avx512f,avx512bw"))) void referenceFrameAvx512(std::uint32_t* frame, int stride,
+                                                                          const std::uint32_t* tile, int tileStride,
+                                                                          const InkedColumns* inked, const double* data,
+                                                                          std::size_t count) {
+    for (std::size_t i = 0; i + 11 <= count; i += 11) {
+        const Placed p = place(data + i);
+        const __m512i mult = _mm512_set1_epi64(static_cast<long long>(p.mult));
+        const int y0 = std::max(p.iy, 0), y1 = std::min(p.iy + TILE_H, FRAME_H);
+        for (int y = y0; y < y1; ++y) {
+            const InkedColumns& row = inked[y - p.iy];
+            const int x0 = std::max(p.ix + row.begin, 0), x1 = std::min(p.ix + row.end, FRAME_W);
+            std::uint32_t* d = frame + std::ptrdiff_t(y) * stride;
+            const std::uint32_t* s = tile + std::ptrdiff_t(y - p.iy) * tileStride - p.ix;
+            int x = x0;
+            for (; x + 16 <= x1; x += 16)
+                _mm512_storeu_si512(d + x, blend16(_mm512_loadu_si512(s + x), _mm512_loadu_si512(d + x), mult));
+            if (x < x1) {
+                const __mmask16 mask = __mmask16((1u << (x1 - x)) - 1);
+                _mm512_mask_storeu_epi32(
+                    d + x, mask, blend16(_mm512_maskz_loadu_epi32(mask, s + x), _mm512_maskz_loadu_epi32(mask, d + x), mult));
+            }
+        }
+    }
+}
+
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+bool hasAvx512() {
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+}
+
+void reference(benchmark::State& state, bool avx512) {
+    if (avx512 ? !hasAvx512() : !__builtin_cpu_supports("avx2")) {
+        state.SkipWithError(avx512 ? "no AVX-512" : "no AVX2");
         return;
     }
     const int n = int(state.range(0));
@@ -163,10 +277,29 @@ void reference(benchmark::State& state) {
     auto image = rt::make<nme::display::BitmapData>(TILE_W, TILE_H, true, 0);
     for (int y = 0; y < TILE_H; ++y)
         for (int x = 0; x < TILE_W; ++x) image->setPixel32(x, y, int(tilePixel(x, y)));
+    const std::vector<InkedColumns> inked = inkedColumns(image->pixels(), image->stride());
     auto frame = rt::make<nme::display::BitmapData>(FRAME_W, FRAME_H, false, int(0xFF000000));
     const std::vector<double> data = tileData(makeQuads(n, false));
+    auto draw = avx512 ? referenceFrameAvx512 : referenceFrameAvx2;
+    {
+        // The same work as ours: one frame of each, compared pixel for pixel.
+        auto sheet = rt::make<nme::display::Tilesheet>(image);
+        sheet->addTileRect(rt::make<nme::geom::Rectangle>(0, 0, TILE_W, TILE_H));
+        auto layer = rt::make<nme::display::Sprite>();
+        layer->get_graphics()->drawTiles(sheet, data, false, FLAGS);
+        auto expected = rt::make<nme::display::BitmapData>(FRAME_W, FRAME_H, false, int(0xFF000000));
+        useRenderer(1);
+        expected->draw(layer);
+        draw(frame->pixels(), frame->stride(), image->pixels(), image->stride(), inked.data(), data.data(), data.size());
+        for (int y = 0; y < FRAME_H; ++y)
+            if (std::memcmp(frame->pixels() + std::ptrdiff_t(y) * frame->stride(),
+                            expected->pixels() + std::ptrdiff_t(y) * expected->stride(), FRAME_W * 4) != 0) {
+                state.SkipWithError("the reference draws other pixels than ours");
+                return;
+            }
+    }
     for (auto _ : state) {
-        referenceFrame(frame->pixels(), frame->stride(), image->pixels(), image->stride(), data.data(), data.size());
+        draw(frame->pixels(), frame->stride(), image->pixels(), image->stride(), inked.data(), data.data(), data.size());
         benchmark::DoNotOptimize(frame->pixels());
     }
     state.SetItemsProcessed(state.iterations() * n);
@@ -241,7 +374,9 @@ public:
 }  // namespace
 
 BENCHMARK_CAPTURE(ours, identity, false, false, 1)->Arg(TILES)->Unit(benchmark::kMillisecond);
-BENCHMARK(reference)->Arg(TILES)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ours, identity_avx2, false, false, 1, "avx2")->Arg(TILES)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(reference, avx2, false)->Arg(TILES)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(reference, avx512, true)->Arg(TILES)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ours, opaque, false, true, 1)->Arg(TILES)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ours, rotated_scaled, true, false, 1)->Arg(TILES)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ours, identity_4_threads, false, false, 4)->Arg(MANY_TILES)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -266,7 +401,14 @@ int main(int argc, char** argv) {
     std::printf("tiles per 16.7 ms frame:\n");
     const double identity = reporter.perFrame("ours/identity" + n, TILES);
     const double rotated = reporter.perFrame("ours/rotated_scaled" + n, TILES);
-    line("ours, translucent, one core", identity, "plain AVX2 loop", reporter.perFrame("reference" + n, TILES));
+    const double plainAvx2 = reporter.perFrame("reference/avx2" + n, TILES),
+                 plainAvx512 = reporter.perFrame("reference/avx512" + n, TILES);
+    const std::string best = nme::render::TileKernels::best().name;
+    line("ours, translucent, AVX2 only", reporter.perFrame("ours/identity_avx2" + n, TILES), "plain AVX2 loop",
+         plainAvx2);
+    // Ours at its best against the plain loop at the best of its two.
+    line(("ours, translucent, " + best).c_str(), identity, plainAvx512 > 0 ? "plain AVX-512 loop" : "plain AVX2 loop",
+         plainAvx512 > 0 ? plainAvx512 : plainAvx2);
     line("ours, opaque, one core", reporter.perFrame("ours/opaque" + n, TILES), "ours, translucent", identity);
     line("ours, rotated and scaled, one core", rotated, "", -1);
     line("ours, translucent, four threads",

@@ -1,7 +1,8 @@
 // One engine step of 10,000 entities, each moved by a live MultiVarTween of two fields (x and y)
 // that it reaches by name, beside the same work written as a plain C++ loop over the fields, and
 // beside the same step with no tweens (what the scene's walk costs on its own). Linear and eased.
-// Counts heap allocations in the timed steps, which must stay at zero, and prints the ratios.
+// Counts heap allocations in the timed steps, which must stay at zero (checked by the bench-smoke
+// test), and prints the ratios.
 //   build/bench/bench_tween_step --benchmark_repetitions=5
 
 #include <benchmark/benchmark.h>
@@ -69,8 +70,7 @@ void report(benchmark::State& state, long long allocations) {
     state.SetItemsProcessed(state.iterations() * COUNT);
     state.counters["per_tween_ns"] =
         benchmark::Counter(double(state.iterations()) * COUNT, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocs_per_step"] = double(allocations) / double(state.iterations());
-    if (allocations != 0) state.SkipWithError("the step allocated on the heap");
+    bench::requireNoAllocations(state, "allocs_per_step", allocations, double(state.iterations()));
 }
 
 // The engine's step: every entity's tweener, then the entity's update.
@@ -118,52 +118,51 @@ void BM_PlainLoop(benchmark::State& state, bool eased) {
     report(state, bench::allocations() - before);
 }
 
-BENCHMARK_CAPTURE(BM_EngineStep, tweens_linear, Work::Tweens, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_PlainLoop, linear, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_EngineStep, tweens_eased, Work::Tweens, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_PlainLoop, eased, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_EngineStep, no_tweens, Work::NoTweens, false)->Unit(benchmark::kMicrosecond);
+const double minTime = bench::minTime(0.5);
+BENCHMARK_CAPTURE(BM_EngineStep, tweens_linear, Work::Tweens, false)->Unit(benchmark::kMicrosecond)->MinTime(minTime);
+BENCHMARK_CAPTURE(BM_PlainLoop, linear, false)->Unit(benchmark::kMicrosecond)->MinTime(minTime);
+BENCHMARK_CAPTURE(BM_EngineStep, tweens_eased, Work::Tweens, true)->Unit(benchmark::kMicrosecond)->MinTime(minTime);
+BENCHMARK_CAPTURE(BM_PlainLoop, eased, true)->Unit(benchmark::kMicrosecond)->MinTime(minTime);
+BENCHMARK_CAPTURE(BM_EngineStep, no_tweens, Work::NoTweens, false)->Unit(benchmark::kMicrosecond)->MinTime(minTime);
 
 // Keeps each benchmark's CPU nanoseconds per entity, the least of its repetitions (the machine is
-// shared: the least is the one others disturbed least), to print the ratios at the end.
-class Reporter : public benchmark::ConsoleReporter {
+// shared: the least is the one others disturbed least), and prints the ratios at the end.
+class Ratios : public bench::RunListener {
 public:
-    std::map<std::string, double> nsPerTween;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.error_occurred || r.iterations == 0 || r.run_type != Run::RT_Iteration) continue;
-            double ns = r.cpu_accumulated_time / double(r.iterations) / COUNT * 1e9;
-            std::string name = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
-            auto [it, added] = nsPerTween.emplace(name, ns);
-            if (!added && ns < it->second) it->second = ns;
-        }
-        ConsoleReporter::ReportRuns(runs);
+    void run(const benchmark::BenchmarkReporter::Run& r) override {
+        if (r.error_occurred || r.iterations == 0 || r.run_type != benchmark::BenchmarkReporter::Run::RT_Iteration)
+            return;
+        double ns = r.cpu_accumulated_time / double(r.iterations) / COUNT * 1e9;
+        std::string name = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
+        auto [it, added] = _nsPerTween.emplace(name, ns);
+        if (!added && ns < it->second) it->second = ns;
     }
+    void finish() override {
+        double walk = ns("BM_EngineStep/no_tweens");
+        for (const char* kind : {"linear", "eased"}) {
+            double step = ns(std::string("BM_EngineStep/tweens_") + kind), plain = ns(std::string("BM_PlainLoop/") + kind);
+            if (step > 0 && plain > 0) {
+                std::printf("%-6s ns per tween: engine step %.1f, plain loop %.1f, ratio %.1fx", kind, step, plain,
+                            step / plain);
+                if (walk > 0)
+                    std::printf("; less the step without tweens (%.1f): %.1f, ratio %.1fx", walk, step - walk,
+                                (step - walk) / plain);
+                std::printf("\n");
+            }
+        }
+    }
+
+private:
+    double ns(const std::string& name) const {
+        auto it = _nsPerTween.find(name);
+        return it == _nsPerTween.end() ? 0.0 : it->second;
+    }
+    std::map<std::string, double> _nsPerTween;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    auto ns = [&](const std::string& name) {
-        auto it = reporter.nsPerTween.find(name);
-        return it == reporter.nsPerTween.end() ? 0.0 : it->second;
-    };
-    double walk = ns("BM_EngineStep/no_tweens");
-    for (const char* kind : {"linear", "eased"}) {
-        double step = ns(std::string("BM_EngineStep/tweens_") + kind), plain = ns(std::string("BM_PlainLoop/") + kind);
-        if (step > 0 && plain > 0) {
-            std::printf("%-6s ns per tween: engine step %.1f, plain loop %.1f, ratio %.1fx", kind, step, plain,
-                        step / plain);
-            if (walk > 0)
-                std::printf("; less the step without tweens (%.1f): %.1f, ratio %.1fx", walk, step - walk,
-                            (step - walk) / plain);
-            std::printf("\n");
-        }
-    }
-    return 0;
+    Ratios ratios;
+    return bench::runMain(argc, argv, &ratios);
 }

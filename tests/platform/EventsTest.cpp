@@ -186,3 +186,44 @@ TEST(Events, StopPropagationEndsAfterTheCurrentObject) {
     inner->dispatchEvent(rt::make<Event>("ping", true));
     EXPECT_EQ(log, (std::vector<std::string>{"capture", "capture2"}));
 }
+
+// The platform sends the pointer's moves in one event object while no listener keeps it.
+TEST(Events, AMouseEventKeptByAListenerIsNeverSentAgain) {
+    backend::HeadlessApp app(100, 100);
+    rt::Ref<events::MouseEvent> kept;
+    std::vector<double> seen;
+    app.stage().addEventListener(events::MouseEvent::MOUSE_MOVE, rt::Function::of([&](const rt::Args& a) {
+        auto e = a[0].as<events::MouseEvent>();
+        seen.push_back(e->stageX);
+        EXPECT_EQ(e->get_target().get(), &app.stage());
+        if (!kept) kept = e;
+        return rt::Dynamic();
+    }));
+    for (int x : {10, 20, 30, 40}) {
+        app.mouseMove(x, 5);
+        app.advance(0);
+    }
+    EXPECT_EQ(seen, (std::vector<double>{10, 20, 30, 40}));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->stageX, 10);
+    EXPECT_EQ(kept->type, events::MouseEvent::MOUSE_MOVE);
+}
+
+// Deeper than the path a dispatch keeps on the stack.
+TEST(Events, DispatchReachesEveryAncestorOfADeepTree) {
+    std::vector<rt::Ref<display::Sprite>> chain{rt::make<display::Sprite>()};
+    for (int i = 1; i < 40; ++i) {
+        chain.push_back(rt::make<display::Sprite>());
+        chain[std::size_t(i - 1)]->addChild(chain.back());
+    }
+    std::vector<std::string> log;
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        chain[i]->addEventListener("ping", recorder(log, "c" + std::to_string(i)), true);
+        chain[i]->addEventListener("ping", recorder(log, "b" + std::to_string(i)));
+    }
+    chain.back()->dispatchEvent(rt::make<Event>("ping", true));
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) expected.push_back("c" + std::to_string(i));
+    for (std::size_t i = chain.size(); i-- > 0;) expected.push_back("b" + std::to_string(i));
+    EXPECT_EQ(log, expected);
+}

@@ -228,6 +228,45 @@ TEST_F(SoundTest, RemovingTheCompletionListenerInsideIt) {
     f = nullptr;
 }
 
+// A channel that nobody holds any more is used again for a later play, as a new channel.
+TEST_F(SoundTest, AChannelPlayedAgainStartsClean) {
+    backend::HeadlessApp app;
+    auto sound = load(write("s.wav", wav(1000, 1, 16, 100)));
+    int oldCompletions = 0, newCompletions = 0;
+    auto ch = sound->play(0, 0, rt::make<media::SoundTransform>(0.5, -1));
+    auto old = rt::Function::of([&](const rt::Args&) {
+        ++oldCompletions;
+        return rt::Dynamic();
+    });
+    ch->addEventListener(events::Event::SOUND_COMPLETE, old);
+    app.advance(40);
+    ch->removeEventListener(events::Event::SOUND_COMPLETE, old);
+    ch->stop();
+    auto held = sound->play();
+    EXPECT_NE(held.get(), ch.get());  // still held: never handed out again
+    EXPECT_DOUBLE_EQ(ch->get_position(), 40);
+    held->stop();
+    held = nullptr;
+    ch = nullptr;
+
+    for (int round = 0; round < 3; ++round) {
+        auto again = sound->play();
+        ASSERT_TRUE(again);
+        again->addEventListener(events::Event::SOUND_COMPLETE, rt::Function::of([&](const rt::Args&) {
+            ++newCompletions;
+            return rt::Dynamic();
+        }));
+        EXPECT_DOUBLE_EQ(again->get_position(), 0);
+        EXPECT_DOUBLE_EQ(again->get_soundTransform()->volume, 1);
+        EXPECT_DOUBLE_EQ(again->get_soundTransform()->pan, 0);
+        app.advance(30);
+        EXPECT_DOUBLE_EQ(again->get_position(), 30);
+        app.advance(100);
+        EXPECT_EQ(newCompletions, round + 1);
+    }
+    EXPECT_EQ(oldCompletions, 0);
+}
+
 TEST_F(SoundTest, VolumeAndPanReachTheOutputAndClip) {
     backend::HeadlessApp app;
     auto sound = load(write("v.wav", wav(44100, 1, 16, 44100, 10000)));

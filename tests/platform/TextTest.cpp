@@ -232,7 +232,10 @@ TEST(TextField, FormatsAreCopiedAndUnsetAttributesKeepTheirValues) {
     EXPECT_GT(f->get_textHeight(), small * 1.5);
     EXPECT_EQ(f->getTextFormat()->color.asInt(), 0xFF0000);
 
-    // New text takes the default format again.
+    // New text takes the default format again, and so does the same text set again.
+    f->set_text("y");
+    EXPECT_NEAR(f->get_textHeight(), small, 0.01);
+    f->setTextFormat(sizeOnly);
     f->set_text("y");
     EXPECT_NEAR(f->get_textHeight(), small, 0.01);
 
@@ -276,6 +279,38 @@ TEST(TextField, EveryChangeIsDrawnInTheSameBox) {
         auto before = shown(drawn());
         change();
         EXPECT_NE(shown(drawn()), before);
+    }
+}
+
+// A field laid out again keeps its lines and words for the next layout; each layout must still
+// be the one a new field makes of its text.
+TEST(TextField, LayingOutAgainGivesWhatANewFieldGives) {
+    const std::string texts[] = {"a b c\nd",   "one",     "x\ny\nz\nw", "",
+                                 "a rather longer line of words\n\n\nend", "one two three four five six", "b"};
+    auto f = field("", 16);
+    f->set_width(120);
+    for (bool wrap : {false, true}) {
+        f->set_wordWrap(wrap);
+        for (const std::string& text : texts) {
+            f->set_text(text);
+            auto fresh = field(text, 16);
+            fresh->set_width(120);
+            fresh->set_wordWrap(wrap);
+            const auto& a = f->layout();
+            const auto& b = fresh->layout();
+            ASSERT_EQ(a.lines.size(), b.lines.size()) << text;
+            for (std::size_t l = 0; l < a.lines.size(); ++l) {
+                ASSERT_EQ(a.lines[l].words.size(), b.lines[l].words.size()) << text;
+                EXPECT_EQ(a.lines[l].width, b.lines[l].width) << text;
+                EXPECT_EQ(a.lines[l].endsParagraph, b.lines[l].endsParagraph) << text;
+                for (std::size_t w = 0; w < a.lines[l].words.size(); ++w) {
+                    EXPECT_EQ(a.lines[l].words[w].text, b.lines[l].words[w].text) << text;
+                    EXPECT_EQ(a.lines[l].words[w].x, b.lines[l].words[w].x) << text;
+                }
+            }
+            EXPECT_EQ(a.textWidth, b.textWidth) << text;
+            EXPECT_EQ(a.textHeight, b.textHeight) << text;
+        }
     }
 }
 

@@ -109,7 +109,7 @@ bool Sfx::stop() {
     rt::Ref<SoundChannel> channel = std::move(_channel);
     removePlaying();
     _position = channel->get_position();
-    channel->removeEventListener(nme::events::Event::SOUND_COMPLETE, rt::Function::bind(this, &Sfx::onComplete));
+    channel->removeEventListener(nme::events::Event::SOUND_COMPLETE, completeListener());
     channel->stop();
     return true;
 }
@@ -124,8 +124,11 @@ void Sfx::resume() {
     _position = 0;
 }
 
-void Sfx::listen() {
-    _channel->addEventListener(nme::events::Event::SOUND_COMPLETE, rt::Function::bind(this, &Sfx::onComplete));
+void Sfx::listen() { _channel->addEventListener(nme::events::Event::SOUND_COMPLETE, completeListener()); }
+
+const rt::Function& Sfx::completeListener() {
+    if (!_completeListener) _completeListener = rt::Function::bind(this, &Sfx::onComplete);
+    return _completeListener;
 }
 
 void Sfx::onComplete(const rt::Ref<nme::events::Event>&) {

@@ -90,6 +90,9 @@ private:
     double filteredVolume() const;
     double filteredPan(double ownPan) const;
     void listen();
+    // onComplete bound to this sound, made once: every play adds it and every stop removes it.
+    const rt::Function& completeListener();
+    rt::Function _completeListener;
 };
 
 }  // namespace com::brimlet

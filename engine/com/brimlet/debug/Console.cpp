@@ -532,11 +532,21 @@ void Console::updateDebugRead() {
     const auto& camera = *Brim::camera;
     const int mouseX = Brim::screen ? Brim::screen->get_mouseX() : 0;
     const int mouseY = Brim::screen ? Brim::screen->get_mouseY() : 0;
-    std::string s = "Mouse: " + rt::intToString(rt::toInt(camera.x + mouseX)) + ", " +
-                    rt::intToString(rt::toInt(camera.y + mouseY)) +
-                    "\nCamera: " + rt::floatToString(camera.x) + ", " + rt::floatToString(camera.y);
+    // Built in place: the read-out is made every frame.
+    std::string& s = _debugText;
+    s = "Mouse: ";
+    s += rt::intToString(rt::toInt(camera.x + mouseX));
+    s += ", ";
+    s += rt::intToString(rt::toInt(camera.y + mouseY));
+    s += "\nCamera: ";
+    s += rt::floatToString(camera.x);
+    s += ", ";
+    s += rt::floatToString(camera.y);
     const int selected = SELECT_LIST.length();
-    if (selected > 1) s += "\n\nSelected: " + rt::intToString(selected);
+    if (selected > 1) {
+        s += "\n\nSelected: ";
+        s += rt::intToString(selected);
+    }
     if (selected == 1) {
         const rt::Ref<Entity>& e = *SELECT_LIST.begin();
         s += "\n\n- " + e->className() + " -\n";

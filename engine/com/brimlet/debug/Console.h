@@ -156,8 +156,9 @@ private:
     bool _paused = false;
     bool _enabled = false;
 
-    // Scratch, reused: the log text in view, and the selection sorted for lookups while drawing marks.
-    std::string _logText;
+    // Scratch, reused: the log text in view, the debug read-out, and the selection sorted for
+    // lookups while drawing marks.
+    std::string _logText, _debugText;
     std::vector<const Entity*> _selected;
 };
 

@@ -48,6 +48,7 @@ Platform::Platform(std::unique_ptr<Backend> backend)
     _requestedHeight = h;
     _stage->setStageSize(w, h);
     _stage->addChild(_current);
+    _channelNodes.reserve(8);  // room for the entries of the channels a game has going at once
     restartFrames();
 }
 
@@ -91,10 +92,23 @@ void Platform::removeTimer(utils::Timer* t) {
 }
 
 void Platform::addChannel(std::uint32_t voice, const rt::Ref<media::SoundChannel>& channel) {
-    _channels[voice] = channel;
+    if (_channelNodes.empty() || _channels.count(voice)) {
+        _channels[voice] = channel;
+        return;
+    }
+    auto node = std::move(_channelNodes.back());
+    _channelNodes.pop_back();
+    node.key() = voice;
+    node.mapped() = channel;
+    _channels.insert(std::move(node));
 }
 
-void Platform::removeChannel(std::uint32_t voice) { _channels.erase(voice); }
+void Platform::removeChannel(std::uint32_t voice) {
+    if (auto node = _channels.extract(voice)) {
+        node.mapped() = nullptr;  // may release the channel
+        _channelNodes.push_back(std::move(node));
+    }
+}
 
 double Platform::nextDue(double now) {
     if (!_queue.empty()) return now;
@@ -110,11 +124,13 @@ void Platform::runDue(double now) {
     if (!_backend->audioDevice()) _mixer->advanceToMs(now);
     // Only what is queued now: events posted by listeners wait for the next round. The two
     // buffers trade places, so steady input allocates nothing.
-    std::vector<InputEvent> batch = std::move(_spare);
-    batch.clear();
-    batch.swap(_queue);
-    for (const InputEvent& e : batch) deliver(e);
-    _spare = std::move(batch);
+    if (!_queue.empty()) {
+        std::vector<InputEvent> batch = std::move(_spare);
+        batch.clear();
+        batch.swap(_queue);
+        for (const InputEvent& e : batch) deliver(e);
+        _spare = std::move(batch);
+    }
     finishSounds();
     for (;;) {
         utils::Timer* next = nullptr;
@@ -149,8 +165,9 @@ void Platform::finishSounds() {
     for (std::uint32_t voice : _mixer->takeFinished()) {
         auto it = _channels.find(voice);
         if (it == _channels.end()) continue;  // stopped meanwhile
-        rt::Ref<media::SoundChannel> channel = it->second;
-        _channels.erase(it);
+        auto node = _channels.extract(it);
+        rt::Ref<media::SoundChannel> channel = std::move(node.mapped());
+        _channelNodes.push_back(std::move(node));
         channel->markComplete();
         channel->dispatchEvent(rt::make<events::Event>(events::Event::SOUND_COMPLETE));
     }
@@ -275,11 +292,26 @@ void Platform::deliverMouse(const InputEvent& e) {
     rt::Ref<display::DisplayObject> target(hit ? hit : stage.get());
     auto send = [&](const std::string& type, const rt::Ref<display::DisplayObject>& to, bool down) {
         display::Affine inv = to->concatenatedAffine().inverse();
-        auto ev = rt::make<events::MouseEvent>(type, true, false, inv.mapX(sx, sy), inv.mapY(sx, sy), e.ctrl, e.alt,
-                                               e.shift, down, e.delta);
+        // The last event is sent again when no listener kept it: a moving pointer sends one a frame.
+        if (_mouseEvent && _mouseEvent->refCount() == 1) {
+            _mouseEvent->reuse(type, true, false);
+            auto& m = *_mouseEvent;
+            m.localX = inv.mapX(sx, sy);
+            m.localY = inv.mapY(sx, sy);
+            m.ctrlKey = e.ctrl;
+            m.altKey = e.alt;
+            m.shiftKey = e.shift;
+            m.buttonDown = down;
+            m.delta = e.delta;
+        } else {
+            _mouseEvent = rt::make<events::MouseEvent>(type, true, false, inv.mapX(sx, sy), inv.mapY(sx, sy), e.ctrl,
+                                                       e.alt, e.shift, down, e.delta);
+        }
+        const rt::Ref<events::MouseEvent> ev = _mouseEvent;
         ev->stageX = sx;
         ev->stageY = sy;
         to->dispatchEvent(ev);
+        if (ev->refCount() == 2) ev->releaseTarget();
     };
     switch (e.kind) {
         case K::MouseMove:

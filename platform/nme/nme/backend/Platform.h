@@ -13,6 +13,7 @@
 #include "nme/backend/Mixer.h"
 #include "nme/display/Sprite.h"
 #include "nme/display/Stage.h"
+#include "nme/events/MouseEvent.h"
 
 namespace nme::utils {
 class Timer;
@@ -105,12 +106,15 @@ private:
     std::vector<InputEvent> _spare;  // the last batch's storage, reused by the next
     std::unique_ptr<Mixer> _mixer;
     std::map<std::uint32_t, rt::Ref<media::SoundChannel>> _channels;
+    // Entries of channels gone, for the next ones: a sound started asks for no memory.
+    std::vector<std::map<std::uint32_t, rt::Ref<media::SoundChannel>>::node_type> _channelNodes;
     std::mt19937_64 _rng;
     bool _exit = false;
     bool _presented = false;
     bool _cursorVisible = true;
     int _requestedWidth = 0, _requestedHeight = 0;
     rt::WeakRef<display::DisplayObject> _mouseDownTarget;
+    rt::Ref<events::MouseEvent> _mouseEvent;  // the last one sent, for the next (see deliverMouse)
 };
 
 }  // namespace nme::backend

@@ -234,22 +234,30 @@ bool DisplayObject::dispatchEvent(const rt::Ref<events::Event>& event) {
     if (!event) return false;
     using events::EventPhase;
     rt::Ref<DisplayObject> self(this);
-    // The path is fixed when dispatch starts: listeners that move objects do not change it.
-    std::vector<rt::Ref<DisplayObject>> ancestors;
-    for (DisplayObject* p = _parent; p; p = p->get_parent()) ancestors.emplace_back(p);
+    // The path is fixed when dispatch starts: listeners that move objects do not change it. It
+    // is held on the stack for the depths display trees have, on the heap beyond.
+    constexpr std::size_t ON_STACK = 16;
+    rt::Ref<DisplayObject> near[ON_STACK];
+    std::vector<rt::Ref<DisplayObject>> deep;
+    std::size_t depth = 0;
+    for (DisplayObject* p = _parent; p; p = p->get_parent()) ++depth;
+    if (depth > ON_STACK) deep.resize(depth);
+    rt::Ref<DisplayObject>* const ancestors = depth > ON_STACK ? deep.data() : near;
+    std::size_t i = 0;
+    for (DisplayObject* p = _parent; p; p = p->get_parent()) ancestors[i++] = rt::Ref<DisplayObject>(p);
     event->beginDispatch(self);
-    for (auto it = ancestors.rbegin(); it != ancestors.rend() && !event->propagationStopped(); ++it) {
-        event->setCurrent(*it, EventPhase::CAPTURING_PHASE);
-        (*it)->invokeListeners(event, true);
+    for (std::size_t k = depth; k-- > 0 && !event->propagationStopped();) {
+        event->setCurrent(ancestors[k], EventPhase::CAPTURING_PHASE);
+        ancestors[k]->invokeListeners(event, true);
     }
     if (!event->propagationStopped()) {
         event->setCurrent(self, EventPhase::AT_TARGET);
         invokeListeners(event, false);
     }
     if (event->bubbles) {
-        for (auto it = ancestors.begin(); it != ancestors.end() && !event->propagationStopped(); ++it) {
-            event->setCurrent(*it, EventPhase::BUBBLING_PHASE);
-            (*it)->invokeListeners(event, false);
+        for (std::size_t k = 0; k < depth && !event->propagationStopped(); ++k) {
+            event->setCurrent(ancestors[k], EventPhase::BUBBLING_PHASE);
+            ancestors[k]->invokeListeners(event, false);
         }
     }
     event->endDispatch();

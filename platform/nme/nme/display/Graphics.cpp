@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "nme/render/VectorCache.h"
 #include "rt/Numbers.h"
 
 namespace nme::display {
@@ -34,7 +35,16 @@ bool finite(std::initializer_list<double> values) {
 }
 }  // namespace
 
+Graphics::Graphics() = default;
+Graphics::~Graphics() = default;
+
+render::VectorCache& Graphics::rasterCache() const {
+    if (!_rasterCache) _rasterCache = std::make_unique<render::VectorCache>();
+    return *_rasterCache;
+}
+
 void Graphics::clear() {
+    ++_version;
     _commands.clear();
     _ops.clear();
     _quads.clear();
@@ -43,6 +53,7 @@ void Graphics::clear() {
 }
 
 void Graphics::beginFill(int color, double alpha) {
+    ++_version;
     Command c(Command::Fill);
     c.color = std::uint32_t(color) & 0xFFFFFF;
     c.alpha = std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0;
@@ -51,6 +62,7 @@ void Graphics::beginFill(int color, double alpha) {
 
 void Graphics::beginBitmapFill(const rt::Ref<BitmapData>& bitmap, const rt::Ref<geom::Matrix>& matrix, bool repeat,
                                bool smooth) {
+    ++_version;
     Command c(Command::BitmapFill);
     c.bitmap = bitmap;
     if (matrix) {
@@ -62,9 +74,13 @@ void Graphics::beginBitmapFill(const rt::Ref<BitmapData>& bitmap, const rt::Ref<
     _commands.push_back(std::move(c));
 }
 
-void Graphics::endFill() { _commands.push_back(Command(Command::EndFill)); }
+void Graphics::endFill() {
+    ++_version;
+    _commands.push_back(Command(Command::EndFill));
+}
 
 void Graphics::lineStyle(double thickness, int color, double alpha, bool, const std::string& scaleMode) {
+    ++_version;
     Command c(Command::LineStyle);
     c.thickness = std::isfinite(thickness) ? std::clamp(thickness, 0.0, 255.0) : std::numeric_limits<double>::quiet_NaN();
     c.color = std::uint32_t(color) & 0xFFFFFF;
@@ -75,6 +91,7 @@ void Graphics::lineStyle(double thickness, int color, double alpha, bool, const 
 }
 
 void Graphics::addOp(PathOp::Kind kind, std::initializer_list<double> p) {
+    ++_version;
     // Consecutive path pieces share one Path command.
     if (_commands.empty() || _commands.back().kind != Command::Path) {
         Command c(Command::Path);
@@ -176,6 +193,7 @@ void Graphics::drawTiles(const rt::Ref<Tilesheet>& sheet, const std::vector<doub
 void Graphics::drawTiles(const rt::Ref<Tilesheet>& sheet, const double* data, std::size_t count, bool smooth,
                          int flags) {
     if (!sheet || !data) return;
+    ++_version;
     std::size_t stride = 3;
     if (flags & TILE_SCALE) stride += 1;
     if (flags & TILE_ROTATION) stride += 1;

@@ -2,12 +2,17 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "nme/display/BitmapData.h"
 #include "nme/display/LineScaleMode.h"
 #include "nme/display/Tilesheet.h"
+
+namespace nme::render {
+class VectorCache;
+}
 
 namespace nme::display {
 
@@ -22,7 +27,8 @@ public:
     static constexpr int TILE_ALPHA = Tilesheet::TILE_ALPHA;
     static constexpr int TILE_TRANS_2x2 = Tilesheet::TILE_TRANS_2x2;
 
-    Graphics() = default;
+    Graphics();
+    ~Graphics() override;
 
     // Drops every shape and tile.
     void clear();
@@ -84,6 +90,12 @@ public:
     // false when nothing is drawn.
     bool bounds(double& x0, double& y0, double& x1, double& y1) const;
 
+    // Changes with every call that records or clears, so the renderer can tell that what it
+    // kept from these commands still holds.
+    std::uint64_t version() const { return _version; }
+    // Where the renderer keeps it; made on first use.
+    render::VectorCache& rasterCache() const;
+
 private:
     void addOp(PathOp::Kind kind, std::initializer_list<double> p);
 
@@ -92,6 +104,8 @@ private:
     std::vector<Quad> _quads;
     double _penX = 0, _penY = 0;
     double _lineWidth = std::numeric_limits<double>::quiet_NaN();
+    std::uint64_t _version = 0;
+    mutable std::unique_ptr<render::VectorCache> _rasterCache;
 };
 
 }  // namespace nme::display

@@ -43,6 +43,15 @@ std::string Event::toString() const {
            " cancelable=" + (cancelable ? "true" : "false") + "]";
 }
 
+void Event::reuse(const std::string& type_, bool bubbles_, bool cancelable_) {
+    type = type_;
+    bubbles = bubbles_;
+    cancelable = cancelable_;
+    _target = _currentTarget = nullptr;
+    _phase = EventPhase::AT_TARGET;
+    _stop = _stopNow = _defaultPrevented = false;
+}
+
 void Event::beginDispatch(const rt::Ref<rt::Object>& target) {
     _target = target;
     _currentTarget = nullptr;

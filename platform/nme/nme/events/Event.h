@@ -55,6 +55,11 @@ public:
     bool propagationStopped() const { return _stop; }
     bool immediateStopped() const { return _stopNow; }
     void endDispatch() { _currentTarget = nullptr; }
+    // For an event that nobody kept after its dispatch: makes it a new event of `type_`, so that
+    // a sender of many (the pointer's moves) need not make one each time...
+    void reuse(const std::string& type_, bool bubbles_, bool cancelable_);
+    // ...and lets go of its target while it waits.
+    void releaseTarget() { _target = nullptr; }
 
 private:
     rt::Ref<rt::Object> _target;

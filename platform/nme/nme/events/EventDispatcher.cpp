@@ -27,7 +27,17 @@ void EventDispatcher::addEventListener(const std::string& type, const rt::Functi
     if (!listener) return;
     for (const auto& l : _listeners)
         if (!l->removed && l->type == type && l->capture == useCapture && l->fn == listener) return;
-    auto entry = std::make_shared<Listener>(Listener{type, listener, useCapture, priority});
+    std::shared_ptr<Listener> entry;
+    if (!_spare) {
+        entry = std::make_shared<Listener>(Listener{type, listener, useCapture, priority});
+    } else {
+        entry = std::move(_spare);
+        entry->type = type;
+        entry->fn = listener;
+        entry->capture = useCapture;
+        entry->priority = priority;
+        entry->removed = false;
+    }
     // After every listener of the same or higher priority.
     auto at = std::find_if(_listeners.begin(), _listeners.end(),
                            [&](const std::shared_ptr<Listener>& l) { return l->priority < priority; });
@@ -43,6 +53,12 @@ void EventDispatcher::removeEventListener(const std::string& type, const rt::Fun
         auto& l = **it;
         if (!l.removed && l.type == type && l.capture == useCapture && l.fn == listener) {
             l.removed = true;
+            // Kept for the next listener added, unless a dispatch under way still holds it: a
+            // sound's channel gains and loses one at every play.
+            if (it->use_count() == 1 && !_spare) {
+                l.fn = nullptr;
+                _spare = std::move(*it);
+            }
             _listeners.erase(it);
             return;
         }

@@ -24,6 +24,7 @@ public:
     void removeEventListener(const std::string& type, const rt::Function& listener, bool useCapture = false);
     // Inline for the common case of no listeners at all, which tweens ask about every step.
     bool hasEventListener(const std::string& type) const { return !_listeners.empty() && hasListenerOf(type); }
+    bool hasListeners() const { return !_listeners.empty(); }
     // Sends `event` with this object as its target; returns false when its default was prevented.
     virtual bool dispatchEvent(const rt::Ref<Event>& event);
 
@@ -45,6 +46,7 @@ private:
         bool removed = false;
     };
     std::vector<std::shared_ptr<Listener>> _listeners;
+    std::shared_ptr<Listener> _spare;  // the last entry removed, for the next one added
     bool _inFrameList = false;
 };
 

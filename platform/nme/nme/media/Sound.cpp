@@ -1,6 +1,7 @@
 #include "nme/media/Sound.h"
 
 #include <map>
+#include <vector>
 
 #include "nme/backend/Platform.h"
 #include "nme/io/LoadFailure.h"
@@ -21,6 +22,34 @@ namespace {
 std::map<std::string, std::shared_ptr<const PcmData>>& cache() {
     static std::map<std::string, std::shared_ptr<const PcmData>> c;
     return c;
+}
+
+// Channels made by plays, started again once nobody holds them (not even the platform, which
+// holds a channel while it plays): music restarted every few seconds then asks for no memory.
+constexpr std::size_t SPARE_CHANNELS = 8;
+std::vector<rt::Ref<SoundChannel>>& spareChannels() {
+    static std::vector<rt::Ref<SoundChannel>> spare;
+    return spare;
+}
+
+rt::Ref<SoundChannel> reusedChannel(std::uint32_t voice, double lengthMs, const rt::Ref<SoundTransform>& transform) {
+    auto& spare = spareChannels();
+    for (std::size_t i = 0; i < spare.size(); ++i) {
+        if (spare[i]->refCount() != 1) continue;
+        if (spare[i]->hasListeners()) {
+            // Listening for a sound that can never end: let it go.
+            spare.erase(spare.begin() + std::ptrdiff_t(i--));
+            continue;
+        }
+        spare[i]->restart(voice, lengthMs, transform);
+        return spare[i];
+    }
+    auto channel = rt::make<SoundChannel>(voice, lengthMs, transform);
+    if (spare.size() < SPARE_CHANNELS) {
+        spare.reserve(SPARE_CHANNELS);
+        spare.push_back(channel);
+    }
+    return channel;
 }
 }  // namespace
 
@@ -52,7 +81,7 @@ rt::Ref<SoundChannel> Sound::play(double startTime, int loops, const rt::Ref<Sou
     double volume = transform ? transform->volume : 1, pan = transform ? transform->pan : 0;
     std::uint32_t voice = p.mixer().play(_data, startTime, loops, volume, pan);
     if (!voice) return nullptr;
-    auto channel = rt::make<SoundChannel>(voice, _data->lengthMs(), transform);
+    auto channel = reusedChannel(voice, _data->lengthMs(), transform);
     p.addChannel(voice, channel);
     return channel;
 }

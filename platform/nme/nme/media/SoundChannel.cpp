@@ -22,6 +22,13 @@ void SoundChannel::construct(std::uint32_t voice, double lengthMs, const rt::Ref
     }
 }
 
+void SoundChannel::restart(std::uint32_t voice, double lengthMs, const rt::Ref<SoundTransform>& transform) {
+    _finalPosition = 0;
+    _volume = 1;
+    _pan = 0;
+    construct(voice, lengthMs, transform);
+}
+
 double SoundChannel::get_position() const {
     if (_playing)
         if (auto* p = backend::Platform::instance()) {

@@ -15,6 +15,8 @@ public:
     SoundChannel() = default;
     ~SoundChannel() override;
     void construct(std::uint32_t voice, double lengthMs, const rt::Ref<SoundTransform>& transform);
+    // A channel nobody holds any more, made a new one for another voice.
+    void restart(std::uint32_t voice, double lengthMs, const rt::Ref<SoundTransform>& transform);
 
     // Milliseconds into the sound; after stop or completion, where it ended.
     double get_position() const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "nme/display/Bitmap.h"
@@ -12,6 +13,7 @@
 #include "nme/display/Stage.h"
 #include "nme/render/Pixels.h"
 #include "nme/render/TileRenderer.h"
+#include "nme/render/VectorCache.h"
 #include "nme/text/TextField.h"
 
 namespace nme::render {
@@ -93,6 +95,179 @@ struct Box {
     int x0, y0, x1, y1;
     bool empty() const { return x0 >= x1 || y0 >= y1; }
 };
+
+// Consecutive path commands of a Graphics and the pen position before them.
+struct PathRun {
+    std::size_t first, count;
+    double penX, penY;
+    const Graphics::Command* line;
+};
+
+// One fill (style: Fill or BitmapFill) or stroke (style: LineStyle) of a Graphics over `count` runs.
+struct Paint {
+    const Graphics::Command* style;
+    bool stroke;
+    const PathRun* runs;
+    std::size_t count;
+};
+
+// The runs of the fill and the lines open at the moment; kept between frames for their
+// capacity (a walk never starts inside another).
+struct WalkLists {
+    std::vector<PathRun> fill, lines;
+};
+
+// Calls `paint` for every fill and stroke of `gfx` in the order they are painted, and `tiles` for
+// each tile batch: each fill when it ends (or the next fill, a tile batch or the end of the list
+// comes), then the lines drawn while it was open, consecutive runs of one style sharing a stroke.
+template <class OnPaint, class OnTiles>
+void walk(const Graphics& gfx, OnPaint&& paint, OnTiles&& tiles) {
+    thread_local WalkLists lists;
+    auto& fillRuns = lists.fill;
+    auto& lineRuns = lists.lines;
+    fillRuns.clear();
+    lineRuns.clear();
+    const auto& ops = gfx.pathOps();
+    const Graphics::Command* fill = nullptr;
+    const Graphics::Command* line = nullptr;
+    double penX = 0, penY = 0;
+    auto flush = [&]() {
+        if (fill && !fillRuns.empty()) paint(Paint{fill, false, fillRuns.data(), fillRuns.size()});
+        for (std::size_t i = 0; i < lineRuns.size();) {
+            std::size_t j = i;
+            while (j < lineRuns.size() && lineRuns[j].line == lineRuns[i].line) ++j;
+            paint(Paint{lineRuns[i].line, true, lineRuns.data() + i, j - i});
+            i = j;
+        }
+        fillRuns.clear();
+        lineRuns.clear();
+    };
+    for (const Graphics::Command& c : gfx.commands()) {
+        switch (c.kind) {
+            case Graphics::Command::Fill:
+            case Graphics::Command::BitmapFill:
+                flush();
+                fill = &c;
+                break;
+            case Graphics::Command::EndFill:
+                flush();
+                fill = nullptr;
+                break;
+            case Graphics::Command::LineStyle: line = std::isnan(c.thickness) ? nullptr : &c; break;
+            case Graphics::Command::Path: {
+                const PathRun run{c.first, c.count, penX, penY, line};
+                if (fill) fillRuns.push_back(run);
+                if (line) lineRuns.push_back(run);
+                for (std::size_t i = c.first; i < c.first + c.count; ++i) {
+                    const Graphics::PathOp& op = ops[i];
+                    if (op.kind == Graphics::PathOp::Move || op.kind == Graphics::PathOp::Line) {
+                        penX = op.p[0];
+                        penY = op.p[1];
+                    } else if (op.kind == Graphics::PathOp::Cubic) {
+                        penX = op.p[4];
+                        penY = op.p[5];
+                    }
+                }
+                break;
+            }
+            case Graphics::Command::Tiles:
+                flush();
+                tiles(c);
+                break;
+        }
+    }
+    flush();
+}
+
+// The box of points placed by a transform, in target pixels.
+struct DeviceBox {
+    const Affine& m;
+    double x0 = std::numeric_limits<double>::infinity(), y0 = x0;
+    double x1 = -x0, y1 = -x0;
+
+    void add(double x, double y) {
+        const double dx = m.mapX(x, y), dy = m.mapY(x, y);
+        x0 = std::min(x0, dx);
+        y0 = std::min(y0, dy);
+        x1 = std::max(x1, dx);
+        y1 = std::max(y1, dy);
+    }
+    // The whole pixels it touches, widened by the pads, inside `clip`; all of `clip` when the
+    // sums are not finite.
+    Box pixels(double padX, double padY, const Box& clip) const {
+        if (x0 > x1) return {clip.x0, clip.y0, clip.x0, clip.y0};
+        const double l = std::floor(x0 - padX), t = std::floor(y0 - padY), r = std::ceil(x1 + padX),
+                     b = std::ceil(y1 + padY);
+        if (!std::isfinite(l) || !std::isfinite(t) || !std::isfinite(r) || !std::isfinite(b)) return clip;
+        auto inside = [](double v, int lo, int hi) { return int(std::clamp(v, double(lo), double(hi))); };
+        return {inside(l, clip.x0, clip.x1), inside(t, clip.y0, clip.y1), inside(r, clip.x0, clip.x1),
+                inside(b, clip.y0, clip.y1)};
+    }
+};
+
+// Sets the paint's runs as the current path of `cr`; with `box`, also adds every point (control
+// points included, which bound their curves) to it.
+void buildPath(cairo_t* cr, const Graphics& gfx, const Paint& p, DeviceBox* box) {
+    const auto& ops = gfx.pathOps();
+    cairo_new_path(cr);
+    for (const PathRun* run = p.runs; run != p.runs + p.count; ++run) {
+        cairo_move_to(cr, run->penX, run->penY);
+        if (box) box->add(run->penX, run->penY);
+        for (std::size_t i = run->first; i < run->first + run->count; ++i) {
+            const Graphics::PathOp& op = ops[i];
+            switch (op.kind) {
+                case Graphics::PathOp::Move: cairo_move_to(cr, op.p[0], op.p[1]); break;
+                case Graphics::PathOp::Line: cairo_line_to(cr, op.p[0], op.p[1]); break;
+                case Graphics::PathOp::Cubic:
+                    cairo_curve_to(cr, op.p[0], op.p[1], op.p[2], op.p[3], op.p[4], op.p[5]);
+                    break;
+                case Graphics::PathOp::Close: cairo_close_path(cr); break;
+            }
+            if (box && op.kind != Graphics::PathOp::Close)
+                for (int k = 0; k < (op.kind == Graphics::PathOp::Cubic ? 6 : 2); k += 2) box->add(op.p[k], op.p[k + 1]);
+        }
+    }
+}
+
+// Hairlines and unscaled lines keep their width in target pixels.
+bool unscaled(const Graphics::Command& line) { return line.thickness == 0 || line.scaleNone; }
+double lineWidth(const Graphics::Command& line) { return line.thickness == 0 ? 1 : line.thickness; }
+
+// Strokes the current path of `cr` in the line style, with the source already set.
+void stroke(cairo_t* cr, const Graphics::Command& line) {
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    if (unscaled(line)) {
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_set_line_width(cr, lineWidth(line));
+        cairo_stroke(cr);
+        cairo_restore(cr);
+    } else {
+        cairo_set_line_width(cr, line.thickness);
+        cairo_stroke(cr);
+    }
+}
+
+// An alpha-only image of the given size, all zero, kept for the coverage captures of this thread.
+cairo_surface_t* coverageScratch(int width, int height) {
+    struct Scratch {
+        cairo_surface_t* surface = nullptr;
+        ~Scratch() {
+            if (surface) cairo_surface_destroy(surface);
+        }
+    };
+    thread_local Scratch scratch;
+    cairo_surface_t*& s = scratch.surface;
+    if (s && cairo_image_surface_get_width(s) == width && cairo_image_surface_get_height(s) == height) return s;
+    if (s) cairo_surface_destroy(s);
+    s = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        s = nullptr;
+    }
+    return s;
+}
 
 class Renderer {
 public:
@@ -242,97 +417,121 @@ private:
         cairo_restore(_cr);
     }
 
-    // Replays the recorded commands: each fill is painted when it ends (or the next fill, a
-    // tile batch or the end of the list comes), then the lines drawn while it was open.
+    // Draws the recorded commands: from the coverage kept of them when they are solid fills and
+    // strokes drawn unchanged again (see VectorCache), otherwise through cairo.
     void graphics(const Graphics& gfx, const Affine& m, const ColorXf& ct) {
         if (gfx.empty()) return;
-        const auto& ops = gfx.pathOps();
-        struct Run {
-            std::size_t first, count;
-            double penX, penY;
-            const Graphics::Command* line;
-        };
-        std::vector<Run> fillRuns, lineRuns;
-        const Graphics::Command* fill = nullptr;
-        const Graphics::Command* line = nullptr;
-        double penX = 0, penY = 0;
-        cairo_matrix_t cm = toCairo(m);
-
-        auto buildPath = [&](const std::vector<Run>& runs) {
-            cairo_new_path(_cr);
-            for (const Run& run : runs) {
-                cairo_move_to(_cr, run.penX, run.penY);
-                for (std::size_t i = run.first; i < run.first + run.count; ++i) {
-                    const Graphics::PathOp& op = ops[i];
-                    switch (op.kind) {
-                        case Graphics::PathOp::Move: cairo_move_to(_cr, op.p[0], op.p[1]); break;
-                        case Graphics::PathOp::Line: cairo_line_to(_cr, op.p[0], op.p[1]); break;
-                        case Graphics::PathOp::Cubic:
-                            cairo_curve_to(_cr, op.p[0], op.p[1], op.p[2], op.p[3], op.p[4], op.p[5]);
-                            break;
-                        case Graphics::PathOp::Close: cairo_close_path(_cr); break;
-                    }
-                }
-            }
-        };
-        auto flush = [&]() {
-            cairo_save(_cr);
-            cairo_set_matrix(_cr, &cm);
-            if (fill && !fillRuns.empty()) {
-                buildPath(fillRuns);
-                cairo_set_fill_rule(_cr, CAIRO_FILL_RULE_EVEN_ODD);
-                paintFill(*fill, ct);
-            }
-            for (std::size_t i = 0; i < lineRuns.size();) {
-                // Consecutive runs of one style share a stroke.
-                std::size_t j = i;
-                while (j < lineRuns.size() && lineRuns[j].line == lineRuns[i].line) ++j;
-                std::vector<Run> same(lineRuns.begin() + std::ptrdiff_t(i), lineRuns.begin() + std::ptrdiff_t(j));
-                buildPath(same);
-                strokeLine(*lineRuns[i].line, ct);
-                i = j;
-            }
-            cairo_new_path(_cr);
-            cairo_restore(_cr);
-            fillRuns.clear();
-            lineRuns.clear();
-        };
-
-        for (const Graphics::Command& c : gfx.commands()) {
-            switch (c.kind) {
-                case Graphics::Command::Fill:
-                case Graphics::Command::BitmapFill:
-                    flush();
-                    fill = &c;
-                    break;
-                case Graphics::Command::EndFill:
-                    flush();
-                    fill = nullptr;
-                    break;
-                case Graphics::Command::LineStyle: line = std::isnan(c.thickness) ? nullptr : &c; break;
-                case Graphics::Command::Path: {
-                    Run run{c.first, c.count, penX, penY, line};
-                    if (fill) fillRuns.push_back(run);
-                    if (line) lineRuns.push_back(run);
-                    for (std::size_t i = c.first; i < c.first + c.count; ++i) {
-                        const Graphics::PathOp& op = ops[i];
-                        if (op.kind == Graphics::PathOp::Move || op.kind == Graphics::PathOp::Line) {
-                            penX = op.p[0];
-                            penY = op.p[1];
-                        } else if (op.kind == Graphics::PathOp::Cubic) {
-                            penX = op.p[4];
-                            penY = op.p[5];
-                        }
-                    }
-                    break;
-                }
-                case Graphics::Command::Tiles:
-                    flush();
-                    tiles(gfx, c, m, ct);
-                    break;
-            }
+        VectorCache& cache = gfx.rasterCache();
+        VectorCache::Use use =
+            cache.use(gfx, m, _clip.x0, _clip.y0, _clip.x1, _clip.y1, _target.get_width(), _target.get_height());
+        if (use == VectorCache::Use::Capture && !capture(gfx, m, cache)) use = VectorCache::Use::Direct;
+        if (use == VectorCache::Use::Replay || use == VectorCache::Use::Capture) {
+            replay(gfx, cache, ct);
+            return;
         }
-        flush();
+        const cairo_matrix_t cm = toCairo(m);
+        walk(
+            gfx,
+            [&](const Paint& p) {
+                cairo_save(_cr);
+                cairo_set_matrix(_cr, &cm);
+                buildPath(_cr, gfx, p, nullptr);
+                if (p.stroke) {
+                    strokeLine(*p.style, ct);
+                } else {
+                    cairo_set_fill_rule(_cr, CAIRO_FILL_RULE_EVEN_ODD);
+                    paintFill(*p.style, ct);
+                }
+                cairo_new_path(_cr);
+                cairo_restore(_cr);
+            },
+            [&](const Graphics::Command& c) { tiles(gfx, c, m, ct); });
+    }
+
+    // Takes the coverage of every fill and stroke of `gfx` into the cache, drawn as cairo would
+    // draw them into the target, but into an alpha-only image of the target's size. False when
+    // the commands are not all solid fills and strokes, the target is too large, or too many runs
+    // came out.
+    bool capture(const Graphics& gfx, const Affine& m, VectorCache& cache) {
+        bool solid = std::int64_t(_target.get_width()) * _target.get_height() <= VectorCache::MAX_TARGET_PIXELS;
+        for (const Graphics::Command& c : gfx.commands())
+            solid = solid && c.kind != Graphics::Command::BitmapFill && c.kind != Graphics::Command::Tiles;
+        if (!solid) {
+            cache.endCapture(false);
+            return false;
+        }
+        cairo_surface_t* scratch = coverageScratch(_target.get_width(), _target.get_height());
+        if (!scratch) {
+            cache.endCapture(false);
+            return false;
+        }
+        std::uint8_t* bytes = cairo_image_surface_get_data(scratch);
+        const int stride = cairo_image_surface_get_stride(scratch);
+        cairo_t* cr = cairo_create(scratch);
+        cairo_rectangle(cr, _clip.x0, _clip.y0, _clip.x1 - _clip.x0, _clip.y1 - _clip.y0);
+        cairo_clip(cr);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        const cairo_matrix_t cm = toCairo(m);
+        bool complete = true;
+        cache.beginCapture();
+        walk(
+            gfx,
+            [&](const Paint& p) {
+                if (!complete) return;
+                cairo_save(cr);
+                cairo_set_matrix(cr, &cm);
+                DeviceBox box{m};
+                buildPath(cr, gfx, p, &box);
+                double padX = 0, padY = 0;
+                if (p.stroke) {
+                    const double half = lineWidth(*p.style) / 2;
+                    if (unscaled(*p.style)) {
+                        padX = padY = half;
+                    } else {
+                        padX = half * std::hypot(m.a, m.c);
+                        padY = half * std::hypot(m.b, m.d);
+                    }
+                    stroke(cr, *p.style);
+                } else {
+                    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+                    cairo_fill(cr);
+                }
+                cairo_new_path(cr);
+                cairo_restore(cr);
+                cairo_surface_flush(scratch);
+                // Antialiasing reaches a pixel past the geometry; one more for rounding.
+                const Box b = box.pixels(padX + 2, padY + 2, _clip);
+                const auto command = std::uint32_t(p.style - gfx.commands().data());
+                complete = cache.take(command, bytes, stride, b.x0, b.y0, b.x1, b.y1);
+                cairo_surface_mark_dirty_rectangle(scratch, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+            },
+            [&](const Graphics::Command&) { complete = false; });
+        const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+        cairo_destroy(cr);
+        cache.endCapture(complete && drawn);
+        return complete && drawn;
+    }
+
+    // Blends every fill and stroke from the coverage kept of it, in the colour of its command now.
+    void replay(const Graphics& gfx, const VectorCache& cache, const ColorXf& ct) {
+        const auto& commands = gfx.commands();
+        const VectorCache::Span* spans = cache.spans().data();
+        bool touched = false;
+        for (const VectorCache::Paint& p : cache.paints()) {
+            const Graphics::Command& style = commands[p.command];
+            double r = ((style.color >> 16) & 0xFF) / 255.0, g = ((style.color >> 8) & 0xFF) / 255.0,
+                   b = (style.color & 0xFF) / 255.0, a = style.alpha;
+            ct.apply(r, g, b, a);
+            if (!(a > 0)) continue;
+            settle();
+            if (!touched) {
+                cairo_surface_flush(_target.surface());
+                touched = true;
+            }
+            VectorCache::blend(_target.pixels(), _target.stride(), spans + p.first, p.count,
+                               VectorCache::solidPixel(r, g, b, a));
+        }
+        if (touched) _target.markDirty();
     }
 
     void paintFill(const Graphics::Command& fill, const ColorXf& ct) {
@@ -385,19 +584,7 @@ private:
         if (!(a > 0)) return;
         settle();
         cairo_set_source_rgba(_cr, r, g, b, a);
-        cairo_set_line_cap(_cr, CAIRO_LINE_CAP_ROUND);
-        cairo_set_line_join(_cr, CAIRO_LINE_JOIN_ROUND);
-        if (line.thickness == 0 || line.scaleNone) {
-            // Hairlines and unscaled lines keep their width in target pixels.
-            cairo_save(_cr);
-            cairo_identity_matrix(_cr);
-            cairo_set_line_width(_cr, line.thickness == 0 ? 1 : line.thickness);
-            cairo_stroke(_cr);
-            cairo_restore(_cr);
-        } else {
-            cairo_set_line_width(_cr, line.thickness);
-            cairo_stroke(_cr);
-        }
+        stroke(_cr, line);
     }
 
     void tiles(const Graphics& gfx, const Graphics::Command& c, const Affine& m, const ColorXf& ct) {

@@ -20,14 +20,16 @@ BRIM_REFLECT(TextField, "nme.text.TextField") {
 }
 
 void TextField::set_text(const std::string& v) {
+    // The text takes the default format again, copied into the field's own; the layout is
+    // made again only when something it depends on changed.
+    if (v != _text || !_format->sameAs(*_defaultFormat)) _dirty = true;
     _text = v;
-    _format = _defaultFormat->clone();
-    _dirty = true;
+    _format->assign(*_defaultFormat);
 }
 
 void TextField::set_wordWrap(bool v) {
+    if (v != _wordWrap) _dirty = true;
     _wordWrap = v;
-    _dirty = true;
 }
 
 void TextField::set_defaultTextFormat(const rt::Ref<TextFormat>& f) {
@@ -36,13 +38,13 @@ void TextField::set_defaultTextFormat(const rt::Ref<TextFormat>& f) {
 
 void TextField::setTextFormat(const rt::Ref<TextFormat>& f, int, int) {
     if (!f) return;
-    _format->merge(*f);
-    _dirty = true;
+    if (_format->merge(*f)) _dirty = true;
 }
 
 void TextField::set_width(double v) {
-    _width = std::isfinite(v) && v > 0 ? v : 0;
-    _dirty = true;
+    const double w = std::isfinite(v) && v > 0 ? v : 0;
+    if (w != _width) _dirty = true;
+    _width = w;
 }
 
 void TextField::set_height(double v) { _height = std::isfinite(v) && v > 0 ? v : 0; }

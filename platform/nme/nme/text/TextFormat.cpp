@@ -11,12 +11,33 @@ BRIM_REFLECT(TextFormat, "nme.text.TextFormat") {
         .constructor<rt::Dynamic, rt::Dynamic, rt::Dynamic, rt::Dynamic, rt::Dynamic>();
 }
 
-void TextFormat::merge(const TextFormat& o) {
-    if (!o.font.isNull()) font = o.font;
-    if (!o.size.isNull()) size = o.size;
-    if (!o.color.isNull()) color = o.color;
-    if (!o.align.isNull()) align = o.align;
-    if (!o.leading.isNull()) leading = o.leading;
+bool TextFormat::merge(const TextFormat& o) {
+    bool changed = false;
+    auto take = [&changed](rt::Dynamic& mine, const rt::Dynamic& theirs) {
+        if (theirs.isNull()) return;
+        if (mine.isNull() || mine != theirs) changed = true;
+        mine = theirs;
+    };
+    take(font, o.font);
+    take(size, o.size);
+    take(color, o.color);
+    take(align, o.align);
+    take(leading, o.leading);
+    return changed;
+}
+
+void TextFormat::assign(const TextFormat& o) {
+    font = o.font;
+    size = o.size;
+    color = o.color;
+    align = o.align;
+    leading = o.leading;
+}
+
+bool TextFormat::sameAs(const TextFormat& o) const {
+    auto same = [](const rt::Dynamic& a, const rt::Dynamic& b) { return a.isNull() == b.isNull() && a == b; };
+    return same(font, o.font) && same(size, o.size) && same(color, o.color) && same(align, o.align) &&
+           same(leading, o.leading);
 }
 
 }  // namespace nme::text

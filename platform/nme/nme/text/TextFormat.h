@@ -22,8 +22,11 @@ public:
     rt::Dynamic leading;
 
     rt::Ref<TextFormat> clone() const { return rt::make<TextFormat>(font, size, color, align, leading); }
-    // Takes every attribute of `o` that is set.
-    void merge(const TextFormat& o);
+    // Takes every attribute of `o` that is set; true when one of them differed.
+    bool merge(const TextFormat& o);
+    // Takes every attribute of `o`, set or not.
+    void assign(const TextFormat& o);
+    bool sameAs(const TextFormat& o) const;
 };
 
 }  // namespace nme::text

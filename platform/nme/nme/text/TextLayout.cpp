@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "nme/text/Font.h"
 #include "nme/utils/ByteArray.h"
@@ -29,16 +30,41 @@ std::size_t charLength(unsigned char c) {
 
 }  // namespace
 
+void TextLayout::SurfaceRelease::operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+
 void TextLayout::build(const std::string& given, const Style& s, bool wordWrap, double fieldWidth) {
     // Cairo puts a face's scaled font in an error state for good on bytes that are not UTF-8.
-    const std::string text =
-        utils::ByteArray::toValidUtf8(reinterpret_cast<const std::uint8_t*>(given.data()), given.size());
+    utils::ByteArray::toValidUtf8(reinterpret_cast<const std::uint8_t*>(given.data()), given.size(), _valid);
+    const std::string& text = _valid;
     style = s;
     _coverage = Coverage();
-    lines.clear();
     ascent = lineHeight = textWidth = textHeight = 0;
+    // Lines and words are filled in again where they are, and lines no longer needed wait in
+    // _spare: a readout that changes every frame is laid out without asking for memory.
+    std::size_t lineCount = 0, wordCount = 0;
+    auto open = [&] {
+        if (lineCount == lines.size()) {
+            if (_spare.empty()) {
+                lines.emplace_back();
+            } else {
+                lines.push_back(std::move(_spare.back()));
+                _spare.pop_back();
+            }
+        }
+        lines[lineCount].width = 0;
+        wordCount = 0;
+    };
+    auto close = [&] {
+        while (lines.size() > lineCount) {
+            _spare.push_back(std::move(lines.back()));
+            lines.pop_back();
+        }
+    };
     cairo_scaled_font_t* font = Font::scaledFont(s.face, s.size);
-    if (!font) return;
+    if (!font) {
+        close();
+        return;
+    }
     cairo_font_extents_t fe;
     cairo_scaled_font_extents(font, &fe);
     // A font file may put its descender above its baseline (or its ascender below): each side of a
@@ -48,40 +74,51 @@ void TextLayout::build(const std::string& given, const Style& s, bool wordWrap, 
     lineHeight = ascent + side(fe.descent);
     const double space = advance(font, " ");
     const double room = fieldWidth - 2 * GUTTER;
+    auto measure = [&](std::string_view t) {
+        _word.assign(t);
+        return advance(font, _word);
+    };
 
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find_first_of("\r\n", start);
         if (end == std::string::npos) end = text.size();
-        std::string para = text.substr(start, end - start);
+        const std::string_view para(text.data() + start, end - start);
 
-        Line line;
+        open();
         auto finish = [&](bool paragraphEnd) {
+            Line& line = lines[lineCount];
             line.endsParagraph = paragraphEnd;
-            lines.push_back(std::move(line));
-            line = Line();
+            line.words.resize(wordCount);
+            ++lineCount;
+            open();
         };
-        auto place = [&](std::string word, double width) {
-            double x = line.words.empty() ? line.width : line.width + space;
-            if (!line.words.empty() && wordWrap && x + width > room) {
+        auto place = [&](std::string_view word, double width) {
+            double x = wordCount == 0 ? lines[lineCount].width : lines[lineCount].width + space;
+            if (wordCount != 0 && wordWrap && x + width > room) {
                 finish(false);
                 x = 0;
             }
-            line.words.push_back(Word{std::move(word), x, width});
+            Line& line = lines[lineCount];
+            if (wordCount == line.words.size()) line.words.emplace_back();
+            Word& w = line.words[wordCount++];
+            w.text.assign(word);
+            w.x = x;
+            w.width = width;
             line.width = x + width;
         };
         std::size_t i = 0;
         while (i <= para.size()) {
             std::size_t j = para.find(' ', i);
-            if (j == std::string::npos) j = para.size();
-            std::string word = para.substr(i, j - i);
-            double width = advance(font, word);
+            if (j == std::string_view::npos) j = para.size();
+            const std::string_view word = para.substr(i, j - i);
+            double width = measure(word);
             if (wordWrap && width > room && word.size() > 1) {
                 // A word wider than the field breaks between characters.
                 std::string piece;
                 for (std::size_t k = 0; k < word.size();) {
                     std::size_t n = std::min(charLength(static_cast<unsigned char>(word[k])), word.size() - k);
-                    std::string next = piece + word.substr(k, n);
+                    std::string next = piece + std::string(word.substr(k, n));
                     if (!piece.empty() && advance(font, next) > room) {
                         place(piece, advance(font, piece));
                         finish(false);
@@ -93,7 +130,7 @@ void TextLayout::build(const std::string& given, const Style& s, bool wordWrap, 
                 }
                 place(piece, advance(font, piece));
             } else {
-                place(std::move(word), width);
+                place(word, width);
             }
             i = j + 1;
         }
@@ -102,6 +139,7 @@ void TextLayout::build(const std::string& given, const Style& s, bool wordWrap, 
         // "\r\n" is one break.
         start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
     }
+    close();
 
     for (const Line& l : lines) textWidth = std::max(textWidth, l.width);
     bool empty = text.empty();
@@ -209,7 +247,7 @@ bool TextLayout::coverage(double fieldWidth, double fieldHeight) const {
             cairo_path_destroy(path);
             return false;
         }
-        _coverage.mask.reset(mask, cairo_surface_destroy);
+        _coverage.mask.reset(mask);
         _coverage.x = int(x0);
         _coverage.y = int(y0);
     }

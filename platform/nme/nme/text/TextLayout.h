@@ -54,14 +54,20 @@ struct TextLayout {
     static constexpr double MAX_MASK_PIXELS = 4 << 20;
 
 private:
+    struct SurfaceRelease {
+        void operator()(cairo_surface_t* s) const;
+    };
     // The ink of the text in the field's box, as a mask of its bounding pixels.
     struct Coverage {
         bool made = false, tooLarge = false;
-        std::shared_ptr<cairo_surface_t> mask;  // A8; null when there is no ink
+        std::unique_ptr<cairo_surface_t, SurfaceRelease> mask;  // A8; null when there is no ink
         int x = 0, y = 0;                       // the mask's place in the field
         double width = 0, height = 0;           // the field's box it was made for
     };
     mutable Coverage _coverage;
+    std::string _valid;       // the text as laid out, made valid UTF-8
+    std::string _word;        // a word being measured
+    std::vector<Line> _spare; // lines of earlier layouts, kept for their room
 
     // Adds to the path the outlines of the glyphs that may touch the box from (left, top) to
     // (right, bottom); with `snap`, glyphs start on whole user-space pixels. False when the face

@@ -42,8 +42,14 @@ void ByteArray::writeUTFBytes(const std::string& text) {
 std::string ByteArray::toString() const { return toValidUtf8(_bytes.data(), _bytes.size()); }
 
 std::string ByteArray::toValidUtf8(const std::uint8_t* d, std::size_t n) {
-    static const char kReplacement[] = "\xEF\xBF\xBD";
     std::string out;
+    toValidUtf8(d, n, out);
+    return out;
+}
+
+void ByteArray::toValidUtf8(const std::uint8_t* d, std::size_t n, std::string& out) {
+    static const char kReplacement[] = "\xEF\xBF\xBD";
+    out.clear();
     out.reserve(n);
     std::size_t i = 0;
     while (i < n) {
@@ -83,7 +89,6 @@ std::string ByteArray::toValidUtf8(const std::uint8_t* d, std::size_t n) {
         else out += kReplacement;
         i = j;  // a broken sequence is replaced once, up to the byte that broke it
     }
-    return out;
 }
 
 }  // namespace nme::utils

@@ -35,6 +35,8 @@ public:
 
     // Valid UTF-8 for any bytes: each maximal ill-formed sequence becomes one U+FFFD.
     static std::string toValidUtf8(const std::uint8_t* data, std::size_t size);
+    // The same into `out`, which keeps its capacity.
+    static void toValidUtf8(const std::uint8_t* data, std::size_t size, std::string& out);
 
 private:
     std::vector<std::uint8_t> _bytes;

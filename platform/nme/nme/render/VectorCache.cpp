@@ -1,0 +1,171 @@
+#include "nme/render/VectorCache.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "nme/display/BitmapData.h"
+#include "nme/display/Graphics.h"
+
+namespace nme::render {
+
+// Runs keep their coordinates in 16 bits.
+static_assert(display::BitmapData::MAX_SIDE <= 0xFFFF);
+
+bool VectorCache::Key::operator==(const Key& o) const {
+    return version == o.version && m.a == o.m.a && m.b == o.m.b && m.c == o.m.c && m.d == o.m.d && m.tx == o.m.tx &&
+           m.ty == o.m.ty && x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1 && width == o.width &&
+           height == o.height;
+}
+
+VectorCache::Use VectorCache::use(const display::Graphics& g, const display::Affine& m, int x0, int y0, int x1, int y1,
+                                  int width, int height) {
+    Key key;
+    key.version = g.version();
+    key.m = m;
+    key.x0 = x0;
+    key.y0 = y0;
+    key.x1 = x1;
+    key.y1 = y1;
+    key.width = width;
+    key.height = height;
+    if (!_valid || !(key == _key)) {
+        _key = key;
+        _valid = true;
+        _state = State::Seen;
+        return Use::Direct;
+    }
+    switch (_state) {
+        case State::Seen: return Use::Capture;
+        case State::Taken: return Use::Replay;
+        case State::Refused: break;
+    }
+    return Use::Direct;
+}
+
+void VectorCache::beginCapture() {
+    _paints.clear();
+    _spans.clear();
+}
+
+bool VectorCache::take(std::uint32_t command, std::uint8_t* a8, int stride, int x0, int y0, int x1, int y1) {
+    Paint paint{command, std::uint32_t(_spans.size()), 0};
+    bool fits = true;
+    for (int y = y0; y < y1; ++y) {
+        std::uint8_t* row = a8 + std::ptrdiff_t(y) * stride;
+        int x = x0;
+        while (x < x1) {
+            // Eight empty bytes at a time: most of a box around an outline is empty.
+            if (x + 8 <= x1) {
+                std::uint64_t word;
+                std::memcpy(&word, row + x, 8);
+                if (word == 0) {
+                    x += 8;
+                    continue;
+                }
+            }
+            const std::uint8_t c = row[x];
+            if (c == 0) {
+                ++x;
+                continue;
+            }
+            int end = x + 1;
+            while (end < x1 && row[end] == c) ++end;
+            if (fits && _spans.size() < MAX_SPANS)
+                _spans.push_back({std::uint16_t(y), std::uint16_t(x), std::uint16_t(end - x), c});
+            else
+                fits = false;
+            x = end;
+        }
+        if (x1 > x0) std::memset(row + x0, 0, std::size_t(x1 - x0));
+    }
+    paint.count = std::uint32_t(_spans.size() - paint.first);
+    if (fits) _paints.push_back(paint);
+    return fits;
+}
+
+void VectorCache::endCapture(bool complete) {
+    _state = complete ? State::Taken : State::Refused;
+    if (!complete) {
+        // Nothing of it is used again; give the memory back.
+        std::vector<Paint>().swap(_paints);
+        std::vector<Span>().swap(_spans);
+    }
+}
+
+std::uint32_t VectorCache::solidPixel(double red, double green, double blue, double alpha) {
+    // Cairo keeps a colour's premultiplied channels in 16 bits, rounded, and draws with their
+    // high bytes.
+    auto channel = [](double v) {
+        v = std::clamp(v, 0.0, 1.0);
+        return std::uint32_t(std::uint16_t(v * 65535.0 + 0.5)) >> 8;
+    };
+    alpha = std::clamp(alpha, 0.0, 1.0);
+    return channel(alpha) << 24 | channel(std::clamp(red, 0.0, 1.0) * alpha) << 16 |
+           channel(std::clamp(green, 0.0, 1.0) * alpha) << 8 | channel(std::clamp(blue, 0.0, 1.0) * alpha);
+}
+
+namespace {
+
+// x × c / 255 on the two channels in bytes 0 and 2, rounded with `half` (0x80 rounds to nearest,
+// 0x7F rounds an exact half down) in each.
+inline std::uint32_t mulPair(std::uint32_t x, std::uint32_t c, std::uint32_t half) {
+    const std::uint32_t t = (x & 0x00FF00FFu) * c + half * 0x00010001u;
+    return ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+}
+inline std::uint32_t mul(std::uint32_t x, std::uint32_t c, std::uint32_t half) {
+    return mulPair(x, c, half) | mulPair(x >> 8, c, half) << 8;
+}
+
+// d = k + d × f / 255 on every channel of n pixels, rounded with `half`. Callers keep each
+// channel's sum within 255.
+inline void mixRun(std::uint32_t* d, int n, std::uint32_t k, std::uint32_t f, std::uint32_t half) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), f16 = _mm_set1_epi16(short(f)), h16 = _mm_set1_epi16(short(half)),
+                  k8 = _mm_set1_epi32(int(k));
+    auto mix = [&](__m128i v) {
+        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), f16), h16);
+        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), f16), h16);
+        lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+        return _mm_add_epi8(_mm_packus_epi16(lo, hi), k8);
+    };
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128i* p = reinterpret_cast<__m128i*>(d + i);
+        _mm_storeu_si128(p, mix(_mm_loadu_si128(p)));
+    }
+    if (i + 2 <= n) {
+        __m128i* p = reinterpret_cast<__m128i*>(d + i);
+        _mm_storel_epi64(p, mix(_mm_loadl_epi64(p)));
+        i += 2;
+    }
+    if (i < n) d[i] = std::uint32_t(_mm_cvtsi128_si32(mix(_mm_cvtsi32_si128(int(d[i])))));
+#else
+    for (int i = 0; i < n; ++i) d[i] = k + mul(d[i], f, half);
+#endif
+}
+
+}  // namespace
+
+void VectorCache::blend(std::uint32_t* pixels, int stride, const Span* spans, std::size_t count, std::uint32_t colour) {
+    // Cairo's two blends of a solid colour through coverage c. An opaque colour is mixed with the
+    // destination, s × c + d × (255 − c), both rounded with 0x7F; a translucent one is scaled by
+    // the coverage and put over the destination, s × c + d × (255 − its alpha), rounded to nearest.
+    const bool opaque = colour >> 24 == 255;
+    const std::uint32_t half = opaque ? 0x7F : 0x80;
+    for (const Span* s = spans; s != spans + count; ++s) {
+        std::uint32_t* d = pixels + std::ptrdiff_t(s->y) * stride + s->x;
+        if (s->coverage == 255 && opaque) {
+            std::fill_n(d, s->length, colour);
+            continue;
+        }
+        const std::uint32_t k = s->coverage == 255 ? colour : mul(colour, s->coverage, half);
+        mixRun(d, s->length, k, opaque ? 255 - s->coverage : 255 - (k >> 24), half);
+    }
+}
+
+}  // namespace nme::render

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "nme/display/DisplayObject.h"
+
+namespace nme::display {
+class Graphics;
+}
+
+namespace nme::render {
+
+// What the compositor keeps of a Graphics whose fills and strokes are all of solid colours: the
+// coverage cairo worked out for each of them, as runs of pixels. When the same commands are
+// drawn again with the same transform into the same clip, each fill and stroke is blended from
+// its runs instead of being rasterised anew. The blend is the one cairo applies to a solid colour
+// through a coverage mask, so the pixels do not change; a colour or alpha change on the way
+// (a colour transform, a parent's alpha) only changes the colour blended. (Cairo blends into a
+// surface it knows to be empty by other rules; no BitmapData is ever such a surface, as each
+// marks its pixels as written when it is made.)
+//
+// Commands that change every frame gain nothing from this, so they are drawn as they are: the
+// coverage is taken on the second draw of the same commands, not the first.
+class VectorCache {
+public:
+    // Pixels [x, x + length) of row y share one coverage (1..255).
+    struct Span {
+        std::uint16_t y, x, length;
+        std::uint8_t coverage;
+    };
+    // One fill or stroke in drawing order: the command that holds its colour (a Fill or a
+    // LineStyle) and its runs.
+    struct Paint {
+        std::uint32_t command;
+        std::uint32_t first, count;
+    };
+
+    enum class Use {
+        Direct,   // draw the commands
+        Capture,  // take their coverage (begin, take..., end), then blend from it
+        Replay,   // blend from what was taken
+    };
+    // What to do with a draw of `g` placed by `m`, clipped to the box (x0, y0)-(x1, y1) of a
+    // target of width × height.
+    Use use(const display::Graphics& g, const display::Affine& m, int x0, int y0, int x1, int y1, int width, int height);
+
+    void beginCapture();
+    // Takes the non-zero bytes of the box (x0, y0)-(x1, y1) of an A8 image as the next paint's
+    // runs, and zeroes them. False once the runs pass MAX_SPANS: the capture is then abandoned.
+    bool take(std::uint32_t command, std::uint8_t* a8, int stride, int x0, int y0, int x1, int y1);
+    // `complete`: every paint was taken; otherwise these commands are drawn directly from now on.
+    void endCapture(bool complete);
+
+    const std::vector<Paint>& paints() const { return _paints; }
+    const std::vector<Span>& spans() const { return _spans; }
+
+    // Blends the premultiplied `colour` through `count` runs onto premultiplied ARGB32 pixels.
+    static void blend(std::uint32_t* pixels, int stride, const Span* spans, std::size_t count, std::uint32_t colour);
+    // The premultiplied pixel cairo makes of a straight colour (channels 0..1) as a source.
+    static std::uint32_t solidPixel(double red, double green, double blue, double alpha);
+
+    // Past this many runs (8 bytes each) a Graphics is drawn directly instead.
+    static constexpr std::size_t MAX_SPANS = std::size_t(1) << 20;
+    // The coverage is taken in an alpha image of the target's size, kept for the next capture;
+    // into larger targets a Graphics is drawn directly.
+    static constexpr std::int64_t MAX_TARGET_PIXELS = std::int64_t(1) << 22;
+
+private:
+    enum class State { Seen, Taken, Refused };
+    struct Key {
+        std::uint64_t version = 0;
+        display::Affine m;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0, width = 0, height = 0;
+        bool operator==(const Key& o) const;
+    };
+    Key _key;
+    State _state = State::Refused;
+    bool _valid = false;  // _key was set
+    std::vector<Paint> _paints;
+    std::vector<Span> _spans;
+};
+
+}  // namespace nme::render

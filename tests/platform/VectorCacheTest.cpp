@@ -1,0 +1,375 @@
+// Solid fills and strokes drawn again unchanged are blended from the coverage kept of them
+// (VectorCache). Every frame must come out exactly as cairo draws it: each case draws the same
+// sprite three times over the same background (drawn, then captured, then blended) and compares
+// every pixel.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "nme/display/BitmapData.h"
+#include "nme/display/Graphics.h"
+#include "nme/display/LineScaleMode.h"
+#include "nme/display/Sprite.h"
+#include "nme/display/Stage.h"
+#include "nme/display/Tilesheet.h"
+#include "nme/geom/ColorTransform.h"
+#include "nme/geom/Matrix.h"
+#include "nme/geom/Rectangle.h"
+#include "nme/render/StageRenderer.h"
+#include "nme/render/VectorCache.h"
+
+using nme::display::BitmapData;
+using nme::display::Graphics;
+using nme::display::LineScaleMode;
+using nme::display::Sprite;
+using nme::geom::ColorTransform;
+using nme::geom::Matrix;
+using nme::geom::Rectangle;
+
+namespace {
+
+constexpr int W = 96, H = 72;
+
+// Noise, so that every blend shows in the result; `transparent` also varies the alpha.
+rt::Ref<BitmapData> background(bool transparent) {
+    auto b = rt::make<BitmapData>(W, H, transparent, 0);
+    std::mt19937 rng(5);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            std::uint32_t c = std::uint32_t(rng());
+            if (!transparent) c |= 0xFF000000u;
+            b->setPixel32(x, y, int(c));
+        }
+    return b;
+}
+
+struct Placement {
+    rt::Ref<Matrix> matrix = nullptr;
+    rt::Ref<ColorTransform> colour = nullptr;
+    rt::Ref<Rectangle> clip = nullptr;
+};
+
+std::vector<std::uint32_t> pixelsOf(const BitmapData& b) {
+    std::vector<std::uint32_t> out;
+    for (int y = 0; y < b.get_height(); ++y)
+        out.insert(out.end(), b.pixels() + std::ptrdiff_t(y) * b.stride(), b.pixels() + std::ptrdiff_t(y) * b.stride() + b.get_width());
+    return out;
+}
+
+// The bitmap's pixels after one draw of the sprite over it.
+std::vector<std::uint32_t> drawOver(const rt::Ref<BitmapData>& under, const rt::Ref<Sprite>& s, const Placement& p) {
+    auto b = under->clone();
+    b->draw(s, p.matrix, p.colour, "", p.clip);
+    return pixelsOf(*b);
+}
+
+::testing::AssertionResult samePixels(const std::vector<std::uint32_t>& actual, const std::vector<std::uint32_t>& expected,
+                                      std::size_t width = W) {
+    if (actual.size() != expected.size()) return ::testing::AssertionFailure() << "sizes differ";
+    int differing = 0;
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < actual.size(); ++i)
+        if (actual[i] != expected[i] && differing++ == 0) first = i;
+    if (differing == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differing << " pixels differ, the first at (" << first % width << ", "
+                                         << first / width << "): 0x" << std::hex << actual[first] << " for 0x"
+                                         << expected[first];
+}
+
+// Outlines and marks as the debug console draws them, at fractional places, in alternating colours.
+void consoleMarks(Graphics& g) {
+    for (int i = 0; i < 14; ++i) {
+        const double x = -6.3 + i * 7.37, y = -4.6 + (i * 13.1 - std::floor(i * 13.1 / 70) * 70);
+        g.lineStyle(1, i % 3 == 0 ? 0xFFFFFF : 0xFF0000);
+        g.drawRect(x, y, 16.25 + i % 4, 15.5);
+        g.lineStyle(1, 0x00FF00);
+        g.drawRect(x + 4.5, y + 2.25, 6, 6);
+    }
+}
+
+// Strokes and fills of every kind in random colours, opaque and translucent: thousands of
+// partly covered pixels, where a blend that rounds differently from cairo's shows.
+void randomShapes(Graphics& g) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int i = 0; i < 120; ++i) {
+        const int colour = int(rng() & 0xFFFFFF);
+        const double alpha = i % 2 ? 1 : u(rng), x = u(rng) * W - 10, y = u(rng) * H - 10;
+        if (i % 3 == 0) {
+            g.beginFill(colour, alpha);
+        } else {
+            g.endFill();
+            g.lineStyle(i % 5 == 0 ? 0 : 0.5 + u(rng) * 3, colour, alpha);
+        }
+        switch (i % 4) {
+            case 0: g.drawRect(x, y, 3 + u(rng) * 30, 3 + u(rng) * 20); break;
+            case 1: g.drawCircle(x, y, 2 + u(rng) * 12); break;
+            case 2: g.drawRoundRect(x, y, 5 + u(rng) * 30, 5 + u(rng) * 20, u(rng) * 10); break;
+            default:
+                g.moveTo(x, y);
+                g.curveTo(x + u(rng) * 30, y - 10, x + u(rng) * 40, y + u(rng) * 30);
+                g.lineTo(x - 5, y + 12.5);
+        }
+    }
+}
+
+struct Case {
+    const char* name;
+    std::function<void(Graphics&)> draw;
+    std::function<Placement()> place;
+    bool transparent = false;
+};
+
+const Case cases[] = {
+    {"OutlinesAtFractionalPlaces", consoleMarks, [] { return Placement{}; }},
+    // Edges on pixel boundaries: whole pixels of full coverage beside the corners' partial ones.
+    {"OutlinesOnPixelEdges",
+     [](Graphics& g) {
+         for (int i = 0; i < 6; ++i) {
+             g.lineStyle(1, i % 2 ? 0x0000FF : 0xFFFFFF);
+             g.drawRect(3.5 + i * 13, 4.5 + i * 7, 20, 20);
+         }
+     },
+     [] { return Placement{}; }},
+    {"OutlinesScaled", consoleMarks, [] { return Placement{rt::make<Matrix>(1.7, 0, 0, 0.6, 2.25, -1.5)}; }},
+    {"OutlinesRotatedAndThick",
+     [](Graphics& g) {
+         g.lineStyle(2.5, 0x3080FF, 1);
+         g.drawRect(10.5, 8.25, 30, 20);
+         g.lineStyle(1.25, 0xFFFF00, 1);
+         g.drawRect(30, 30, 12.5, 7.75);
+     },
+     [] {
+         const double a = 0.5236;
+         return Placement{rt::make<Matrix>(1.3 * std::cos(a), 1.3 * std::sin(a), -1.3 * std::sin(a), 1.3 * std::cos(a), 30.5, -4.25)};
+     }},
+    {"HairlinesAndUnscaledLines",
+     [](Graphics& g) {
+         g.lineStyle(0, 0xFFFFFF);
+         g.drawRect(2.5, 2.5, 20, 12);
+         g.moveTo(0, 30);
+         g.lineTo(40, 21.3);
+         g.lineStyle(3, 0xFF8000, 1, false, LineScaleMode::NONE);
+         g.drawRect(25.2, 5.6, 10, 10);
+     },
+     [] { return Placement{rt::make<Matrix>(2.3, 0, 0, 1.9, 0.4, 0.6)}; }},
+    {"ClippedAtTheEdges",
+     [](Graphics& g) {
+         g.lineStyle(1, 0xFF0000);
+         g.drawRect(-5.5, -3.25, 30, 20);
+         g.drawRect(W - 10.3, H - 8.6, 30, 20);
+         g.beginFill(0x00FF00, 0.5);
+         g.drawCircle(W - 2.5, 10.5, 12);
+         g.drawRect(-8, H - 6.5, 40, 20);
+         g.endFill();
+     },
+     [] { return Placement{nullptr, nullptr, rt::make<Rectangle>(5.4, 3.6, 80, 60)}; }},
+    {"TranslucentThroughAColourTransform",
+     [](Graphics& g) {
+         g.beginFill(0x40A0FF, 0.6);
+         g.drawRoundRect(4.5, 4.5, 50, 30, 12);
+         g.endFill();
+         g.lineStyle(1, 0xFFFFFF, 0.35);
+         g.drawRect(8.25, 10.75, 60, 40);
+         consoleMarks(g);
+     },
+     [] { return Placement{nullptr, rt::make<ColorTransform>(0.5, 1, 0.8, 0.7, 20, -10, 0, 0)}; }},
+    {"FillsCurvesAndHoles",
+     [](Graphics& g) {
+         g.lineStyle(1.5, 0xFFFFFF);
+         g.beginFill(0xFF0000);
+         g.drawCircle(20.3, 20.6, 14.2);
+         g.drawRect(14, 14, 12, 12);  // even-odd: a hole in the circle
+         g.moveTo(40, 60);
+         g.curveTo(60, 0, 90.5, 60.5);
+         g.beginFill(0x00FFFF, 0.45);
+         g.drawRoundRect(50.5, 30.25, 40, 35, 30, 10);
+         g.lineTo(10, 70);
+     },
+     [] { return Placement{rt::make<Matrix>(1, 0, 0, 1, 0.37, 0.81)}; }},
+    {"WideRuns",
+     [](Graphics& g) {
+         g.beginFill(0x202020, 1);
+         g.drawRect(0, 5, W, 10);
+         g.beginFill(0xC08040, 0.75);
+         g.drawRect(-2, 20.5, W + 4, 30.25);
+         g.endFill();
+     },
+     [] { return Placement{}; }},
+    {"RandomShapes", randomShapes, [] { return Placement{}; }},
+    {"RandomShapesOnATransparentTarget", randomShapes, [] { return Placement{}; }, true},
+    {"OnATransparentTarget",
+     [](Graphics& g) {
+         g.beginFill(0x40A0FF, 0.6);
+         g.drawCircle(40, 30, 25.5);
+         g.endFill();
+         consoleMarks(g);
+     },
+     [] { return Placement{rt::make<Matrix>(1.1, 0, 0, 1.1, -0.5, 0.5), rt::make<ColorTransform>(1, 1, 1, 0.8)}; },
+     true},
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class VectorCacheCase : public ::testing::TestWithParam<Case> {};
+
+TEST_P(VectorCacheCase, DrawnCapturedAndBlendedFramesAreTheSame) {
+    const Case& c = GetParam();
+    auto under = background(c.transparent);
+    auto s = rt::make<Sprite>();
+    c.draw(*s->get_graphics());
+    const Placement p = c.place();
+    const auto drawn = drawOver(under, s, p);
+    const auto captured = drawOver(under, s, p);
+    ASSERT_FALSE(s->get_graphics()->rasterCache().paints().empty()) << "nothing was kept";
+    EXPECT_TRUE(samePixels(captured, drawn)) << "second frame";
+    EXPECT_TRUE(samePixels(drawOver(under, s, p), drawn)) << "third frame";
+    EXPECT_NE(drawn, pixelsOf(*under)) << "the case draws nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VectorCacheCase, ::testing::ValuesIn(cases),
+                         [](const ::testing::TestParamInfo<Case>& c) { return std::string(c.param.name); });
+
+// After frames blended from what was kept, each change draws what a sprite drawn for the first
+// time with the changed commands and placement draws.
+TEST(VectorCache, EveryChangeShowsInTheNextFrame) {
+    struct Change {
+        const char* what;
+        std::function<void(Graphics&, Placement&)> apply;
+    };
+    const Change changes[] = {
+        {"colour transform", [](Graphics&, Placement& p) { p.colour = rt::make<ColorTransform>(1, 0.5, 1, 0.6); }},
+        {"matrix", [](Graphics&, Placement& p) { p.matrix = rt::make<Matrix>(1, 0, 0, 1, 0.5, 0); }},
+        {"clip", [](Graphics&, Placement& p) { p.clip = rt::make<Rectangle>(10, 10, 40, 30); }},
+        {"line colour", [](Graphics& g, Placement&) {
+             g.clear();
+             g.lineStyle(1, 0x0000FF);
+             g.drawRect(3.5, 4.5, 20, 20);
+         }},
+        {"one more shape", [](Graphics& g, Placement&) { g.drawCircle(50, 40, 10); }},
+    };
+    auto under = background(false);
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        auto s = rt::make<Sprite>();
+        consoleMarks(*s->get_graphics());
+        Placement p;
+        for (int frame = 0; frame < 3; ++frame) drawOver(under, s, p);
+        ASSERT_FALSE(s->get_graphics()->rasterCache().paints().empty());
+
+        auto fresh = rt::make<Sprite>();
+        consoleMarks(*fresh->get_graphics());
+        change.apply(*s->get_graphics(), p);
+        Placement unused;
+        change.apply(*fresh->get_graphics(), unused);
+        const auto expected = drawOver(under, fresh, p);
+        for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(samePixels(drawOver(under, s, p), expected)) << frame;
+    }
+}
+
+// Bitmap fills and tile batches are not solid colours: they are drawn every time.
+TEST(VectorCache, BitmapFillsAndTilesAreNotKept) {
+    auto texture = rt::make<BitmapData>(4, 4, true, int(0xFF336699));
+    texture->setPixel32(1, 2, int(0x80FF0000));
+    auto sheet = rt::make<nme::display::Tilesheet>(texture);
+    sheet->addTileRect(rt::make<Rectangle>(0, 0, 4, 4));
+    const std::function<void(Graphics&)> draws[] = {
+        [&](Graphics& g) {
+            g.beginBitmapFill(texture);
+            g.drawRect(2.5, 2.5, 30, 20);
+        },
+        [&](Graphics& g) {
+            consoleMarks(g);
+            g.drawTiles(sheet, {10, 10, 0, 30.5, 20, 0});
+        },
+    };
+    auto under = background(false);
+    for (const auto& draw : draws) {
+        auto s = rt::make<Sprite>();
+        draw(*s->get_graphics());
+        const auto first = drawOver(under, s, {});
+        for (int frame = 0; frame < 2; ++frame) EXPECT_TRUE(samePixels(drawOver(under, s, {}), first));
+        EXPECT_TRUE(s->get_graphics()->rasterCache().paints().empty());
+    }
+}
+
+// Nor into a target larger than the image the coverage is taken in may be.
+TEST(VectorCache, HugeTargetsAreNotKept) {
+    auto under = rt::make<BitmapData>(2100, 2100, false, int(0xFF000000));
+    auto s = rt::make<Sprite>();
+    consoleMarks(*s->get_graphics());
+    const auto first = drawOver(under, s, {});
+    EXPECT_TRUE(samePixels(drawOver(under, s, {}), first, 2100));
+    EXPECT_TRUE(s->get_graphics()->rasterCache().paints().empty());
+}
+
+// A Graphics whose coverage would take too much memory to keep is drawn directly, the same.
+TEST(VectorCache, TooManyRunsAreNotKept) {
+    const int size = 1100;
+    auto under = rt::make<BitmapData>(size, size, false, int(0xFF000000));
+    auto s = rt::make<Sprite>();
+    auto& g = *s->get_graphics();
+    // Steep hairlines leave a pixel or two of partial coverage on every row they cross; in
+    // alternating colours, each is a stroke of its own.
+    for (int i = 0; i < 900; ++i) {
+        g.lineStyle(0, i % 2 ? 0xFFFFFF : 0xFF0000);
+        g.moveTo(i * 1.2 + 0.3, 0);
+        g.lineTo(i * 1.2 + 40.7, size);
+    }
+    const auto first = drawOver(under, s, {});
+    EXPECT_TRUE(samePixels(drawOver(under, s, {}), first, size));
+    EXPECT_TRUE(g.rasterCache().paints().empty());
+    EXPECT_TRUE(samePixels(drawOver(under, s, {}), first, size));
+}
+
+// A bitmap made for the draw, as a masked object's content is. Cairo blends differently into
+// pixels it knows to be empty; a BitmapData's never are, to cairo.
+TEST(VectorCache, FreshTransparentBitmapsComeOutTheSame) {
+    auto s = rt::make<Sprite>();
+    auto& g = *s->get_graphics();
+    g.beginFill(0x40A0FF, 0.6);
+    g.drawCircle(40.5, 30.25, 25.5);
+    g.lineStyle(1, 0xFF8000, 0.7);
+    consoleMarks(g);
+    std::vector<std::uint32_t> frames[3];
+    for (auto& frame : frames) {
+        auto target = rt::make<BitmapData>(W, H, true, 0);
+        target->draw(s);
+        frame = pixelsOf(*target);
+    }
+    ASSERT_FALSE(g.rasterCache().paints().empty());
+    EXPECT_TRUE(samePixels(frames[1], frames[0]));
+    EXPECT_TRUE(samePixels(frames[2], frames[0]));
+}
+
+// On the stage, under a parent's transform and alpha, as the debug console's marks are drawn.
+TEST(VectorCache, StageFramesStayTheSame) {
+    auto stage = rt::make<nme::display::Stage>();
+    stage->setStageSize(W, H);
+    stage->set_color(0x203040);
+    auto parent = rt::make<Sprite>();
+    parent->set_alpha(0.8);
+    parent->set_x(3.25);
+    parent->set_scaleX(1.5);
+    auto marks = rt::make<Sprite>();
+    consoleMarks(*marks->get_graphics());
+    parent->addChild(marks);
+    stage->addChild(parent);
+    auto frame = rt::make<BitmapData>(W, H, false, 0);
+    nme::render::renderStage(*stage, *frame);
+    const auto first = pixelsOf(*frame);
+    for (int i = 0; i < 2; ++i) {
+        frame->fillRect(frame->get_rect(), 0);
+        nme::render::renderStage(*stage, *frame);
+        EXPECT_TRUE(samePixels(pixelsOf(*frame), first)) << i;
+    }
+    EXPECT_FALSE(marks->get_graphics()->rasterCache().paints().empty());
+}
+
+}  // namespace
