@@ -1,7 +1,7 @@
 // The SDL backend in a real window. Each test starts its own virtual X server (Xvfb), runs the
 // check program (platform/nme/demo/WindowCheck.cpp) on it through one presentation path, reads
 // presented pixels back from the X server, moves the pointer through it, and asks the window to
-// close as a window manager does. Every wait is for a condition, with a generous time limit.
+// close as a window manager does. Every wait is for a condition, within the test's deadline.
 
 #include "DisplayTestSupport.h"
 
@@ -58,8 +58,8 @@ class WindowTest : public testing::TestWithParam<WindowCase> {};
 TEST_P(WindowTest, ShowsTheStageFollowsThePointerAndCloses) {
     const WindowCase& c = GetParam();
     VirtualDisplay x;
+    START_VIRTUAL_DISPLAY(x);
     std::string why;
-    if (!x.start(why)) GTEST_SKIP() << "Xvfb cannot start (" << why << "): no real-window test";
 
     std::vector<std::string> args{WINDOWCHECK};
     if (c.layout == Layout::ShowAllResized) args.push_back("showall");
