@@ -14,9 +14,9 @@ using namespace displaytest;
 
 TEST(ExampleWindow, PlaysUntilItsWindowIsClosed) {
     VirtualDisplay x;
-    START_VIRTUAL_DISPLAY(x);
-    Process example;
     std::string why;
+    if (!x.start(why)) GTEST_SKIP() << "Xvfb cannot start (" << why << "): no real-window test";
+    Process example;
     ASSERT_TRUE(example.start({EXAMPLE}, {"DISPLAY=" + x.name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"}, {}, 1,
                               false, why))
         << why;

@@ -87,8 +87,8 @@ protected:
 };
 
 TEST_P(ConsoleWindow, TogglePausesStepRunsOneStepAndTheProgramEnds) {
-    START_VIRTUAL_DISPLAY(x);
     std::string why;
+    if (!x.start(why)) GTEST_SKIP() << "Xvfb cannot start (" << why << "): no real-window test";
     std::vector<std::string> env{"DISPLAY=" + x.name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"};
     const char* lsan = std::getenv("LSAN_OPTIONS");
     env.push_back(std::string("LSAN_OPTIONS=") + (lsan ? std::string(lsan) + ":" : "") + "suppressions=" + LSAN_SUPPRESSIONS);

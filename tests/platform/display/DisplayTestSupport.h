@@ -209,22 +209,13 @@ public:
         if (_display) XCloseDisplay(_display);
     }
 
+    // Also sets the test's deadline, as the first thing every display test does. Where the display
+    // tests are required, a server that cannot start fails the test (the caller then skips it).
     bool start(std::string& why) {
-        std::string size = std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24";
-        if (!_server.start({"Xvfb", "-displayfd", "3", "-screen", "0", size, "-nolisten", "tcp"}, {}, {}, 3, true, why))
-            return false;
-        if (!_server.waitForLine([](const std::string& l) { return !l.empty(); })) {
-            why = "Xvfb gave no display number";
-            return false;
-        }
-        _name = ":" + _server.lines().front();
-        _display = XOpenDisplay(_name.c_str());
-        if (!_display) {
-            why = "cannot connect to Xvfb at " + _name;
-            return false;
-        }
-        XSetErrorHandler(&ignoreXErrors);
-        return true;
+        deadline() = Clock::now() + kBudget;
+        if (startServer(why)) return true;
+        if (displayRequired()) ADD_FAILURE() << "Xvfb cannot start (" << why << "), and the display tests are required here";
+        return false;
     }
 
     Display* display() const { return _display; }
@@ -302,22 +293,27 @@ public:
     }
 
 private:
+    bool startServer(std::string& why) {
+        std::string size = std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24";
+        if (!_server.start({"Xvfb", "-displayfd", "3", "-screen", "0", size, "-nolisten", "tcp"}, {}, {}, 3, true, why))
+            return false;
+        if (!_server.waitForLine([](const std::string& l) { return !l.empty(); })) {
+            why = "Xvfb gave no display number";
+            return false;
+        }
+        _name = ":" + _server.lines().front();
+        _display = XOpenDisplay(_name.c_str());
+        if (!_display) {
+            why = "cannot connect to Xvfb at " + _name;
+            return false;
+        }
+        XSetErrorHandler(&ignoreXErrors);
+        return true;
+    }
+
     Process _server;
     std::string _name;
     Display* _display = nullptr;
 };
 
 }  // namespace displaytest
-
-// First in a test body: sets the test's deadline and starts its own X server `x`, or ends the
-// test where Xvfb cannot start, skipped or (where the display tests are required) failed.
-#define START_VIRTUAL_DISPLAY(x)                                                                         \
-    do {                                                                                                 \
-        ::displaytest::deadline() = ::displaytest::Clock::now() + ::displaytest::kBudget;                \
-        std::string whyNot;                                                                              \
-        if (!(x).start(whyNot)) {                                                                        \
-            if (::displaytest::displayRequired())                                                        \
-                FAIL() << "Xvfb cannot start (" << whyNot << "), and the display tests are required here"; \
-            GTEST_SKIP() << "Xvfb cannot start (" << whyNot << "): no real-window test";                 \
-        }                                                                                                \
-    } while (0)

@@ -58,8 +58,8 @@ class WindowTest : public testing::TestWithParam<WindowCase> {};
 TEST_P(WindowTest, ShowsTheStageFollowsThePointerAndCloses) {
     const WindowCase& c = GetParam();
     VirtualDisplay x;
-    START_VIRTUAL_DISPLAY(x);
     std::string why;
+    if (!x.start(why)) GTEST_SKIP() << "Xvfb cannot start (" << why << "): no real-window test";
 
     std::vector<std::string> args{WINDOWCHECK};
     if (c.layout == Layout::ShowAllResized) args.push_back("showall");
