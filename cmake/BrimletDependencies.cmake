@@ -1,5 +1,5 @@
-# The system libraries the layers build and link with, as pkg-config targets; read by this build
-# and by the installed package (BrimletConfig.cmake).
+# The system libraries the layers build and link with, as pkg-config targets. This build's own:
+# the installed package does not need them (BrimletConfig.cmake).
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-ft)

@@ -1,13 +1,24 @@
 #!/usr/bin/env bash
-# Configures and builds into $BUILD_DIR (default: build). SANITIZE=1 builds with ASan and UBSan.
-# CC and CXX, when set, choose the compilers (a build folder made with others is configured anew).
+# Configures and builds everything, tests included, into $BUILD_DIR (default: build).
+# SANITIZE=1 builds with ASan and UBSan; CC and CXX, when set, choose the compilers (a build folder
+# made with others is configured anew). PRESET=<name> builds with a configure preset of
+# CMakePresets.json instead, into the preset's folder. CMAKE_BUILD_PARALLEL_LEVEL, when set, caps
+# the parallel jobs (default: one per processor).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+if [ -n "${PRESET:-}" ]; then
+  cd "$root"
+  cmake --preset "$PRESET" >/dev/null
+  cmake --build --preset "$PRESET" -j "$jobs"
+  exit 0
+fi
 build="${BUILD_DIR:-$root/build}"
 sanitize=OFF; [ "${SANITIZE:-0}" = 1 ] && sanitize=ON
 bench=ON; [ "${SANITIZE:-0}" = 1 ] && bench=OFF
 compilers=()
 [ -n "${CC:-}" ] && compilers+=("-DCMAKE_C_COMPILER=$CC")
 [ -n "${CXX:-}" ] && compilers+=("-DCMAKE_CXX_COMPILER=$CXX")
-cmake -S "$root" -B "$build" "${compilers[@]}" -DQUORVEX_SANITIZE=$sanitize -DQUORVEX_BENCH=$bench >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake -S "$root" -B "$build" "${compilers[@]}" -DQUORVEX_TESTS=ON -DQUORVEX_SANITIZE=$sanitize \
+  -DQUORVEX_BENCH=$bench >/dev/null
+cmake --build "$build" -j "$jobs"

@@ -1,17 +1,26 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the project builds, tests and runs with. Quick when all are there.
+# Installs the Debian 12 packages the project needs. Quick when all are there.
+#   scripts/setup.sh        everything: build, tests, benchmarks, the sanitizer build, display tests
+#   scripts/setup.sh game   only what building and playing the game needs
 # The display tests run real windows on a virtual X server (Xvfb), both presentation paths
 # included (Mesa's GL for the renderer); bench/window_usage.sh moves the pointer with xdotool.
 set -euo pipefail
 
-packages=(
+game=(
   build-essential cmake pkg-config
   libsdl2-dev libcairo2-dev libpixman-1-dev libfreetype-dev libtinyxml2-dev
+  fonts-dotgothic16 fonts-misaki
+)
+tests=(
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
   clang-14 libclang-rt-14-dev
-  fonts-dotgothic16 fonts-misaki
   xvfb xdotool libx11-dev libgl1-mesa-dri
 )
+case "${1:-all}" in
+  game) packages=("${game[@]}") ;;
+  all) packages=("${game[@]}" "${tests[@]}") ;;
+  *) echo "usage: $0 [game]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

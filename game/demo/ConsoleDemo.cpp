@@ -54,17 +54,18 @@ public:
                           (bar ? bar->get_y() : 0) + step->get_y() + 8);
             if (line != _stepSaid) say(_stepSaid = line);
         }
+        // The generator's current seed, read by name as the engine keeps it to itself. Said before
+        // the state, so a reader that sees "console paused" has every seed of the steps before it.
+        const int seed = rt::getStatic(Brim::staticClass(), "_seed").asInt();
+        if (seed != _seed) {
+            _seed = seed;
+            say("seed " + std::to_string(_seed));
+        }
         const bool paused = console->get_paused();
         if (paused != _paused || !_stateSaid) {
             say(paused ? "console paused" : "console running");
             _paused = paused;
             _stateSaid = true;
-        }
-        // The generator's current seed, read by name as the engine keeps it to itself.
-        const int seed = rt::getStatic(Brim::staticClass(), "_seed").asInt();
-        if (seed != _seed) {
-            _seed = seed;
-            say("seed " + std::to_string(_seed));
         }
     }
 

@@ -117,9 +117,7 @@ TEST_P(ConsoleWindow, TogglePausesStepRunsOneStepAndTheProgramEnds) {
         return !paused.rgb.empty() && grab(x, w).rgb == paused.rgb;
     })) << "the paused frame keeps changing";
     keep(paused, "console_window_paused");
-    // Read what the demo has printed since "console paused": the frame that paused may have said
-    // a last seed after it.
-    demo.readFor(std::chrono::milliseconds(100));
+    // The demo says a frame's seed before its state, so every seed up to the pause is in.
     const auto before = seeds(demo);
     ASSERT_FALSE(before.empty());
     ::usleep(300000);
@@ -138,34 +136,38 @@ TEST_P(ConsoleWindow, TogglePausesStepRunsOneStepAndTheProgramEnds) {
     for (int dx = -6; dx <= 6; ++dx) light = std::max(light, brightest(paused.at(bx + dx, by)));
     EXPECT_GT(light, 0x60) << "no step button at (" << bx << ", " << by << ")";
 
-    // A click on it runs exactly one step: one new seed, seven draws on.
+    // A click on it runs exactly one step: one new seed, seven draws on. The button is let go
+    // only once that step has run, as a hand does: a press and release that reach the program
+    // before the same step would also be a release for the title screen, which starts a run.
     xdo({"mousemove", std::to_string(bx), std::to_string(by)});
     xdo({"mousedown", "1"});
-    ::usleep(100000);
-    xdo({"mouseup", "1"});
     ASSERT_TRUE(demo.waitForLine([&](const std::string&) { return seeds(demo).size() > before.size(); }))
         << "the step button ran nothing:\n" << demo.transcript();
+    xdo({"mouseup", "1"});
     ::usleep(500000);
     demo.readFor(std::chrono::milliseconds(100));
     const auto after = seeds(demo);
     ASSERT_EQ(after.size(), before.size() + 1) << demo.transcript();
     EXPECT_EQ(after.back(), advance(before.back(), 7)) << "not exactly one step of the title screen";
 
+    std::optional<int> status;
     if (GetParam().ending == Ending::Escape) {
         // Escape quits from the running title screen.
         xdo({"key", "grave"});
         ASSERT_TRUE(demo.waitForLine([&](const std::string&) {
             return std::count(demo.lines().begin(), demo.lines().end(), "console running") >= 2;
         })) << demo.transcript();
-        // Held for a few frames, as a hand does: the title reads the key as held, and a press and
-        // release in one frame would never be seen down.
+        // Held until the program has ended: the title reads the key as held during a step, and a
+        // press and release that both come before the next step are never seen down. A loaded
+        // machine can hold the program off its steps for longer than any fixed hold.
         xdo({"keydown", "Escape"});
-        ::usleep(150000);
+        status = demo.waitExit();
         xdo({"keyup", "Escape"});
     } else {
         x.requestClose(w);
+        status = demo.waitExit();
     }
-    EXPECT_EQ(demo.waitExit(), std::optional<int>(0)) << demo.transcript();
+    EXPECT_EQ(status, std::optional<int>(0)) << demo.transcript();
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, ConsoleWindow,

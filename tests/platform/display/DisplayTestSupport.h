@@ -1,7 +1,7 @@
 #pragma once
 // Real-window tests: a virtual X server (Xvfb) of the test's own, the program under test as a child
 // process whose output is read line by line, and reads of presented pixels. Every wait is for a
-// condition, with a generous time limit.
+// condition, and ends at the latest at the test's deadline.
 
 #include <gtest/gtest.h>
 // After gtest: Xlib's macros clash with its names.
@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -32,11 +33,21 @@ extern char** environ;
 namespace displaytest {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kLimit = std::chrono::seconds(30);
 constexpr int kScreenW = 1280, kScreenH = 800;
 
+// One deadline for the whole test rather than a fixed time per wait: the sanitizer build on a
+// loaded machine runs every step many times slower than a quiet one does, and a window that took
+// more than 30 s to open there failed a test that was only slow. The deadline comes well before
+// ctest's TIMEOUT (180 s), so a program that hangs still fails the test with its transcript.
+constexpr auto kBudget = std::chrono::seconds(150);
+inline Clock::time_point& deadline() {
+    static Clock::time_point d = Clock::now() + kBudget;
+    return d;
+}
+inline Clock::duration untilDeadline() { return deadline() - Clock::now(); }
+
 // Checks `ready` every 10 ms until it holds; false when `limit` passes first.
-inline bool waitFor(const std::function<bool()>& ready, Clock::duration limit = kLimit) {
+inline bool waitFor(const std::function<bool()>& ready, Clock::duration limit = untilDeadline()) {
     const auto end = Clock::now() + limit;
     for (;;) {
         if (ready()) return true;
@@ -97,7 +108,7 @@ public:
     }
 
     // Waits for a line that `match` accepts (lines already read count too).
-    bool waitForLine(const std::function<bool(const std::string&)>& match, Clock::duration limit = kLimit) {
+    bool waitForLine(const std::function<bool(const std::string&)>& match, Clock::duration limit = untilDeadline()) {
         const auto end = Clock::now() + limit;
         for (;;) {
             if (std::any_of(_lines.begin(), _lines.end(), match)) return true;
@@ -105,7 +116,7 @@ public:
             if (left <= 0 || !readSome(int(left))) return std::any_of(_lines.begin(), _lines.end(), match);
         }
     }
-    bool waitForLine(const std::string& text, Clock::duration limit = kLimit) {
+    bool waitForLine(const std::string& text, Clock::duration limit = untilDeadline()) {
         return waitForLine([&](const std::string& l) { return l == text; }, limit);
     }
     // Takes in what the child prints for `limit`, waiting for nothing in particular.
@@ -114,7 +125,7 @@ public:
     }
 
     // The exit status once the child ended within `limit`.
-    std::optional<int> waitExit(Clock::duration limit = kLimit) {
+    std::optional<int> waitExit(Clock::duration limit = untilDeadline()) {
         std::optional<int> result;
         waitFor(
             [&] {
@@ -180,6 +191,13 @@ private:
 
 inline int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
 
+// Whether the display tests must run here (QUORVEX_DISPLAY_REQUIRED=1, as CI sets it): a test
+// that cannot start its X server then fails instead of passing as skipped.
+inline bool displayRequired() {
+    const char* v = std::getenv("QUORVEX_DISPLAY_REQUIRED");
+    return v && *v && std::strcmp(v, "0") != 0;
+}
+
 // An Xvfb server of its own on a display number it picks (no race with other servers), and a
 // connection to it.
 class VirtualDisplay {
@@ -191,22 +209,13 @@ public:
         if (_display) XCloseDisplay(_display);
     }
 
+    // Also sets the test's deadline, as the first thing every display test does. Where the display
+    // tests are required, a server that cannot start fails the test (the caller then skips it).
     bool start(std::string& why) {
-        std::string size = std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24";
-        if (!_server.start({"Xvfb", "-displayfd", "3", "-screen", "0", size, "-nolisten", "tcp"}, {}, {}, 3, true, why))
-            return false;
-        if (!_server.waitForLine([](const std::string& l) { return !l.empty(); })) {
-            why = "Xvfb gave no display number within " + std::to_string(kLimit.count()) + " s";
-            return false;
-        }
-        _name = ":" + _server.lines().front();
-        _display = XOpenDisplay(_name.c_str());
-        if (!_display) {
-            why = "cannot connect to Xvfb at " + _name;
-            return false;
-        }
-        XSetErrorHandler(&ignoreXErrors);
-        return true;
+        deadline() = Clock::now() + kBudget;
+        if (startServer(why)) return true;
+        if (displayRequired()) ADD_FAILURE() << "Xvfb cannot start (" << why << "), and the display tests are required here";
+        return false;
     }
 
     Display* display() const { return _display; }
@@ -284,6 +293,24 @@ public:
     }
 
 private:
+    bool startServer(std::string& why) {
+        std::string size = std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24";
+        if (!_server.start({"Xvfb", "-displayfd", "3", "-screen", "0", size, "-nolisten", "tcp"}, {}, {}, 3, true, why))
+            return false;
+        if (!_server.waitForLine([](const std::string& l) { return !l.empty(); })) {
+            why = "Xvfb gave no display number";
+            return false;
+        }
+        _name = ":" + _server.lines().front();
+        _display = XOpenDisplay(_name.c_str());
+        if (!_display) {
+            why = "cannot connect to Xvfb at " + _name;
+            return false;
+        }
+        XSetErrorHandler(&ignoreXErrors);
+        return true;
+    }
+
     Process _server;
     std::string _name;
     Display* _display = nullptr;

@@ -1,7 +1,7 @@
 // The SDL backend in a real window. Each test starts its own virtual X server (Xvfb), runs the
 // check program (platform/nme/demo/WindowCheck.cpp) on it through one presentation path, reads
 // presented pixels back from the X server, moves the pointer through it, and asks the window to
-// close as a window manager does. Every wait is for a condition, with a generous time limit.
+// close as a window manager does. Every wait is for a condition, within the test's deadline.
 
 #include "DisplayTestSupport.h"
 
