@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <tuple>
 
 namespace rt {
 
@@ -71,8 +70,6 @@ namespace {
 
 struct Registry {
     std::map<std::string, std::unique_ptr<ClassInfo>> classes;
-    std::vector<std::tuple<int, std::string, std::string, std::function<void()>>> inits;
-    bool initialised = false;
 };
 
 Registry& registry() {
@@ -99,23 +96,5 @@ std::vector<const ClassInfo*> allClasses() {
     for (auto& [n, c] : registry().classes) out.push_back(c.get());
     return out;
 }
-
-void registerStaticInit(int order, const std::string& name, std::function<void()> init, const char* source) {
-    registry().inits.emplace_back(order, name, source ? source : "", std::move(init));
-}
-
-void initStatics() {
-    Registry& r = registry();
-    if (r.initialised) return;
-    r.initialised = true;
-    auto inits = r.inits;
-    std::stable_sort(inits.begin(), inits.end(), [](const auto& a, const auto& b) {
-        return std::tie(std::get<0>(a), std::get<1>(a), std::get<2>(a)) <
-               std::tie(std::get<0>(b), std::get<1>(b), std::get<2>(b));
-    });
-    for (auto& [order, name, source, fn] : inits) fn();
-}
-
-bool staticsInitialised() { return registry().initialised; }
 
 }  // namespace rt

@@ -62,11 +62,4 @@ ClassInfo* findClass(const std::string& name);
 ClassInfo& registerClass(const std::string& name, const ClassInfo* parent);
 std::vector<const ClassInfo*> allClasses();
 
-// Static state, initialised once at start-up in one fixed order (by `order`, then by name, then by
-// source file for same-named classes), after every class has registered its name and before the
-// entry point runs (see Startup.h).
-void registerStaticInit(int order, const std::string& name, std::function<void()> init, const char* source = "");
-void initStatics();
-bool staticsInitialised();
-
 }  // namespace rt

@@ -21,6 +21,7 @@
 #include "rt/Error.h"
 #include "rt/LinkedList.h"
 #include "rt/Numbers.h"
+#include "rt/StaticState.h"
 
 namespace rt {
 
@@ -309,10 +310,3 @@ public:
     }                                                                                               \
     [[maybe_unused]] static const ::rt::ClassInfo& brimRegistered_##Cls = Cls::staticClass(); \
     void Cls::brimReflect([[maybe_unused]] ::rt::ClassBuilder<Cls>& r)
-
-// Static state of a class, run by rt::initStatics() in `order`.
-#define BRIM_STATIC_INIT(Cls, order)                                                        \
-    static void brimStaticInit_##Cls();                                                    \
-    [[maybe_unused]] static const bool brimStaticInitRegistered_##Cls =                    \
-        (::rt::registerStaticInit(order, #Cls, brimStaticInit_##Cls, __FILE__), true);              \
-    static void brimStaticInit_##Cls()
