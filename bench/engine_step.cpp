@@ -18,7 +18,7 @@
 #include "nme/backend/HeadlessBackend.h"
 #include "nme/backend/Platform.h"
 #include "nme/geom/Point.h"
-#include "rt/ClassInfo.h"
+#include "rt/StaticState.h"
 
 namespace benchstep {
 
@@ -78,9 +78,8 @@ static void BM_EngineStepAndRender(benchmark::State& state) {
         benchmark::Counter(double(state.iterations()) * count, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     bench::requireNoAllocations(state, "allocs_per_step", allocations, double(state.iterations()));
 
-    Brim::resetState();
+    rt::resetStatics();  // the platform too
     engine = nullptr;
-    nme::backend::Platform::shutdown();
 }
 BENCHMARK(BM_EngineStepAndRender)->Arg(10000)->Unit(benchmark::kMicrosecond)->MinTime(bench::minTime(0.5));
 

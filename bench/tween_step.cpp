@@ -24,8 +24,8 @@
 #include "nme/Lib.h"
 #include "nme/backend/HeadlessBackend.h"
 #include "nme/backend/Platform.h"
-#include "rt/ClassInfo.h"
 #include "rt/DynamicObject.h"
+#include "rt/StaticState.h"
 
 namespace {
 
@@ -57,9 +57,8 @@ struct World {
     }
     ~World() {
         entities.clear();
-        Brim::resetState();
+        rt::resetStatics();  // the platform too
         engine = nullptr;
-        nme::backend::Platform::shutdown();
     }
 };
 

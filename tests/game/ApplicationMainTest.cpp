@@ -10,9 +10,10 @@
 #include "nme/installer/Assets.h"
 #include "rt/ClassInfo.h"
 #include "rt/Reflect.h"
+#include "rt/StaticState.h"
 
 TEST(ApplicationMain, OpensTheWindowAndConfiguresTheStage) {
-    rt::initStatics();
+    rt::resetStatics();
     auto backend = std::make_unique<nme::backend::HeadlessBackend>(1280, 800);
     auto* headless = backend.get();
     nme::backend::Platform::reset(std::move(backend));

@@ -4,11 +4,12 @@
 
 #include "nme/display/BitmapData.h"
 #include "nme/render/StageRenderer.h"
+#include "rt/StaticState.h"
 
 namespace nme::backend {
 
 HeadlessApp::HeadlessApp(int width, int height, double frameRate, int color, std::uint64_t seed) {
-    rt::initStatics();
+    rt::resetStatics();
     auto backend = std::make_unique<HeadlessBackend>(width, height);
     _backend = backend.get();
     _platform = &Platform::reset(std::move(backend));

@@ -14,28 +14,25 @@
 
 namespace nme::backend {
 
-namespace {
-// Never destroyed at exit: objects it holds may outlive other statics. Reachable, so not a leak.
-Platform* g_platform = nullptr;
-}  // namespace
+// None until first use.
+BRIM_STATE_START(Platform, 100) { return {}; }
 
-Platform* Platform::instance() { return g_platform; }
+Platform* Platform::instance() { return state.current.get(); }
 
 Platform& Platform::get() {
-    if (!g_platform) g_platform = new Platform(std::make_unique<SdlBackend>());
-    return *g_platform;
+    if (!state.current) state.current = std::make_unique<Platform>(std::make_unique<SdlBackend>());
+    return *state.current;
 }
 
 Platform& Platform::reset(std::unique_ptr<Backend> backend) {
     shutdown();
-    g_platform = new Platform(std::move(backend));
-    return *g_platform;
+    state.current = std::make_unique<Platform>(std::move(backend));
+    return *state.current;
 }
 
 void Platform::shutdown() {
-    Platform* p = g_platform;
-    g_platform = nullptr;
-    delete p;
+    // Out of the state first: what the platform holds sees none while it goes.
+    [[maybe_unused]] std::unique_ptr<Platform> old = std::move(state.current);
 }
 
 Platform::Platform(std::unique_ptr<Backend> backend)

@@ -26,7 +26,8 @@ namespace nme::backend {
 // The platform's state above the backend: the stage and the root sprite, timers, the frame
 // schedule, the input queue, the mixer and the playing sound channels. One per process. Its
 // backend is chosen once, when it is made: a program gets the SDL window on first use; tests
-// install a headless one before that (HeadlessApp, reset). Everything here runs on the main thread.
+// install a headless one before that (HeadlessApp, reset). A reset of the process's state
+// (rt::resetStatics) drops it. Everything here runs on the main thread.
 class Platform {
 public:
     // The current platform, or null before first use.
@@ -111,6 +112,13 @@ private:
     bool _cursorVisible = true;
     int _requestedWidth = 0, _requestedHeight = 0;
     rt::WeakRef<display::DisplayObject> _mouseDownTarget;
+
+    // The current platform; while one is dropped, there is none, so what it held sees no platform
+    // as it goes.
+    struct State {
+        std::unique_ptr<Platform> current;
+    };
+    BRIM_STATE;
 };
 
 }  // namespace nme::backend

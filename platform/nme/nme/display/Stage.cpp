@@ -14,8 +14,7 @@ BRIM_REFLECT(Stage, "nme.display.Stage") {
         .staticField("shouldRotateInterface", &Stage::shouldRotateInterface);
 }
 
-Stage::State Stage::state;
-rt::Function& Stage::shouldRotateInterface = Stage::state.shouldRotateInterface;
+BRIM_STATE_START(Stage, 100) { return {}; }
 
 Stage::~Stage() = default;
 

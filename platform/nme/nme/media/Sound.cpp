@@ -1,7 +1,5 @@
 #include "nme/media/Sound.h"
 
-#include <map>
-
 #include "nme/backend/Platform.h"
 #include "nme/io/LoadFailure.h"
 #include "nme/media/WavDecoder.h"
@@ -16,13 +14,7 @@ BRIM_REFLECT(Sound, "nme.media.Sound") {
         .constructor<rt::Ref<net::URLRequest>, rt::Ref<rt::Object>, bool>({rt::Dynamic(), rt::Dynamic(), false});
 }
 
-namespace {
-// Decoded files by path; a file that failed is kept as null, so it is neither read nor reported again.
-std::map<std::string, std::shared_ptr<const PcmData>>& cache() {
-    static std::map<std::string, std::shared_ptr<const PcmData>> c;
-    return c;
-}
-}  // namespace
+BRIM_STATE_START(Sound, 100) { return {}; }
 
 Sound::~Sound() = default;
 
@@ -34,7 +26,7 @@ void Sound::load(const rt::Ref<net::URLRequest>& stream) {
     _data = nullptr;
     _url = stream ? stream->url : "";
     if (_url.empty()) return;
-    auto& c = cache();
+    auto& c = state.decoded;
     auto it = c.find(_url);
     if (it != c.end()) {
         _data = it->second;
@@ -57,6 +49,6 @@ rt::Ref<SoundChannel> Sound::play(double startTime, int loops, const rt::Ref<Sou
     return channel;
 }
 
-void Sound::clearCache() { cache().clear(); }
+void Sound::clearCache() { state.decoded.clear(); }
 
 }  // namespace nme::media

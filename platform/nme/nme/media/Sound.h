@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -39,6 +40,13 @@ public:
 private:
     std::shared_ptr<const PcmData> _data;
     std::string _url;
+
+    // Process-wide state: decoded files by path; a file that failed is kept as null, so it is
+    // neither read nor reported again.
+    struct State {
+        std::map<std::string, std::shared_ptr<const PcmData>> decoded;
+    };
+    BRIM_STATE;
 };
 
 }  // namespace nme::media

@@ -4,7 +4,7 @@
 
 namespace nme::ui {
 
-Multitouch::State Multitouch::state;
+BRIM_STATE_START(Multitouch, 100) { return {}; }
 
 bool Multitouch::supportsTouchEvents() { return backend::Platform::get().backend().supportsTouch(); }
 
