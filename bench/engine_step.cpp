@@ -16,7 +16,7 @@
 #include "com/brimlet/Screen.h"
 #include "nme/Lib.h"
 #include "nme/backend/HeadlessBackend.h"
-#include "nme/backend/Platform.h"
+#include "nme/core/Platform.h"
 #include "nme/geom/Point.h"
 #include "rt/StaticState.h"
 
@@ -49,7 +49,7 @@ static void BM_EngineStepAndRender(benchmark::State& state) {
     using namespace com::brimlet;
     const int count = int(state.range(0));
     rt::initStatics();
-    nme::backend::Platform::reset(std::make_unique<nme::backend::HeadlessBackend>(640, 480));
+    nme::core::Platform::reset(std::make_unique<nme::backend::HeadlessBackend>(640, 480));
 
     rt::Ref<Engine> engine;
     nme::Lib::create([&] { engine = rt::make<Engine>(640, 480, 60.0, true); }, 640, 480, 60, 0, 0, "bench");

@@ -23,7 +23,7 @@
 #include "com/brimlet/utils/Ease.h"
 #include "nme/Lib.h"
 #include "nme/backend/HeadlessBackend.h"
-#include "nme/backend/Platform.h"
+#include "nme/core/Platform.h"
 #include "rt/DynamicObject.h"
 #include "rt/StaticState.h"
 
@@ -44,7 +44,7 @@ struct World {
 
     World() {
         rt::initStatics();
-        nme::backend::Platform::reset(std::make_unique<nme::backend::HeadlessBackend>(640, 480));
+        nme::core::Platform::reset(std::make_unique<nme::backend::HeadlessBackend>(640, 480));
         nme::Lib::create([&] { engine = rt::make<Engine>(640, 480, 60.0, true); }, 640, 480, 60, 0, 0, "bench");
         auto scene = rt::make<Scene>();
         for (int i = 0; i < COUNT; ++i) {

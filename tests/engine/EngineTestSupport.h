@@ -25,7 +25,7 @@
 #include "nme/geom/Rectangle.h"
 #include "nme/Lib.h"
 #include "nme/backend/HeadlessBackend.h"
-#include "nme/backend/Platform.h"
+#include "nme/core/Platform.h"
 #include "nme/geom/Matrix.h"
 #include "nme/geom/Point.h"
 #include "nme/media/Sound.h"
@@ -74,7 +74,7 @@ inline nme::backend::HeadlessBackend& freshPlatform(int width = 640, int height 
     auto backend = std::make_unique<nme::backend::HeadlessBackend>(width, height);
     auto* raw = backend.get();
     raw->setNow(startMs);
-    nme::backend::Platform::reset(std::move(backend));
+    nme::core::Platform::reset(std::move(backend));
     return *raw;
 }
 

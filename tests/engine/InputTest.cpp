@@ -10,7 +10,7 @@
 #include "com/brimlet/utils/Key.h"
 #include "nme/backend/HeadlessBackend.h"
 #include "nme/backend/InputEvent.h"
-#include "nme/backend/Platform.h"
+#include "nme/core/Platform.h"
 #include "nme/display/Stage.h"
 #include "nme/events/KeyboardEvent.h"
 #include "rt/Array.h"
@@ -22,7 +22,7 @@ using com::brimlet::Brim;
 using com::brimlet::utils::Input;
 using com::brimlet::utils::Key;
 using nme::backend::InputEvent;
-using nme::backend::Platform;
+using nme::core::Platform;
 using Kind = InputEvent::Kind;
 
 namespace {

@@ -162,7 +162,7 @@ TEST_F(StaticStateTest, OneResetPutsEveryClassBackToItsStartUpValue) {
              return Assets::cachedBitmapData.empty() && !Assets::initialized &&
                     !Assets::getResourceName("gfx/Doom.png").isNull();
          }},
-        {"Platform", [] { enginetest::freshPlatform(); }, [] { return nme::backend::Platform::instance() == nullptr; }},
+        {"Platform", [] { enginetest::freshPlatform(); }, [] { return nme::core::Platform::instance() == nullptr; }},
         {"LoadFailure",
          [] { NME_LOAD_FAILED("image", "nowhere.png", "missing"); },
          [] {

@@ -24,7 +24,7 @@ using com::brimlet::utils::JoyButtonState;
 using com::brimlet::utils::Joystick;
 using com::brimlet::utils::Touch;
 using nme::backend::InputEvent;
-using nme::backend::Platform;
+using nme::core::Platform;
 using Kind = InputEvent::Kind;
 
 namespace {

@@ -22,7 +22,7 @@
 #include "TitleScene.h"
 #include "com/brimlet/Brim.h"
 #include "com/brimlet/Screen.h"
-#include "nme/backend/Platform.h"
+#include "nme/core/Platform.h"
 #include "nme/display/BitmapData.h"
 #include "nme/geom/Point.h"
 #include "nme/media/SoundChannel.h"

@@ -12,7 +12,7 @@
 
 #include "ApplicationMain.h"
 #include "com/brimlet/Brim.h"
-#include "nme/backend/Platform.h"
+#include "nme/core/Platform.h"
 #include "rt/Numbers.h"
 #include "rt/Trace.h"
 

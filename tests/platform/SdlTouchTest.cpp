@@ -12,13 +12,13 @@
 #include "nme/Lib.h"
 #include "nme/backend/HeadlessBackend.h"
 #include "nme/backend/SdlBackend.h"
-#include "nme/backend/Platform.h"
+#include "nme/core/Platform.h"
 #include "nme/events/TouchEvent.h"
 #include "nme/utils/Timer.h"
 #include "rt/ClassInfo.h"
 #include "rt/StaticState.h"
 
-using nme::backend::Platform;
+using nme::core::Platform;
 using nme::events::TouchEvent;
 
 namespace {

@@ -12,14 +12,14 @@ HeadlessApp::HeadlessApp(int width, int height, double frameRate, int color, std
     rt::resetStatics();
     auto backend = std::make_unique<HeadlessBackend>(width, height);
     _backend = backend.get();
-    _platform = &Platform::reset(std::move(backend));
+    _platform = &core::Platform::reset(std::move(backend));
     _platform->seedRandom(seed);
     _platform->stage()->set_color(color);
     _platform->stage()->set_frameRate(frameRate);
     _platform->restartFrames();
 }
 
-HeadlessApp::~HeadlessApp() { Platform::shutdown(); }
+HeadlessApp::~HeadlessApp() { core::Platform::shutdown(); }
 
 void HeadlessApp::advance(double ms) { advanceTo(now() + ms); }
 

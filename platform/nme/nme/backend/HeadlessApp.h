@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "nme/backend/HeadlessBackend.h"
-#include "nme/backend/Platform.h"
+#include "nme/core/Platform.h"
 #include "nme/display/BitmapData.h"
 
 namespace nme::backend {
@@ -32,7 +32,7 @@ public:
     HeadlessApp(const HeadlessApp&) = delete;
     HeadlessApp& operator=(const HeadlessApp&) = delete;
 
-    Platform& platform() { return *_platform; }
+    core::Platform& platform() { return *_platform; }
     HeadlessBackend& backend() { return *_backend; }
     display::Stage& stage() { return *_platform->stage(); }
 
@@ -70,7 +70,7 @@ public:
 private:
     void post(InputEvent e) { _platform->post(std::move(e)); }
 
-    Platform* _platform;
+    core::Platform* _platform;
     HeadlessBackend* _backend;
     double _mouseX = 0, _mouseY = 0;
 };

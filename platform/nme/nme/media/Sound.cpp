@@ -1,6 +1,6 @@
 #include "nme/media/Sound.h"
 
-#include "nme/backend/Platform.h"
+#include "nme/core/Platform.h"
 #include "nme/io/LoadFailure.h"
 #include "nme/media/WavDecoder.h"
 
@@ -40,7 +40,7 @@ void Sound::load(const rt::Ref<net::URLRequest>& stream) {
 
 rt::Ref<SoundChannel> Sound::play(double startTime, int loops, const rt::Ref<SoundTransform>& transform) {
     if (!_data) return nullptr;
-    auto& p = backend::Platform::get();
+    auto& p = core::Platform::get();
     double volume = transform ? transform->volume : 1, pan = transform ? transform->pan : 0;
     std::uint32_t voice = p.mixer().play(_data, startTime, loops, volume, pan);
     if (!voice) return nullptr;

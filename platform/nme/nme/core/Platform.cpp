@@ -1,4 +1,4 @@
-#include "nme/backend/Platform.h"
+#include "nme/core/Platform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,11 @@
 #include "nme/media/SoundChannel.h"
 #include "nme/utils/Timer.h"
 
-namespace nme::backend {
+namespace nme::core {
+
+using backend::Backend;
+using backend::InputEvent;
+using backend::Mixer;
 
 // None until first use.
 BRIM_STATE_START(Platform, 100) { return {}; }
@@ -20,7 +24,7 @@ BRIM_STATE_START(Platform, 100) { return {}; }
 Platform* Platform::instance() { return state.current.get(); }
 
 Platform& Platform::get() {
-    if (!state.current) state.current = std::make_unique<Platform>(std::make_unique<SdlBackend>());
+    if (!state.current) state.current = std::make_unique<Platform>(std::make_unique<nme::backend::SdlBackend>());
     return *state.current;
 }
 
@@ -301,4 +305,4 @@ void Platform::deliverMouse(const InputEvent& e) {
     }
 }
 
-}  // namespace nme::backend
+}  // namespace nme::core
