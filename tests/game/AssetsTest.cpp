@@ -203,11 +203,9 @@ TEST_F(AssetsTest, BytesAndTextOfAnyListedId) {
 // A listed file that is missing or corrupt loads as null, and with the cache that null stays.
 // Each such file is named once in a trace line with the reason, however often it is asked for.
 TEST_F(AssetsTest, MissingAndCorruptFiles) {
-    QUORVEX_FRESH_PROCESS();  // no face or sound of the real folder kept from an earlier test
     const fs::path dir = fs::temp_directory_path() / ("assets-test-" + std::to_string(::getpid()));
     fs::create_directories(dir / "gfx");
     fs::current_path(dir);
-    nme::media::Sound::clearCache();  // sounds already decoded from the real folder
     std::ofstream(dir / "gfx/Cursor.png", std::ios::binary) << "\x89PNG\r\n\x1a\n-not-really";
 
     EXPECT_FALSE(Assets::getBitmapData("gfx/Doom.png"));
