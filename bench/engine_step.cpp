@@ -16,9 +16,9 @@
 #include "com/brimlet/Screen.h"
 #include "nme/Lib.h"
 #include "nme/backend/HeadlessBackend.h"
-#include "nme/backend/Platform.h"
+#include "nme/core/Platform.h"
 #include "nme/geom/Point.h"
-#include "rt/ClassInfo.h"
+#include "rt/StaticState.h"
 
 namespace benchstep {
 
@@ -49,7 +49,7 @@ static void BM_EngineStepAndRender(benchmark::State& state) {
     using namespace com::brimlet;
     const int count = int(state.range(0));
     rt::initStatics();
-    nme::backend::Platform::reset(std::make_unique<nme::backend::HeadlessBackend>(640, 480));
+    nme::core::Platform::reset(std::make_unique<nme::backend::HeadlessBackend>(640, 480));
 
     rt::Ref<Engine> engine;
     nme::Lib::create([&] { engine = rt::make<Engine>(640, 480, 60.0, true); }, 640, 480, 60, 0, 0, "bench");
@@ -78,9 +78,8 @@ static void BM_EngineStepAndRender(benchmark::State& state) {
         benchmark::Counter(double(state.iterations()) * count, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     bench::requireNoAllocations(state, "allocs_per_step", allocations, double(state.iterations()));
 
-    Brim::resetState();
+    rt::resetStatics();  // the platform too
     engine = nullptr;
-    nme::backend::Platform::shutdown();
 }
 BENCHMARK(BM_EngineStepAndRender)->Arg(10000)->Unit(benchmark::kMicrosecond)->MinTime(bench::minTime(0.5));
 

@@ -24,9 +24,9 @@
 #include "com/brimlet/utils/Ease.h"
 #include "nme/Lib.h"
 #include "nme/backend/HeadlessBackend.h"
-#include "nme/backend/Platform.h"
-#include "rt/ClassInfo.h"
+#include "nme/core/Platform.h"
 #include "rt/DynamicObject.h"
+#include "rt/StaticState.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ struct World {
 
     World() {
         rt::initStatics();
-        nme::backend::Platform::reset(std::make_unique<nme::backend::HeadlessBackend>(640, 480));
+        nme::core::Platform::reset(std::make_unique<nme::backend::HeadlessBackend>(640, 480));
         nme::Lib::create([&] { engine = rt::make<Engine>(640, 480, 60.0, true); }, 640, 480, 60, 0, 0, "bench");
         auto scene = rt::make<Scene>();
         for (int i = 0; i < COUNT; ++i) {
@@ -58,9 +58,8 @@ struct World {
     }
     ~World() {
         entities.clear();
-        Brim::resetState();
+        rt::resetStatics();  // the platform too
         engine = nullptr;
-        nme::backend::Platform::shutdown();
     }
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 // Shared by the fuzz targets: a check that stops the run on a broken promise, silent traces,
-// the assets' folder and a private working folder for readers that take a path.
+// the assets' folder and a private working folder for readers that take a path. Every target
+// starts each input with rt::resetStatics(): the process's start-up state, so no input leans on
+// what an earlier one loaded, cached or reported, and nothing piles up over a long run.
 
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "rt/StaticState.h"
 #include "rt/Trace.h"
 
 // A reader broke what it promises: abort, so libFuzzer saves the input and a corpus run fails.

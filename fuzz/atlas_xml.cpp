@@ -15,7 +15,6 @@
 #include "nme/geom/Rectangle.h"
 #include "rt/DynamicObject.h"
 #include "rt/Reflect.h"
-#include "rt/Startup.h"
 
 using com::brimlet::graphics::atlas::AtlasData;
 using com::brimlet::graphics::atlas::AtlasRegion;
@@ -30,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)ready;
-    // Each input starts from the engine's start-up state: no atlas, no cached image.
-    rt::initStatics();
+    // No atlas and no cached image of an earlier input; the table stays.
+    rt::resetStatics();
 
     const std::string text(reinterpret_cast<const char*>(data), size);
     auto atlas = TextureAtlas::parseTexturePacker(text, "fuzz.xml");

@@ -20,6 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const fuzz::WorkDir dir;
     static const bool ready = (fuzz::silenceTraces(), true);
     (void)ready;
+    // No face of an earlier input: the same path holds another file now.
+    rt::resetStatics();
 
     auto font = rt::make<Font>(dir.write("font.ttf", data, size));
     if (!font->get_fontName().empty()) {
@@ -34,8 +36,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto target = rt::make<nme::display::BitmapData>(128, 64, true, 0);
         target->draw(field);
     }
-    // Every input starts from no loaded face: the same path holds another file next time.
-    font = nullptr;
-    Font::clearCache();
     return 0;
 }

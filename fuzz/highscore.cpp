@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::filesystem::current_path(dir.path());
         return widthOf("Click to start");
     }();
+    rt::resetStatics();
     dir.write(highscore::FILE_NAME, data, size);
 
     // The title: the text as stored, at most MAX_BYTES of it, shown next to other texts.

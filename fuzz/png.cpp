@@ -25,6 +25,7 @@ std::uint32_t bigEndian(const std::uint8_t* p) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool ready = (fuzz::silenceTraces(), true);
     (void)ready;
+    rt::resetStatics();
 
     std::string error;
     auto bitmap = nme::render::PngCodec::read(data, size, error);

@@ -37,6 +37,7 @@ double referenceWidth(int size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool ready = (fuzz::silenceTraces(), true);
     (void)ready;
+    rt::resetStatics();
     if (size == 0) return 0;
 
     const std::uint8_t settings = data[0];

@@ -30,6 +30,7 @@ void checkDecoded(const PcmData* pcm, const std::string& error) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const fuzz::WorkDir dir;
+    rt::resetStatics();
 
     std::string error;
     auto fromMemory = WavDecoder::decode(data, size, error);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <tuple>
 
 #include "rt/Error.h"
 
@@ -77,8 +76,6 @@ struct Registry {
     // Classes refused under a taken name: alive for their class's sake, not found by name.
     std::vector<std::unique_ptr<ClassInfo>> refused;
     std::vector<std::string> errors;
-    std::vector<std::tuple<int, std::string, std::string, std::function<void()>>> inits;
-    bool initialised = false;
 };
 
 Registry& registry() {
@@ -134,24 +131,5 @@ std::string cppTypeName(const std::type_info& type) {
     std::free(readable);
     return out;
 }
-
-void registerStaticInit(int order, const std::string& name, std::function<void()> init, const char* source) {
-    registry().inits.emplace_back(order, name, source ? source : "", std::move(init));
-}
-
-void initStatics() {
-    checkRegistration();
-    Registry& r = registry();
-    if (r.initialised) return;
-    r.initialised = true;
-    auto inits = r.inits;
-    std::stable_sort(inits.begin(), inits.end(), [](const auto& a, const auto& b) {
-        return std::tie(std::get<0>(a), std::get<1>(a), std::get<2>(a)) <
-               std::tie(std::get<0>(b), std::get<1>(b), std::get<2>(b));
-    });
-    for (auto& [order, name, source, fn] : inits) fn();
-}
-
-bool staticsInitialised() { return registry().initialised; }
 
 }  // namespace rt

@@ -83,11 +83,4 @@ std::string cppTypeName(const std::type_info& type);
 const std::vector<std::string>& registrationErrors();
 void checkRegistration();
 
-// Static state, initialised once at start-up in one fixed order (by `order`, then by name, then by
-// source file for same-named classes), after every class has registered its name and before the
-// entry point runs (see Startup.h).
-void registerStaticInit(int order, const std::string& name, std::function<void()> init, const char* source = "");
-void initStatics();
-bool staticsInitialised();
-
 }  // namespace rt

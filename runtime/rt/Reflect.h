@@ -28,6 +28,7 @@
 #include "rt/Error.h"
 #include "rt/MapView.h"
 #include "rt/Numbers.h"
+#include "rt/StaticState.h"
 
 namespace rt {
 
@@ -394,10 +395,3 @@ private:
     }                                                                                                 \
     [[maybe_unused]] static const ::rt::ClassInfo& brimRegistered_##Cls = Cls::staticClass();         \
     void Cls::brimReflect([[maybe_unused]] ::rt::ClassBuilder<Cls>& r)
-
-// Static state of a class, run by rt::initStatics() in `order`.
-#define BRIM_STATIC_INIT(Cls, order)                                                        \
-    static void brimStaticInit_##Cls();                                                    \
-    [[maybe_unused]] static const bool brimStaticInitRegistered_##Cls =                    \
-        (::rt::registerStaticInit(order, #Cls, brimStaticInit_##Cls, __FILE__), true);              \
-    static void brimStaticInit_##Cls()

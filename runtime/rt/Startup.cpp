@@ -1,6 +1,6 @@
 #include "rt/Startup.h"
 
-#include "rt/ClassInfo.h"
+#include "rt/StaticState.h"
 #include "rt/Error.h"
 
 namespace rt {

@@ -2,6 +2,7 @@
 
 #include "com/brimlet/Brim.h"
 #include "com/brimlet/debug/Console.h"
+#include "rt/StaticState.h"
 
 using com::brimlet::Brim;
 
@@ -23,8 +24,7 @@ public:
 
 // log and watch hand all their arguments to the console as one array, and only when one exists.
 TEST(BrimLog, ForwardsToTheConsoleOnlyWhenOneExists) {
-    rt::initStatics();
-    Brim::resetState();
+    rt::resetStatics();
     Brim::log("a", 1);
     Brim::watch("x");
     EXPECT_FALSE(Brim::consoleEnabled());
@@ -46,7 +46,7 @@ TEST(BrimLog, ForwardsToTheConsoleOnlyWhenOneExists) {
     EXPECT_EQ(console->logCalls, 3);
     EXPECT_TRUE(console->logged->empty());
     EXPECT_EQ(console->watchCalls, 1);
-    Brim::resetState();
+    rt::resetStatics();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// Shared set-up for engine tests: start-up statics, a clean Brim, and a headless platform whose
-// millisecond clock the test moves by hand.
+// Shared set-up for engine tests: the process's state as at start-up, and a headless platform
+// whose millisecond clock the test moves by hand.
 
 #include <functional>
 #include <memory>
@@ -25,7 +25,7 @@
 #include "nme/geom/Rectangle.h"
 #include "nme/Lib.h"
 #include "nme/backend/HeadlessBackend.h"
-#include "nme/backend/Platform.h"
+#include "nme/core/Platform.h"
 #include "nme/geom/Matrix.h"
 #include "nme/geom/Point.h"
 #include "nme/media/Sound.h"
@@ -35,25 +35,15 @@
 #include "rt/ClassInfo.h"
 #include "rt/DynamicObject.h"
 #include "rt/Reflect.h"
+#include "rt/StaticState.h"
 
 namespace enginetest {
 
 using com::brimlet::Brim;
 
-// Puts the engine back to its start-up state (the engine and the stage included): one assignment
-// per class with engine-wide state.
-inline void resetBrim() {
-    rt::initStatics();
-    Brim::resetState();
-    com::brimlet::utils::Input::resetState();
-    com::brimlet::Sfx::resetState();
-    com::brimlet::graphics::Image::resetState();
-    com::brimlet::graphics::atlas::Atlas::resetState();
-    com::brimlet::graphics::atlas::AtlasData::resetState();
-    com::brimlet::utils::Draw::resetState();
-    nme::display::Stage::state = {};
-    nme::ui::Multitouch::state = {};
-}
+// Puts every class's state back to its start-up value, the platform's included: afterwards there
+// is no platform until the test makes one (freshPlatform, or a HeadlessApp, which resets too).
+inline void resetBrim() { rt::resetStatics(); }
 
 // Brim's internal statics, reached by name as the engine exposes them.
 inline rt::Dynamic brimStatic(const std::string& name) { return rt::getStatic(Brim::staticClass(), name); }
@@ -84,7 +74,7 @@ inline nme::backend::HeadlessBackend& freshPlatform(int width = 640, int height 
     auto backend = std::make_unique<nme::backend::HeadlessBackend>(width, height);
     auto* raw = backend.get();
     raw->setNow(startMs);
-    nme::backend::Platform::reset(std::move(backend));
+    nme::core::Platform::reset(std::move(backend));
     return *raw;
 }
 

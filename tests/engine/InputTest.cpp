@@ -10,18 +10,19 @@
 #include "com/brimlet/utils/Key.h"
 #include "nme/backend/HeadlessBackend.h"
 #include "nme/backend/InputEvent.h"
-#include "nme/backend/Platform.h"
+#include "nme/core/Platform.h"
 #include "nme/display/Stage.h"
 #include "nme/events/KeyboardEvent.h"
 #include "rt/Array.h"
 #include "rt/ClassInfo.h"
 #include "rt/Reflect.h"
+#include "rt/StaticState.h"
 
 using com::brimlet::Brim;
 using com::brimlet::utils::Input;
 using com::brimlet::utils::Key;
 using nme::backend::InputEvent;
-using nme::backend::Platform;
+using nme::core::Platform;
 using Kind = InputEvent::Kind;
 
 namespace {
@@ -30,16 +31,12 @@ namespace {
 // dispatched on the stage between two steps.
 class InputTest : public testing::Test {
 protected:
-    void SetUp() override {
-        rt::initStatics();
-        Brim::stage = Platform::reset(std::make_unique<nme::backend::HeadlessBackend>()).stage();
-        resetInput();
-    }
+    void SetUp() override { resetInput(); }
 
-    // Input as at start-up, listening to the current stage (enabling again on the same stage adds
-    // no second listener).
+    // The process's start-up state on a fresh platform, and Input listening to its stage.
     static void resetInput() {
-        Input::resetState();
+        rt::resetStatics();
+        Brim::stage = Platform::reset(std::make_unique<nme::backend::HeadlessBackend>()).stage();
         Input::enable();
     }
 

@@ -93,13 +93,13 @@ protected:
         // The dummy driver never gives its window the focus, and without it SDL drops pad events.
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         enginetest::resetBrim();
-        nme::backend::Platform::reset(std::make_unique<nme::backend::SdlBackend>());
+        nme::core::Platform::reset(std::make_unique<nme::backend::SdlBackend>());
     }
     void TearDown() override {
         if (pad) SDL_JoystickClose(pad);
         engine = nullptr;
         enginetest::resetBrim();
-        nme::backend::Platform::reset(std::make_unique<nme::backend::HeadlessBackend>());
+        nme::core::Platform::reset(std::make_unique<nme::backend::HeadlessBackend>());
         SDL_ResetHints();
     }
 

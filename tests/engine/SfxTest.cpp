@@ -32,8 +32,6 @@ protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("brimlet-sfx-" + std::to_string(::getpid()));
         fs::create_directories(dir);
-        Sound::clearCache();
-        Sfx::resetState();
         second = write("second.wav", 1000);
         // The sounds the tests ask for by id; sfx/long.wav is written by the test that plays it.
         assets.emplace(std::vector<nme::installer::Assets::Entry>{
@@ -43,8 +41,6 @@ protected:
     }
     void TearDown() override {
         assets.reset();
-        Sfx::resetState();
-        Sound::clearCache();
         fs::remove_all(dir);
     }
 
@@ -102,7 +98,7 @@ protected:
         });
     }
 
-    nme::backend::HeadlessApp app;
+    nme::backend::HeadlessApp app;  // first: it starts the process's state afresh
     fs::path dir;
     std::string second;
     std::optional<enginetest::TestAssetTable> assets;
@@ -278,7 +274,6 @@ TEST_F(SfxTest, WithoutASoundNothingPlaysAndNothingFails) {
     auto broken = sound((dir / "missing.wav").string());  // the platform gives no channel for it
     auto sources = {rt::Dynamic("sfx/none.wav"), rt::Dynamic(42), rt::Dynamic(broken)};
     for (const rt::Dynamic& src : sources) {
-        Sfx::resetState();
         auto s = rt::make<Sfx>(src);
         s->play();
         s->loop();

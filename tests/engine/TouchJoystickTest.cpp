@@ -24,7 +24,7 @@ using com::brimlet::utils::JoyButtonState;
 using com::brimlet::utils::Joystick;
 using com::brimlet::utils::Touch;
 using nme::backend::InputEvent;
-using nme::backend::Platform;
+using nme::core::Platform;
 using Kind = InputEvent::Kind;
 
 namespace {
@@ -35,19 +35,16 @@ const double kStep = 1.0 / 60;
 // queue and dispatched on the stage between two steps; the test closes each step itself.
 class TouchJoystickTest : public testing::Test {
 protected:
-    void SetUp() override {
-        enginetest::resetBrim();
-        start(true);
-    }
+    void SetUp() override { start(true); }
     void TearDown() override { enginetest::resetBrim(); }
 
-    // A fresh platform (with or without touch support) and Input enabled on its stage.
+    // The process's start-up state on a fresh platform (with or without touch support), and Input
+    // enabled on its stage.
     void start(bool touchSupported) {
+        enginetest::resetBrim();
         auto backend = std::make_unique<nme::backend::HeadlessBackend>();
         backend->setTouchSupported(touchSupported);
         Brim::stage = Platform::reset(std::move(backend)).stage();
-        nme::ui::Multitouch::state = {};
-        Input::resetState();
         Input::enable();
         Brim::elapsed = kStep;
     }
@@ -235,10 +232,10 @@ TEST_F(TouchJoystickTest, EnableListensForTouchOnlyWhereSupported) {
 }
 
 TEST_F(TouchJoystickTest, NothingIsRecordedBeforeEnable) {
+    enginetest::resetBrim();
     auto backend = std::make_unique<nme::backend::HeadlessBackend>();
     backend->setTouchSupported(true);
     Brim::stage = Platform::reset(std::move(backend)).stage();
-    Input::resetState();
     touch(Kind::TouchBegin, 1, 5, 5);
     button(0, 1, true);
     deliver();
@@ -482,7 +479,6 @@ using touchjoysticktest::StepRecord;
 TEST(TouchJoystickEngine, FactsShowInTheFirstStepAfterTheirEvent) {
     g_steps.clear();
     nme::backend::HeadlessApp app(640, 480);
-    enginetest::resetBrim();
     app.backend().setTouchSupported(true);
     rt::Ref<com::brimlet::Engine> engine;
     enginetest::createWindow(640, 480, [&] {

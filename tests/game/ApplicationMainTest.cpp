@@ -6,17 +6,18 @@
 #include "ApplicationMain.h"
 #include "nme/Lib.h"
 #include "nme/backend/HeadlessBackend.h"
-#include "nme/backend/Platform.h"
+#include "nme/core/Platform.h"
 #include "nme/display/Stage.h"
 #include "nme/installer/Assets.h"
 #include "rt/ClassInfo.h"
 #include "rt/Reflect.h"
+#include "rt/StaticState.h"
 
 TEST(ApplicationMain, OpensTheWindowAndConfiguresTheStage) {
-    rt::initStatics();
+    rt::resetStatics();
     auto backend = std::make_unique<nme::backend::HeadlessBackend>(1280, 800);
     auto* headless = backend.get();
-    nme::backend::Platform::reset(std::move(backend));
+    nme::core::Platform::reset(std::move(backend));
     auto stage = nme::Lib::stage();
     stage->set_align(nme::display::StageAlign::BOTTOM);
     stage->set_scaleMode(nme::display::StageScaleMode::SHOW_ALL);

@@ -20,6 +20,7 @@
 #include "nme/utils/ByteArray.h"
 #include "rt/DynamicObject.h"
 #include "rt/Reflect.h"
+#include "rt/StaticState.h"
 #include "rt/Trace.h"
 
 namespace fs = std::filesystem;
@@ -37,14 +38,13 @@ struct Traced {
 class AssetsTest : public testing::Test {
 protected:
     void SetUp() override {
-        rt::initStatics();
+        rt::resetStatics();
         const char* dir = std::getenv("QUORVEX_ASSETS");
         ASSERT_NE(dir, nullptr) << "QUORVEX_ASSETS is not set";
         assets = dir;
         previousDir = fs::current_path();
         fs::current_path(assets);
         Assets::install(gameAssets());
-        nme::io::LoadFailure::forget();
         previousTrace = rt::setTraceFunction([this](const rt::Dynamic& v, const rt::PosInfo& pos) {
             traced.push_back({v.toString(), pos});
         });
@@ -203,11 +203,9 @@ TEST_F(AssetsTest, BytesAndTextOfAnyListedId) {
 // A listed file that is missing or corrupt loads as null, and with the cache that null stays.
 // Each such file is named once in a trace line with the reason, however often it is asked for.
 TEST_F(AssetsTest, MissingAndCorruptFiles) {
-    QUORVEX_FRESH_PROCESS();  // no face or sound of the real folder kept from an earlier test
     const fs::path dir = fs::temp_directory_path() / ("assets-test-" + std::to_string(::getpid()));
     fs::create_directories(dir / "gfx");
     fs::current_path(dir);
-    nme::media::Sound::clearCache();  // sounds already decoded from the real folder
     std::ofstream(dir / "gfx/Cursor.png", std::ios::binary) << "\x89PNG\r\n\x1a\n-not-really";
 
     EXPECT_FALSE(Assets::getBitmapData("gfx/Doom.png"));
@@ -283,7 +281,6 @@ TEST_F(AssetsTest, GetAssetByKind) {
 // The engine's bitmap cache over the table: hits are kept, misses are looked up again each time.
 TEST_F(AssetsTest, BrimGetBitmap) {
     using com::brimlet::Brim;
-    Brim::resetState();
     auto doom = Brim::getBitmap("gfx/Doom.png");
     ASSERT_TRUE(doom);
     EXPECT_EQ(Brim::getBitmap("gfx/Doom.png"), doom);
@@ -302,7 +299,6 @@ TEST_F(AssetsTest, BrimGetBitmap) {
     ASSERT_EQ(traced.size(), 1u);
     EXPECT_EQ(traced[0].message, "[nme.Assets] There is no BitmapData asset with an ID of \"5\"");
     EXPECT_EQ(rt::callStatic(Brim::staticClass(), "getBitmap", {"gfx/Doom.png"}), rt::Dynamic(doom));
-    Brim::resetState();
 }
 
 }  // namespace

@@ -184,7 +184,6 @@ public:
 // ---- Show, pause and resume ---------------------------------------------------------------------
 
 TEST(ConsoleGame, EnableShowsTheRunningOverlayWithItsLayout) {
-    QUORVEX_FRESH_PROCESS();
     ConsoleGame g;
     auto& c = g.console;
     EXPECT_FALSE(c->get_paused());
@@ -228,7 +227,6 @@ TEST(ConsoleGame, EnableShowsTheRunningOverlayWithItsLayout) {
 }
 
 TEST(ConsoleGame, ToggleKeyPausesAndResumesEngineAndOverlay) {
-    QUORVEX_FRESH_PROCESS();
     ConsoleGame g;
     auto& c = g.console;
     auto& engine = g.game.engine();
@@ -265,7 +263,6 @@ TEST(ConsoleGame, ToggleKeyPausesAndResumesEngineAndOverlay) {
 
 // The overlay halves the frozen frame's colours; the bar, the panels and the marks lie where they belong.
 TEST(ConsoleGame, PausedFrameShowsOverlayBarPanelAndMarks) {
-    QUORVEX_FRESH_PROCESS();
     PausedRun g;
     auto& c = g.console;
     auto bar = g.loneBar();
@@ -314,7 +311,6 @@ TEST(ConsoleGame, PausedFrameShowsOverlayBarPanelAndMarks) {
 }
 
 TEST(ConsoleGame, StepButtonRunsOneStepAndPlayLetsTheEngineRunBehind) {
-    QUORVEX_FRESH_PROCESS();
     PausedRun g;
     auto& c = g.console;
     auto& engine = g.game.engine();
@@ -363,7 +359,6 @@ TEST(ConsoleGame, StepButtonRunsOneStepAndPlayLetsTheEngineRunBehind) {
 // ---- Readouts -----------------------------------------------------------------------------------
 
 TEST(ConsoleGame, ReadoutsShowFrameRateTimingsMemoryAndEntities) {
-    QUORVEX_FRESH_PROCESS();
     ConsoleGame g;
     auto& c = g.console;
     g.game.step(20);
@@ -395,7 +390,6 @@ TEST(ConsoleGame, ReadoutsShowFrameRateTimingsMemoryAndEntities) {
 }
 
 TEST(ConsoleGame, WatchListOfASelectedEntity) {
-    QUORVEX_FRESH_PROCESS();
     PausedRun g;
     auto& c = g.console;
     auto bar = g.loneBar();
@@ -435,7 +429,6 @@ TEST(ConsoleGame, WatchListOfASelectedEntity) {
 // ---- Log and output view ------------------------------------------------------------------------
 
 TEST(ConsoleGame, LogScrollsByDraggingTheBar) {
-    QUORVEX_FRESH_PROCESS();
     ConsoleGame g;
     auto& c = g.console;
     for (int i = 0; i < 100; ++i) Brim::log("line", i);
@@ -491,7 +484,6 @@ TEST(ConsoleGame, LogScrollsByDraggingTheBar) {
 }
 
 TEST(ConsoleGame, TraceLinesGoToTheLogOnceEnabled) {
-    QUORVEX_FRESH_PROCESS();
     ConsoleGame g;
     auto& c = g.console;
     testing::internal::CaptureStdout();
@@ -509,7 +501,6 @@ TEST(ConsoleGame, TraceLinesGoToTheLogOnceEnabled) {
 // ---- Selection, dragging and panning ------------------------------------------------------------
 
 TEST(ConsoleGame, RubberBandSelectsByPositionMarkEitherWay) {
-    QUORVEX_FRESH_PROCESS();
     PausedRun g;
     auto& c = g.console;
     auto bar = g.loneBar();
@@ -564,7 +555,6 @@ TEST(ConsoleGame, RubberBandSelectsByPositionMarkEitherWay) {
 }
 
 TEST(ConsoleGame, ShiftDragMovesTheSelectionByTheMouseMove) {
-    QUORVEX_FRESH_PROCESS();
     PausedRun g;
     auto& c = g.console;
     auto bar = g.loneBar();
@@ -609,7 +599,6 @@ TEST(ConsoleGame, ShiftDragMovesTheSelectionByTheMouseMove) {
 }
 
 TEST(ConsoleGame, ShiftArrowsAndShiftDragPanTheCameraWithNothingSelected) {
-    QUORVEX_FRESH_PROCESS();
     PausedRun g;
     auto& c = g.console;
     ASSERT_TRUE(entities(c, "SELECT_LIST").empty());
@@ -663,7 +652,6 @@ TEST(ConsoleGame, ShiftArrowsAndShiftDragPanTheCameraWithNothingSelected) {
 // ---- Layer list ---------------------------------------------------------------------------------
 
 TEST(ConsoleGame, LayerListShowsTheLayersInUseAndClicksDimThem) {
-    QUORVEX_FRESH_PROCESS();
     PausedRun g;
     auto& c = g.console;
     auto layers = field(c, "LAYER_LIST").as<rt::Array>();
@@ -706,7 +694,6 @@ void windowOf(ConsoleGame& g, int width, int height) {
 int channelSum(int rgb) { return red(rgb) + green(rgb) + blue(rgb); }
 
 TEST(ConsoleGame, NarrowWindowAtEnableTakesTheNarrowLayout) {
-    QUORVEX_FRESH_PROCESS();
     ConsoleGame g([](ConsoleGame& atTitle) { windowOf(atTitle, 400, 400); });
     auto& c = g.console;
     ASSERT_EQ(c->get_width(), 400);
@@ -743,7 +730,6 @@ TEST(ConsoleGame, NarrowWindowAtEnableTakesTheNarrowLayout) {
 // Before the engine's first resize the window has no size: the console starts without an overlay
 // and without log lines, and builds the overlay at the first real size.
 TEST(ConsoleGame, WindowOfNoSizeAtEnableDoesNotFail) {
-    QUORVEX_FRESH_PROCESS();
     ConsoleGame g([](ConsoleGame&) { Brim::windowWidth = Brim::windowHeight = 0; });
     auto& c = g.console;
     ASSERT_TRUE(field(c, "_enabled").asBool());
@@ -768,7 +754,6 @@ TEST(ConsoleGame, WindowOfNoSizeAtEnableDoesNotFail) {
 // A window 68 high at enable leaves the scroll bar a track of no height: a drag on it (begun by name,
 // since no press lands on it) leaves the scroll position where it was.
 TEST(ConsoleGame, ScrollBarOfNoHeightKeepsItsPosition) {
-    QUORVEX_FRESH_PROCESS();
     ConsoleGame g([](ConsoleGame& atTitle) { windowOf(atTitle, 640, 68); });
     auto& c = g.console;
     ASSERT_EQ(c->get_height(), 68);
@@ -791,7 +776,6 @@ TEST(ConsoleGame, ScrollBarOfNoHeightKeepsItsPosition) {
 // Console images whose files are gone load as nothing: the console still works, and the buttons
 // without an image cannot be hovered or clicked.
 TEST(ConsoleGame, MissingImagesLeaveTheirButtonsInert) {
-    QUORVEX_FRESH_PROCESS();
     ConsoleGame g([](ConsoleGame& atTitle) {
         atTitle.dir.copyAssets("gfx");
         std::filesystem::remove(atTitle.dir.file("gfx/debug/console_step.png"));
@@ -824,7 +808,6 @@ TEST(ConsoleGame, MissingImagesLeaveTheirButtonsInert) {
 
 // An entity that left its scene while still in the console's list has no camera: it is off screen.
 TEST(ConsoleGame, EntityThatLeftItsSceneIsOffScreen) {
-    QUORVEX_FRESH_PROCESS();
     PausedRun g;
     auto& c = g.console;
     auto bar = g.loneBar();

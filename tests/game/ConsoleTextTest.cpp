@@ -158,7 +158,6 @@ void expectFitsItsField(const TextField& field, const Box& ink, const std::strin
 }
 
 TEST_P(ConsoleText, EveryShownTextFitsItsFieldTheWindowAndIsNotCovered) {
-    QUORVEX_FRESH_PROCESS();
     const TextCase& c = GetParam();
     ConsoleShown shown(c);
     const auto& console = shown.console;
@@ -212,7 +211,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The layer list's labels are console texts too, though the console keeps the list off the screen.
 TEST(ConsoleLayerLabels, FitTheirFields) {
-    QUORVEX_FRESH_PROCESS();
     gametest::WorkDir dir;
     gametest::Game game;
     game.step();

@@ -92,7 +92,6 @@ INSTANTIATE_TEST_SUITE_P(
 // Started from an empty folder, the game plays with the build's assets (the test program lies in
 // the build beside them, as the game does) and saves its score where it was started.
 TEST(GameStartedElsewhere, PlaysWithTheAssetsBesideItAndSavesTheScoreInTheWorkingDirectory) {
-    QUORVEX_FRESH_PROCESS();
     const char* built = std::getenv("QUORVEX_ASSETS");
     ASSERT_NE(built, nullptr) << "QUORVEX_ASSETS is not set";
     const bool scoreInBuild = fs::exists(fs::path(built) / "highscore.txt");

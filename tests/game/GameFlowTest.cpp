@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,7 +27,7 @@
 #include "TitleScene.h"
 #include "com/brimlet/Brim.h"
 #include "com/brimlet/Screen.h"
-#include "nme/backend/Platform.h"
+#include "nme/core/Platform.h"
 #include "nme/display/BitmapData.h"
 #include "nme/geom/Point.h"
 #include "nme/media/SoundChannel.h"
@@ -113,7 +114,6 @@ struct TitleCase {
 class TitleScreen : public ::testing::TestWithParam<TitleCase> {};
 
 TEST_P(TitleScreen, ShowsTheStoredBestAsStored) {
-    QUORVEX_FRESH_PROCESS();
     const TitleCase& c = GetParam();
     WorkDir dir;
     if (c.file == TitleCase::Text) dir.writeScore(c.content);
@@ -162,7 +162,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& i) { return std::string(i.param.name); });
 
 TEST(TitleScreen, AScoreFileThatIsNotUtf8BlanksNoText) {
-    QUORVEX_FRESH_PROCESS();
     WorkDir dir;
     dir.writeScore("\xff\xfe\xc3(1");
     Game g;
@@ -184,7 +183,6 @@ TEST(TitleScreen, AScoreFileThatIsNotUtf8BlanksNoText) {
 }
 
 TEST(TitleScreen, DrawsSevenRandomNumbersPerStepInOrder) {
-    QUORVEX_FRESH_PROCESS();
     WorkDir dir;
     Game g;
     g.step();
@@ -213,7 +211,6 @@ TEST(TitleScreen, DrawsSevenRandomNumbersPerStepInOrder) {
 }
 
 TEST(TitleScreen, ARunStartsAtTheStepAfterTheRelease) {
-    QUORVEX_FRESH_PROCESS();
     WorkDir dir;
     Game g;
     g.step();
@@ -237,7 +234,6 @@ TEST(TitleScreen, ARunStartsAtTheStepAfterTheRelease) {
 }
 
 TEST(TitleScreen, EscapeQuitsAlsoInTheStepOfARelease) {
-    QUORVEX_FRESH_PROCESS();
     WorkDir dir;
     Game g;
     g.step(3);
@@ -253,7 +249,6 @@ TEST(TitleScreen, EscapeQuitsAlsoInTheStepOfARelease) {
 // ---- A run ------------------------------------------------------------------------------------
 
 TEST(Run, TimelineOfAPlayerWhoNeverLoses) {
-    QUORVEX_FRESH_PROCESS();
     WorkDir dir;
     Game g;
     rt::setStatic(Brim::staticClass(), "_seed", 777);
@@ -306,7 +301,6 @@ TEST(Run, TimelineOfAPlayerWhoNeverLoses) {
 }
 
 TEST(Run, CursorAndBarPlacement) {
-    QUORVEX_FRESH_PROCESS();
     WorkDir dir;
     Game g;
     g.startRun();
@@ -347,7 +341,6 @@ TEST(Run, CursorAndBarPlacement) {
 }
 
 TEST(Run, ABarThatOnlyTouchesTheCursorDoesNotEndTheRun) {
-    QUORVEX_FRESH_PROCESS();
     WorkDir dir;
     Game g;
     g.mouseTo(640.5);
@@ -370,7 +363,6 @@ TEST(Run, ABarThatOnlyTouchesTheCursorDoesNotEndTheRun) {
 }
 
 TEST(Run, EscapeReturnsToTheTitleAndEscapeStillHeldThereQuits) {
-    QUORVEX_FRESH_PROCESS();
     WorkDir dir;
     Game g;
     g.startRun();
@@ -425,7 +417,6 @@ struct LossCase {
 class Loss : public ::testing::TestWithParam<LossCase> {};
 
 TEST_P(Loss, SavesABetterScoreThenTauntsAndReturnsToTheTitle) {
-    QUORVEX_FRESH_PROCESS();
     const LossCase& c = GetParam();
     WorkDir dir;
     if (c.stored) dir.writeScore(*c.stored);
@@ -500,8 +491,31 @@ struct SaveFailure {
 
 class Unsaved : public ::testing::TestWithParam<SaveFailure> {};
 
+// While it lives, no file can grow, and a write past the limit fails with an error instead of
+// the signal; the tests after it share the process.
+class NoFileGrowth {
+public:
+    NoFileGrowth() : _handler(::signal(SIGXFSZ, SIG_IGN)) {
+        ::getrlimit(RLIMIT_FSIZE, &_saved);
+        struct rlimit lim = _saved;
+        lim.rlim_cur = 0;
+        _set = ::setrlimit(RLIMIT_FSIZE, &lim) == 0;
+    }
+    ~NoFileGrowth() {
+        ::setrlimit(RLIMIT_FSIZE, &_saved);
+        ::signal(SIGXFSZ, _handler);
+    }
+    NoFileGrowth(const NoFileGrowth&) = delete;
+    NoFileGrowth& operator=(const NoFileGrowth&) = delete;
+    bool set() const { return _set; }
+
+private:
+    struct rlimit _saved {};
+    sighandler_t _handler;
+    bool _set = false;
+};
+
 TEST_P(Unsaved, TheLossGoesOnAndOneLineSaysSo) {
-    QUORVEX_FRESH_PROCESS();
     const SaveFailure& c = GetParam();
     WorkDir dir;
     if (c.kind == SaveFailure::ReadOnlyFolder) {
@@ -516,13 +530,10 @@ TEST_P(Unsaved, TheLossGoesOnAndOneLineSaysSo) {
     }
     gametest::TraceLog trace;
     Game g;
+    std::optional<NoFileGrowth> limit;
     if (c.kind == SaveFailure::FileSizeLimit) {
-        // Writes fail with an error instead of the signal.
-        ::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit lim {};
-        ::getrlimit(RLIMIT_FSIZE, &lim);
-        lim.rlim_cur = 0;
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lim), 0);
+        limit.emplace();
+        ASSERT_TRUE(limit->set());
     }
     ASSERT_TRUE(loseAt(g, 12.5));
     auto run = g.run();
@@ -558,7 +569,6 @@ INSTANTIATE_TEST_SUITE_P(Folders, Unsaved,
 // With the bars' image deleted and the loss sound cut short, the game still plays, loses and
 // returns to the title, and says once for each broken file what is wrong with it.
 TEST(BrokenAssets, EachIsNamedOnceAndTheGameGoesOn) {
-    QUORVEX_FRESH_PROCESS();
     WorkDir dir;
     dir.copyAssets("gfx");
     dir.copyAssets("sfx");
@@ -576,7 +586,6 @@ TEST(BrokenAssets, EachIsNamedOnceAndTheGameGoesOn) {
 }
 
 TEST(Unsaved, ACrashDuringTheWriteLeavesTheOldFileWhole) {
-    QUORVEX_FRESH_PROCESS();
     WorkDir dir;
     dir.writeScore("5");
     pid_t pid = ::fork();
@@ -611,7 +620,6 @@ TEST(Unsaved, ACrashDuringTheWriteLeavesTheOldFileWhole) {
 // Only temporaries of the high-score file's own naming whose writer is gone are cleared: a
 // running writer's stays, and so does anything else, a link under such a name included.
 TEST(Unsaved, ALossClearsOnlyTheLeftoversOfDeadSaves) {
-    QUORVEX_FRESH_PROCESS();
     WorkDir dir;
     const pid_t gone = ::fork();
     if (gone == 0) ::_exit(0);

@@ -1,8 +1,6 @@
 #include "GameHarness.h"
 
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -12,57 +10,12 @@
 
 #include "ApplicationMain.h"
 #include "com/brimlet/Brim.h"
-#include "nme/backend/Platform.h"
 #include "rt/Numbers.h"
 #include "rt/Trace.h"
 
 namespace fs = std::filesystem;
 
 namespace gametest {
-
-namespace {
-const char* const kAloneVar = "QUORVEX_GAME_TEST_ALONE";
-}
-
-bool runInFreshProcess() {
-    if (std::getenv(kAloneVar)) return false;
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
-
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        ADD_FAILURE() << "pipe failed";
-        return true;
-    }
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(fds[1], 1);
-        ::dup2(fds[1], 2);
-        ::close(fds[0]);
-        ::close(fds[1]);
-        ::setenv(kAloneVar, "1", 1);
-        ::execl("/proc/self/exe", "game_tests", filter.c_str(), "--gtest_color=no", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(fds[1]);
-    std::string out;
-    char buf[4096];
-    for (;;) {
-        ssize_t n = ::read(fds[0], buf, sizeof buf);
-        if (n > 0) {
-            out.append(buf, std::size_t(n));
-        } else if (n == 0 || errno != EINTR) {
-            break;
-        }
-    }
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    const bool passed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (!passed || out.find("[  SKIPPED ]") != std::string::npos) std::cout << out;
-    EXPECT_TRUE(passed) << "the test failed in its own process (output above)";
-    return true;
-}
 
 WorkDir::WorkDir(bool withAssets) {
     _previous = fs::current_path().string();

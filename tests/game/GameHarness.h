@@ -1,7 +1,8 @@
 #pragma once
 // End-to-end harness: the real program (ApplicationMain → Main → scenes) on the headless backend,
 // in a fresh temporary working directory that holds the assets, with scripted mouse and keys and
-// the manual clock moved one engine step at a time.
+// the manual clock moved one engine step at a time. Each Game starts from the process's start-up
+// state, as the program does, so the tests share one process.
 
 #include <functional>
 #include <optional>
@@ -16,16 +17,6 @@
 #include "rt/Reflect.h"
 
 namespace gametest {
-
-// Every game test runs in a process of its own, as the program does: the engine, the input and
-// the render layers keep process-wide state. In the test process this re-runs the current test
-// alone in a new process and returns true (the result is reported here); in that new process it
-// returns false and the test body runs.
-bool runInFreshProcess();
-#define QUORVEX_FRESH_PROCESS()                      \
-    do {                                             \
-        if (::gametest::runInFreshProcess()) return; \
-    } while (0)
 
 // A new empty directory with links to the asset folders of QUORVEX_ASSETS (unless `withAssets` is
 // false), made the working directory for its lifetime.
@@ -57,7 +48,8 @@ public:
     int count(const std::string& part) const;
 };
 
-// The running program: a 1280 x 800 headless window, started through ApplicationMain::main.
+// The running program: a 1280 x 800 headless window, started through ApplicationMain::main from
+// the process's start-up state (the app resets every class's state first). One at a time.
 class Game {
 public:
     Game();

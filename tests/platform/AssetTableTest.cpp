@@ -15,6 +15,7 @@
 #include "nme/text/Font.h"
 #include "nme/utils/ByteArray.h"
 #include "rt/Reflect.h"
+#include "rt/StaticState.h"
 #include "rt/Trace.h"
 
 namespace fs = std::filesystem;
@@ -35,7 +36,7 @@ protected:
         fs::create_directories(dir);
         notes = (dir / "notes.txt").string();
         std::ofstream(notes, std::ios::binary) << "caf\xC3\xA9";
-        nme::io::LoadFailure::forget();
+        rt::resetStatics();
         previousTrace = rt::setTraceFunction([this](const rt::Dynamic& v, const rt::PosInfo&) {
             traced.push_back(v.toString());
         });

@@ -16,6 +16,7 @@
 #include "nme/display/BitmapData.h"
 #include "nme/display/BlendMode.h"
 #include "nme/io/LoadFailure.h"
+#include "rt/StaticState.h"
 #include "rt/Trace.h"
 
 using nme::display::BitmapData;
@@ -366,7 +367,7 @@ TEST(BitmapData, MissingOrCorruptPngLoadsAsNull) {
         hugeHeader,
     };
     // Each file that fails is named once in a trace line with the reason.
-    nme::io::LoadFailure::forget();
+    rt::resetStatics();
     std::vector<std::string> lines;
     auto previous = rt::setTraceFunction([&](const rt::Dynamic& v, const rt::PosInfo&) { lines.push_back(v.toString()); });
     const char* reasons[] = {"not a PNG file", "not a PNG file", "not a PNG file", "corrupt PNG data",

@@ -11,13 +11,14 @@
 
 #include "nme/Lib.h"
 #include "nme/backend/HeadlessBackend.h"
-#include "nme/backend/Platform.h"
 #include "nme/backend/SdlBackend.h"
+#include "nme/core/Platform.h"
 #include "nme/events/TouchEvent.h"
 #include "nme/utils/Timer.h"
 #include "rt/ClassInfo.h"
+#include "rt/StaticState.h"
 
-using nme::backend::Platform;
+using nme::core::Platform;
 using nme::events::TouchEvent;
 
 namespace {
@@ -38,7 +39,7 @@ struct Expected {
 TEST(SdlTouch, FingersBecomeSmallTouchPointIdsAtStagePositions) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-    rt::initStatics();
+    rt::resetStatics();
     Platform::reset(std::make_unique<nme::backend::SdlBackend>());
 
     const SDL_FingerID big = (SDL_FingerID(1) << 40) + 1;

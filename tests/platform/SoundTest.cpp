@@ -15,6 +15,7 @@
 #include "nme/media/Sound.h"
 #include "nme/media/SoundChannel.h"
 #include "nme/media/WavDecoder.h"
+#include "rt/StaticState.h"
 #include "rt/Trace.h"
 
 using namespace nme;
@@ -28,8 +29,7 @@ protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() / ("nme-sound-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
-        media::Sound::clearCache();
-        io::LoadFailure::forget();
+        rt::resetStatics();
     }
     void TearDown() override {
         media::Sound::clearCache();

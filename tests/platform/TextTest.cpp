@@ -22,6 +22,7 @@
 #include "nme/text/TextField.h"
 #include "nme/text/TextFormat.h"
 #include "nme/text/TextFormatAlign.h"
+#include "rt/StaticState.h"
 #include "rt/Trace.h"
 
 using nme::display::BitmapData;
@@ -93,7 +94,7 @@ TEST(Font, LoadsAFileAndRegistersItsName) {
 
 // Each file that fails is named once in a trace line with the reason, however often it is asked for.
 TEST(Font, MissingOrCorruptFilesGiveNoName) {
-    nme::io::LoadFailure::forget();
+    rt::resetStatics();
     std::vector<std::string> lines;
     auto previous = rt::setTraceFunction([&](const rt::Dynamic& v, const rt::PosInfo&) { lines.push_back(v.toString()); });
     auto dir = std::filesystem::temp_directory_path();

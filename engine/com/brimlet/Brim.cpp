@@ -35,11 +35,8 @@ constexpr double PI = 3.141592653589793;
 
 const std::string Brim::VERSION = "2.2.0";
 
-Brim::State Brim::state;
-
-Brim::State Brim::initialState() {
+BRIM_STATE_START(Brim, 100) {
     State s;
-    s.defaultFont = "font/04B_03__.ttf";
     s.camera = rt::make<Point>(0, 0);
     s.tweener = rt::make<Tweener>();
     s.orientations = rt::make<rt::Array>();
@@ -61,10 +58,6 @@ Brim::State Brim::initialState() {
     s.sprite = rt::make<nme::display::Sprite>();
     return s;
 }
-
-void Brim::resetState() { state = initialState(); }
-
-BRIM_STATIC_INIT(Brim, 100) { Brim::resetState(); }
 
 BRIM_REFLECT(Brim, "com.brimlet.Brim") {
     r.staticField("blackColor", &Brim::blackColor)

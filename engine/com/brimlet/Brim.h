@@ -52,17 +52,12 @@ public:
     static double get_DEG();
     static double get_RAD();
 
-    // Puts every engine-wide variable back to its start-up value, with new start-up objects made in
-    // the start-up order: one assignment, run at start-up and by tests that isolate themselves.
-    static void resetState();
-
 private:
-    // Every engine-wide variable lives in this one struct, so that a reset cannot miss one. The
-    // static names below refer into it; the references are inline so that every use compiles to
-    // a direct access to the struct.
+    // Every engine-wide variable lives in this one struct, so that a reset cannot miss one; the
+    // static names below refer into it.
     struct State {
         int blackColor = 0;
-        std::string defaultFont;
+        std::string defaultFont = "font/04B_03__.ttf";
 
         // Screen, window and platform.
         int width = 0, height = 0;
@@ -108,8 +103,7 @@ private:
         rt::Ref<nme::geom::Matrix> matrix;
         rt::Ref<nme::display::Sprite> sprite;
     };
-    static State state;
-    static State initialState();
+    BRIM_STATE;
 
     // The engine runs the step: it seeds the generator, times the step, switches scenes and
     // updates the console. The console shows the step's timings and walks the current scene.

@@ -52,9 +52,7 @@ BRIM_REFLECT(Sfx, "com.brimlet.Sfx") {
         .constructor<rt::Dynamic, rt::Function>({rt::Dynamic()});
 }
 
-Sfx::State Sfx::state;
-
-void Sfx::resetState() { state = {}; }
+BRIM_STATE_START(Sfx, 100) { return {}; }
 
 Sfx::~Sfx() = default;
 

@@ -48,9 +48,6 @@ public:
     virtual void loop(double volume = 1, double pan = 0);
     virtual void play(double volume = 1, double pan = 0);
 
-    // Puts the loaded sounds and the per-type lists and settings back to empty.
-    static void resetState();
-
     static double getVolume(const std::string& type);
     static double getPan(const std::string& type);
     static void setVolume(const std::string& type, double volume);
@@ -68,7 +65,7 @@ private:
     double _volume = 1;
     std::string _type;
 
-    // Engine-wide state in one struct, so that a reset is one assignment.
+    // Engine-wide state in one struct; the static names refer into it.
     struct State {
         // Loaded sounds: by asset id, or by class name for a source given as a Sound.
         std::map<std::string, rt::Ref<nme::media::Sound>> _sounds;
@@ -77,7 +74,7 @@ private:
         // Per type whose volume or pan was ever set, that volume and pan.
         std::map<std::string, rt::Ref<nme::media::SoundTransform>> _typeTransforms;
     };
-    static State state;
+    BRIM_STATE;
     static inline std::map<std::string, rt::Ref<nme::media::Sound>>& _sounds = state._sounds;
     static inline std::map<std::string, std::vector<rt::Ref<Sfx>>>& _typePlaying = state._typePlaying;
     static inline std::map<std::string, rt::Ref<nme::media::SoundTransform>>& _typeTransforms = state._typeTransforms;

@@ -14,8 +14,8 @@
 #include <cstring>
 
 #include "nme/Lib.h"
-#include "nme/backend/Platform.h"
 #include "nme/backend/SdlBackend.h"
+#include "nme/core/Platform.h"
 #include "nme/events/MouseEvent.h"
 #include "nme/system/System.h"
 #include "nme/utils/Timer.h"
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
                     nme::system::System::exit(0);
                     return rt::Dynamic();
                 });
-                auto* sdl = dynamic_cast<nme::backend::SdlBackend*>(&nme::backend::Platform::get().backend());
+                auto* sdl = dynamic_cast<nme::backend::SdlBackend*>(&nme::core::Platform::get().backend());
                 std::printf("window open %dx%d %s\n", stage->get_stageWidth(), stage->get_stageHeight(),
                             sdl ? sdl->presentPath() : "headless");
                 std::fflush(stdout);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "nme/backend/Platform.h"
+#include "nme/core/Platform.h"
 
 namespace nme {
 
@@ -10,17 +10,17 @@ void Lib::setPackage(const std::string&, const std::string&, const std::string&,
 
 void Lib::create(const std::function<void()>& onCreated, int width, int height, double frameRate, int color,
                  int flags, const std::string& title, const rt::Ref<display::BitmapData>&) {
-    backend::Platform::get().create(onCreated, width, height, frameRate, color, flags, title);
+    core::Platform::get().create(onCreated, width, height, frameRate, color, flags, title);
 }
 
-const rt::Ref<display::Sprite>& Lib::current() { return backend::Platform::get().current(); }
+const rt::Ref<display::Sprite>& Lib::current() { return core::Platform::get().current(); }
 
-const rt::Ref<display::Stage>& Lib::stage() { return backend::Platform::get().stage(); }
+const rt::Ref<display::Stage>& Lib::stage() { return core::Platform::get().stage(); }
 
-double Lib::getTimer() { return std::floor(backend::Platform::get().nowMs()); }
+double Lib::getTimer() { return std::floor(core::Platform::get().nowMs()); }
 
-double Lib::stamp() { return backend::Platform::get().nowMs() / 1000.0; }
+double Lib::stamp() { return core::Platform::get().nowMs() / 1000.0; }
 
-double Lib::random() { return backend::Platform::get().random(); }
+double Lib::random() { return core::Platform::get().random(); }
 
 }  // namespace nme

@@ -17,7 +17,6 @@ class LayerListTest : public testing::Test {
 protected:
     void SetUp() override {
         enginetest::resetBrim();
-        LayerList::state = {};
         list = rt::make<LayerList>();
     }
     void TearDown() override { enginetest::resetBrim(); }

@@ -60,11 +60,11 @@ inline int hardwareMode() { return 1 << com::brimlet::RenderMode::HARDWARE()->in
 
 // A headless stage of width × height with an engine of the same logical size on it, rendering in
 // BUFFER mode (into Brim.buffer, shown by the screen's bitmap) or in HARDWARE mode (tiles into
-// the layer sprites). Nothing runs until the test calls render().
+// the layer sprites). Nothing runs until the test calls render(). The app starts it from the
+// process's start-up state.
 class World {
 public:
     World(int width, int height, bool buffer) : app(width, height, 60, 0x000000) {
-        enginetest::resetBrim();
         nme::Lib::create([&] { engine = rt::make<com::brimlet::Engine>(width, height, 60.0, true); }, width, height,
                          60, 0, 0, "test");
         if (buffer) {

@@ -23,7 +23,6 @@ class MaskSceneTest : public testing::Test {
 protected:
     void SetUp() override {
         enginetest::resetBrim();
-        com::brimlet::masks::Polygon::resetState();
         scene = rt::make<com::brimlet::Scene>();
     }
 

@@ -10,8 +10,7 @@
 
 namespace com::brimlet::debug {
 
-LayerList::State LayerList::state;
-double& LayerList::DRAG = LayerList::state.DRAG;
+BRIM_STATE_START(LayerList, 100) { return {}; }
 
 BRIM_REFLECT(LayerList, "com.brimlet.debug.LayerList") {
     r.field("_textFormat", &LayerList::_textFormat)

@@ -20,13 +20,16 @@ public:
     LayerList() = default;
     void construct(int width = 250, int height = 400);
 
-    // Engine-wide state in one struct, so that a reset is one assignment.
+private:
+    // Engine-wide state in one struct; the static name below refers into it.
     struct State {
-        // How far the wheel velocity moves toward 0 per update.
         double DRAG = 0.8;
     };
-    static State state;
-    static double& DRAG;
+    BRIM_STATE;
+
+public:
+    // How far the wheel velocity moves toward 0 per update.
+    static inline double& DRAG = state.DRAG;
 
     // One step of wheel-velocity decay.
     virtual void update();

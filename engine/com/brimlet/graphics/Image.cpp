@@ -17,8 +17,7 @@ using nme::display::BitmapData;
 using nme::geom::Point;
 using nme::geom::Rectangle;
 
-Image::State Image::state;
-std::map<std::string, rt::Ref<nme::display::BitmapData>>& Image::_flips = Image::state._flips;
+BRIM_STATE_START(Image, 100) { return {}; }
 
 rt::Ref<prototype::Rect> Image::createRect(int width, int height, int color) {
     return rt::make<prototype::Rect>(width, height, color);
@@ -27,10 +26,6 @@ rt::Ref<prototype::Rect> Image::createRect(int width, int height, int color) {
 rt::Ref<prototype::Circle> Image::createCircle(int radius, int color) {
     return rt::make<prototype::Circle>(radius, color);
 }
-
-void Image::resetState() { state = {}; }
-
-BRIM_STATIC_INIT(Image, 100) { Image::resetState(); }
 
 BRIM_REFLECT(Image, "com.brimlet.graphics.Image") {
     r.staticField("_flips", &Image::_flips)

@@ -39,10 +39,6 @@ public:
     double scale = 1;
     double angle = 0;
 
-    // Empties the engine-wide state (the shared mirrored sources): one assignment, run at start-up
-    // and by tests that isolate themselves.
-    static void resetState();
-
     // Solid shapes (see prototype::Rect and prototype::Circle).
     static rt::Ref<prototype::Rect> createRect(int width, int height, int color = 0xFFFFFF);
     static rt::Ref<prototype::Circle> createCircle(int radius, int color = 0xFFFFFF);
@@ -79,13 +75,13 @@ protected:
     rt::Ref<nme::display::BitmapData> _source;
 
 private:
-    // Mirrored sources shared by every image with the same key. Engine-wide state in one struct,
-    // so that a reset is one assignment; the static name below refers into it.
+    // Engine-wide state in one struct: the mirrored sources shared by every image with the same
+    // key. The static name below refers into it.
     struct State {
         std::map<std::string, rt::Ref<nme::display::BitmapData>> _flips;
     };
-    static State state;
-    static std::map<std::string, rt::Ref<nme::display::BitmapData>>& _flips;
+    BRIM_STATE;
+    static inline std::map<std::string, rt::Ref<nme::display::BitmapData>>& _flips = state._flips;
 
     rt::Ref<nme::display::BitmapData> _flip;
     bool _flipped = false;

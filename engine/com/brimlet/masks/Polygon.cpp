@@ -23,21 +23,10 @@ using math::Projection;
 using math::Vector;
 using nme::geom::Point;
 
-Polygon::State Polygon::state;
-rt::Ref<Vector>& Polygon::_axis = Polygon::state._axis;
-rt::Ref<Projection>& Polygon::firstProj = Polygon::state.firstProj;
-rt::Ref<Projection>& Polygon::secondProj = Polygon::state.secondProj;
-rt::Ref<Vector>& Polygon::vertical = Polygon::state.vertical;
-rt::Ref<Vector>& Polygon::horizontal = Polygon::state.horizontal;
-
-Polygon::State Polygon::initialState() {
+BRIM_STATE_START(Polygon, 100) {
     return {rt::make<Vector>(0.0, 0.0), rt::make<Projection>(), rt::make<Projection>(), rt::make<Vector>(0.0, 1.0),
             rt::make<Vector>(1.0, 0.0)};
 }
-
-void Polygon::resetState() { state = initialState(); }
-
-BRIM_STATIC_INIT(Polygon, 100) { Polygon::resetState(); }
 
 BRIM_REFLECT(Polygon, "com.brimlet.masks.Polygon") {
     r.staticField("_axis", &Polygon::_axis)

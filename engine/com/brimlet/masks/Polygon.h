@@ -26,27 +26,22 @@ public:
     // the pivot of rotation, (0, 0) when null.
     void construct(const rt::Ref<rt::Array>& points, const rt::Ref<nme::geom::Point>& origin = nullptr);
 
-    // Puts the shared scratch objects back to new start-up ones: one assignment, run at start-up and
-    // by tests that isolate themselves.
-    static void resetState();
-
 private:
     // Scratch objects shared by every polygon test, so the tests allocate nothing and are not
-    // re-entrant. Kept in one struct, so that a reset is one assignment.
+    // re-entrant: engine-wide state in one struct, which the static names below refer into.
     struct State {
         rt::Ref<math::Vector> _axis;
         rt::Ref<math::Projection> firstProj, secondProj;
         rt::Ref<math::Vector> vertical, horizontal;
     };
-    static State state;
-    static State initialState();
-    static rt::Ref<math::Vector>& _axis;
+    BRIM_STATE;
+    static inline rt::Ref<math::Vector>& _axis = state._axis;
 
 public:
-    static rt::Ref<math::Projection>& firstProj;
-    static rt::Ref<math::Projection>& secondProj;
-    static rt::Ref<math::Vector>& vertical;
-    static rt::Ref<math::Vector>& horizontal;
+    static inline rt::Ref<math::Projection>& firstProj = state.firstProj;
+    static inline rt::Ref<math::Projection>& secondProj = state.secondProj;
+    static inline rt::Ref<math::Vector>& vertical = state.vertical;
+    static inline rt::Ref<math::Vector>& horizontal = state.horizontal;
 
     // Pivot of rotation, relative to the entity.
     rt::Ref<nme::geom::Point> origin;

@@ -22,27 +22,14 @@ namespace com::brimlet::utils {
 using nme::display::BitmapData;
 using nme::geom::Point;
 
-Draw::State Draw::state;
-
-rt::Dynamic& Draw::blend = Draw::state.blend;
-rt::Ref<BitmapData>& Draw::_target = Draw::state._target;
-rt::Ref<Point>& Draw::_camera = Draw::state._camera;
-rt::Ref<nme::display::Graphics>& Draw::_graphics = Draw::state._graphics;
-rt::Ref<nme::geom::Rectangle>& Draw::_rect = Draw::state._rect;
-rt::Ref<nme::geom::Matrix>& Draw::_matrix = Draw::state._matrix;
-
-Draw::State Draw::initialState() {
+// After Brim's, whose shared objects it keeps.
+BRIM_STATE_START(Draw, 110) {
     State s;
     if (Brim::sprite) s._graphics = Brim::sprite->get_graphics();
     s._rect = Brim::rect;
     s._matrix = rt::make<nme::geom::Matrix>();
     return s;
 }
-
-void Draw::resetState() { state = initialState(); }
-
-// After Brim's, whose shared objects it keeps.
-BRIM_STATIC_INIT(Draw, 110) { Draw::resetState(); }
 
 BRIM_REFLECT(Draw, "com.brimlet.utils.Draw") {
     const rt::Dynamic white = 0xFFFFFF;

@@ -28,11 +28,21 @@ namespace com::brimlet::utils {
 
 class Draw : public rt::Object {
     BRIM_CLASS(Draw, rt::Object)
-public:
-    // Engine-wide state back to its start: made from Brim's shared objects, which must exist.
-    static void resetState();
+private:
+    // Engine-wide state in one struct; the static names refer into it. Its start-up value keeps
+    // Brim's shared objects, so it starts after Brim's.
+    struct State {
+        rt::Dynamic blend;  // a blend mode name, or null to copy normally
+        rt::Ref<nme::display::BitmapData> _target;
+        rt::Ref<nme::geom::Point> _camera;
+        rt::Ref<nme::display::Graphics> _graphics;  // Brim.sprite's
+        rt::Ref<nme::geom::Rectangle> _rect;        // Brim.rect itself
+        rt::Ref<nme::geom::Matrix> _matrix;
+    };
+    BRIM_STATE;
 
-    static rt::Dynamic& blend;
+public:
+    static inline rt::Dynamic& blend = state.blend;
 
     // A null camera draws with no offset.
     static void setTarget(const rt::Ref<nme::display::BitmapData>& target, const rt::Ref<nme::geom::Point>& camera = nullptr,
@@ -58,24 +68,11 @@ public:
     static void text(const std::string& text, double x = 0, double y = 0, const rt::Dynamic& options = {});
 
 private:
-    // Engine-wide state in one struct, so that a reset is one assignment; the static names below
-    // refer into it.
-    struct State {
-        rt::Dynamic blend;  // a blend mode name, or null to copy normally
-        rt::Ref<nme::display::BitmapData> _target;
-        rt::Ref<nme::geom::Point> _camera;
-        rt::Ref<nme::display::Graphics> _graphics;  // Brim.sprite's
-        rt::Ref<nme::geom::Rectangle> _rect;        // Brim.rect itself
-        rt::Ref<nme::geom::Matrix> _matrix;
-    };
-    static State state;
-    static State initialState();
-
-    static rt::Ref<nme::display::BitmapData>& _target;
-    static rt::Ref<nme::geom::Point>& _camera;
-    static rt::Ref<nme::display::Graphics>& _graphics;
-    static rt::Ref<nme::geom::Rectangle>& _rect;
-    static rt::Ref<nme::geom::Matrix>& _matrix;
+    static inline rt::Ref<nme::display::BitmapData>& _target = state._target;
+    static inline rt::Ref<nme::geom::Point>& _camera = state._camera;
+    static inline rt::Ref<nme::display::Graphics>& _graphics = state._graphics;
+    static inline rt::Ref<nme::geom::Rectangle>& _rect = state._rect;
+    static inline rt::Ref<nme::geom::Matrix>& _matrix = state._matrix;
 
     static bool hasTarget();
     // Fills `_rect` (x, y, width, height) of the target with the opaque colour.

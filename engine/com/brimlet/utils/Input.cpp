@@ -17,11 +17,7 @@ using nme::events::KeyboardEvent;
 using nme::events::MouseEvent;
 using nme::events::TouchEvent;
 
-Input::State Input::state;
-
-void Input::resetState() { state = {}; }
-
-BRIM_STATIC_INIT(Input, 100) { Input::resetState(); }
+BRIM_STATE_START(Input, 100) { return {}; }
 
 BRIM_REFLECT(Input, "com.brimlet.utils.Input") {
     r.staticField("keyString", &Input::keyString)

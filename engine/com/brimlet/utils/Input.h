@@ -29,8 +29,7 @@ public:
     static constexpr int kKeyCodes = 256;
 
 private:
-    // Engine-wide state in one struct, so that a reset is one assignment; the static names refer
-    // into it (inline, so every use is a direct access to the struct).
+    // Engine-wide state in one struct; the static names refer into it.
     struct State {
         std::string keyString;
         int lastKey = 0;
@@ -53,12 +52,9 @@ private:
         int _touchNum = 0;
         std::map<int, rt::Ref<Joystick>> _joysticks;
     };
-    static State state;
+    BRIM_STATE;
 
 public:
-    // Puts the keyboard and mouse state and the named controls back to their start-up values.
-    static void resetState();
-
     static inline std::string& keyString = state.keyString;
     static inline int& lastKey = state.lastKey;
     static inline bool& mouseDown = state.mouseDown;

@@ -4,21 +4,22 @@
 
 #include "nme/display/BitmapData.h"
 #include "nme/render/StageRenderer.h"
+#include "rt/StaticState.h"
 
 namespace nme::backend {
 
 HeadlessApp::HeadlessApp(int width, int height, double frameRate, int color, std::uint64_t seed) {
-    rt::initStatics();
+    rt::resetStatics();
     auto backend = std::make_unique<HeadlessBackend>(width, height);
     _backend = backend.get();
-    _platform = &Platform::reset(std::move(backend));
+    _platform = &core::Platform::reset(std::move(backend));
     _platform->seedRandom(seed);
     _platform->stage()->set_color(color);
     _platform->stage()->set_frameRate(frameRate);
     _platform->restartFrames();
 }
 
-HeadlessApp::~HeadlessApp() { Platform::shutdown(); }
+HeadlessApp::~HeadlessApp() { core::Platform::shutdown(); }
 
 void HeadlessApp::advance(double ms) { advanceTo(now() + ms); }
 

@@ -5,14 +5,16 @@
 #include <vector>
 
 #include "nme/backend/HeadlessBackend.h"
-#include "nme/backend/Platform.h"
+#include "nme/core/Platform.h"
 #include "nme/display/BitmapData.h"
 
 namespace nme::backend {
 
-// A fresh headless platform for one test: a stage of width × height, a manual clock at 0, a
-// seeded random. Statics are initialised first. Lib::create keeps this platform (it sizes the
-// stage, calls back and returns), so the real start-up code runs unchanged.
+// A fresh process for one test: every class's state back to its start-up value (rt::resetStatics),
+// then a headless platform with a stage of width × height, a manual clock at 0 and a seeded
+// random. Lib::create keeps this platform (it sizes the stage, calls back and returns), so the
+// real start-up code runs unchanged. Another reset while it lives would drop its platform: set
+// up anything else after it.
 //
 // Input goes through the same queue as a window's events and is delivered by the next
 // advance (advance(0) delivers at once). Positions are window pixels, which equal stage
@@ -30,7 +32,7 @@ public:
     HeadlessApp(const HeadlessApp&) = delete;
     HeadlessApp& operator=(const HeadlessApp&) = delete;
 
-    Platform& platform() { return *_platform; }
+    core::Platform& platform() { return *_platform; }
     HeadlessBackend& backend() { return *_backend; }
     display::Stage& stage() { return *_platform->stage(); }
 
@@ -68,7 +70,7 @@ public:
 private:
     void post(InputEvent e) { _platform->post(std::move(e)); }
 
-    Platform* _platform;
+    core::Platform* _platform;
     HeadlessBackend* _backend;
     double _mouseX = 0, _mouseY = 0;
 };

@@ -1,18 +1,18 @@
 #include "nme/backend/HeadlessBackend.h"
 
-#include "nme/backend/Platform.h"
+#include "nme/core/Platform.h"
 
 namespace nme::backend {
 
-void HeadlessBackend::open(Platform&, int width, int height, int, const std::string& title) {
+void HeadlessBackend::open(core::Platform&, int width, int height, int, const std::string& title) {
     _width = width;
     _height = height;
     _title = title;
 }
 
-void HeadlessBackend::setFullScreen(Platform&, bool on) { _fullScreen = on; }
+void HeadlessBackend::setFullScreen(core::Platform&, bool on) { _fullScreen = on; }
 
-void HeadlessBackend::resizeWindow(Platform& platform, int width, int height) {
+void HeadlessBackend::resizeWindow(core::Platform& platform, int width, int height) {
     _width = width;
     _height = height;
     InputEvent e;

@@ -12,13 +12,13 @@ public:
 
     bool headless() const override { return true; }
     double clockMs() override { return _now; }
-    void open(Platform& platform, int width, int height, int flags, const std::string& title) override;
-    void run(Platform&) override {}
+    void open(core::Platform& platform, int width, int height, int flags, const std::string& title) override;
+    void run(core::Platform&) override {}
     void windowSize(int& width, int& height) const override {
         width = _fullScreen ? _desktopWidth : _width;
         height = _fullScreen ? _desktopHeight : _height;
     }
-    void setFullScreen(Platform& platform, bool on) override;
+    void setFullScreen(core::Platform& platform, bool on) override;
     void setCursorVisible(bool visible) override { _cursorVisible = visible; }
     bool supportsTouch() const override { return _touch; }
     void present(display::Stage&) override { ++_framesPresented; }
@@ -27,7 +27,7 @@ public:
 
     void setNow(double ms) { _now = ms; }
     // The window's size outside full screen (posts the resize as a window would).
-    void resizeWindow(Platform& platform, int width, int height);
+    void resizeWindow(core::Platform& platform, int width, int height);
     void setDesktopSize(int width, int height) {
         _desktopWidth = width;
         _desktopHeight = height;

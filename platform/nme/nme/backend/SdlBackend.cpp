@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "nme/Lib.h"
-#include "nme/backend/Platform.h"
 #include "nme/backend/SdlKeyMap.h"
 #include "nme/backend/WindowPresenter.h"
+#include "nme/core/Platform.h"
 
 namespace nme::backend {
 
@@ -133,7 +133,7 @@ double SdlBackend::clockMs() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - _s->start).count();
 }
 
-void SdlBackend::open(Platform& platform, int width, int height, int flags, const std::string& title) {
+void SdlBackend::open(core::Platform& platform, int width, int height, int flags, const std::string& title) {
     // Without a display SDL settles on a driver that shows nothing, and the program would run on
     // unseen; a driver asked for (SDL_VIDEODRIVER, or the hint set by the program) is honoured.
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
@@ -194,7 +194,7 @@ bool onWindow(SDL_TouchID device) {
     return type != SDL_TOUCH_DEVICE_INDIRECT_ABSOLUTE && type != SDL_TOUCH_DEVICE_INDIRECT_RELATIVE;
 }
 
-void postKey(Platform& p, const SDL_KeyboardEvent& k, bool down) {
+void postKey(core::Platform& p, const SDL_KeyboardEvent& k, bool down) {
     int code = flashKeyCode(k.keysym.sym);
     if (!code) return;
     InputEvent e;
@@ -208,7 +208,7 @@ void postKey(Platform& p, const SDL_KeyboardEvent& k, bool down) {
 }
 }  // namespace
 
-void SdlBackend::run(Platform& platform) {
+void SdlBackend::run(core::Platform& platform) {
     using K = InputEvent::Kind;
     while (!platform.exitRequested()) {
         SDL_Event ev;
@@ -369,7 +369,7 @@ void SdlBackend::windowSize(int& width, int& height) const {
     }
 }
 
-void SdlBackend::setFullScreen(Platform&, bool on) {
+void SdlBackend::setFullScreen(core::Platform&, bool on) {
     if (on == _s->fullScreen) return;
     _s->fullScreen = on;
     _s->applyFullScreen();
@@ -394,7 +394,7 @@ int SdlBackend::audioRate() const { return _s->audioRate; }
 void SdlBackend::present(display::Stage& stage) {
     if (!_s->presenter) return;
     double scale = 1, ox = 0, oy = 0;
-    if (auto* p = Platform::instance()) p->viewport(scale, ox, oy);
+    if (auto* p = core::Platform::instance()) p->viewport(scale, ox, oy);
     _s->presenter->present(stage, scale, ox, oy);
 }
 

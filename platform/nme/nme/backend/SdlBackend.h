@@ -17,10 +17,10 @@ public:
 
     bool headless() const override { return false; }
     double clockMs() override;
-    void open(Platform& platform, int width, int height, int flags, const std::string& title) override;
-    void run(Platform& platform) override;
+    void open(core::Platform& platform, int width, int height, int flags, const std::string& title) override;
+    void run(core::Platform& platform) override;
     void windowSize(int& width, int& height) const override;
-    void setFullScreen(Platform& platform, bool on) override;
+    void setFullScreen(core::Platform& platform, bool on) override;
     void setCursorVisible(bool visible) override;
     bool supportsTouch() const override;
     void present(display::Stage& stage) override;

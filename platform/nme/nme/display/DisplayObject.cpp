@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "nme/backend/Platform.h"
+#include "nme/core/Platform.h"
 #include "nme/display/DisplayObjectContainer.h"
 #include "nme/display/InteractiveObject.h"
 #include "nme/display/Stage.h"
@@ -109,7 +109,7 @@ rt::Ref<Stage> DisplayObject::stageRef() const { return rt::Ref<Stage>(get_stage
 namespace {
 void stageMouse(double& x, double& y) {
     x = y = 0;
-    if (auto* p = backend::Platform::instance()) {
+    if (auto* p = core::Platform::instance()) {
         if (auto& s = p->stage()) {
             x = s->get_mouseX();
             y = s->get_mouseY();

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "nme/backend/Platform.h"
+#include "nme/core/Platform.h"
 
 namespace nme::display {
 
@@ -14,20 +14,19 @@ BRIM_REFLECT(Stage, "nme.display.Stage") {
         .staticField("shouldRotateInterface", &Stage::shouldRotateInterface);
 }
 
-Stage::State Stage::state;
-rt::Function& Stage::shouldRotateInterface = Stage::state.shouldRotateInterface;
+BRIM_STATE_START(Stage, 100) { return {}; }
 
 Stage::~Stage() = default;
 
 void Stage::set_scaleMode(StageScaleMode v) {
     _scaleMode = v;
-    if (auto* p = backend::Platform::instance(); p && p->stage().get() == this) p->updateStageSize();
+    if (auto* p = core::Platform::instance(); p && p->stage().get() == this) p->updateStageSize();
 }
 
 void Stage::set_displayState(StageDisplayState v) {
     if (v == _displayState) return;
     _displayState = v;
-    if (auto* p = backend::Platform::instance(); p && p->stage().get() == this)
+    if (auto* p = core::Platform::instance(); p && p->stage().get() == this)
         p->setFullScreen(v != StageDisplayState::NORMAL);
 }
 

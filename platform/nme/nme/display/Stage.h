@@ -11,20 +11,20 @@ namespace nme::display {
 // The root of the display list. There is one, made by the platform (see nme::Lib).
 class Stage : public DisplayObjectContainer {
     BRIM_CLASS(Stage, DisplayObjectContainer)
+private:
+    // Process-wide state in one struct; the static name below refers into it.
+    struct State {
+        rt::Function shouldRotateInterface;
+    };
+    BRIM_STATE;
+
 public:
     Stage() = default;
     ~Stage() override;
 
-    // Process-wide state in one struct, so that a reset is one assignment; the static name
-    // below refers into it.
-    struct State {
-        rt::Function shouldRotateInterface;
-    };
-    static State state;
-
     // Asked whether the interface may rotate to an orientation (an Int); null means yes.
     // A desktop window never rotates, so nothing asks it there.
-    static rt::Function& shouldRotateInterface;
+    static inline rt::Function& shouldRotateInterface = state.shouldRotateInterface;
 
     StageAlign get_align() const { return _align; }
     void set_align(StageAlign v) { _align = v; }

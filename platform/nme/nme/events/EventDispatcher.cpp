@@ -12,13 +12,12 @@ BRIM_REFLECT(EventDispatcher, "nme.events.EventDispatcher") {
         .constructor<>();
 }
 
-namespace {
-// Objects that listen for ENTER_FRAME, in the order they started to.
-std::vector<rt::WeakRef<EventDispatcher>>& frameListeners() {
-    static std::vector<rt::WeakRef<EventDispatcher>> list;
-    return list;
+BRIM_STATE_START(EventDispatcher, 100) { return {}; }
+
+EventDispatcher::State::~State() {
+    for (const auto& d : frameListeners)
+        if (EventDispatcher* live = d.get()) live->_inFrameList = false;
 }
-}  // namespace
 
 EventDispatcher::~EventDispatcher() = default;
 
@@ -44,7 +43,7 @@ void EventDispatcher::addEventListener(const std::string& type, const rt::Functi
     _listeners.insert(at, std::move(entry));
     if (type == Event::ENTER_FRAME && !_inFrameList) {
         _inFrameList = true;
-        frameListeners().emplace_back(this);
+        state.frameListeners.emplace_back(this);
     }
 }
 
@@ -96,7 +95,7 @@ void EventDispatcher::invokeListeners(const rt::Ref<Event>& event, bool capture)
 }
 
 void EventDispatcher::broadcastEnterFrame() {
-    auto& list = frameListeners();
+    auto& list = state.frameListeners;
     // Forget objects that are gone or no longer listen.
     std::vector<rt::Ref<EventDispatcher>> live;
     std::size_t kept = 0;

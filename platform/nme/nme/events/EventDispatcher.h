@@ -48,6 +48,18 @@ private:
     std::vector<std::shared_ptr<Listener>> _listeners;
     std::shared_ptr<Listener> _spare;  // the last entry removed, for the next one added
     bool _inFrameList = false;
+
+    // Process-wide state: the objects that listen for ENTER_FRAME, in the order they started to.
+    // Those still alive when it goes are out of it: their next ENTER_FRAME listener adds them again.
+    struct State {
+        std::vector<rt::WeakRef<EventDispatcher>> frameListeners;
+
+        State() = default;
+        State(State&&) = default;
+        State& operator=(State&&) = default;
+        ~State();
+    };
+    BRIM_STATE;
 };
 
 }  // namespace nme::events

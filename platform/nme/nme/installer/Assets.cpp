@@ -13,15 +13,9 @@
 
 namespace nme::installer {
 
-Assets::State Assets::state;
-std::map<std::string, rt::Ref<display::BitmapData>>& Assets::cachedBitmapData = Assets::state.cachedBitmapData;
-bool& Assets::initialized = Assets::state.initialized;
-std::map<std::string, std::string>& Assets::libraryTypes = Assets::state.libraryTypes;
-std::map<std::string, std::string>& Assets::resourceNames = Assets::state.resourceNames;
-std::map<std::string, std::string>& Assets::resourceTypes = Assets::state.resourceTypes;
-std::vector<Assets::Entry> Assets::_table;
+BRIM_STATE_START(Assets, 100) { return {}; }
 
-BRIM_STATIC_INIT(Assets, 100) { Assets::state = {}; }
+std::vector<Assets::Entry> Assets::_table;
 
 BRIM_REFLECT(Assets, "nme.installer.Assets") {
     r.staticField("initialized", &Assets::initialized)
@@ -55,7 +49,7 @@ std::string lower(std::string s) {
 
 void Assets::install(std::vector<Entry> table) {
     _table = std::move(table);
-    state = {};
+    state = startState();
 }
 
 void Assets::initialize() {

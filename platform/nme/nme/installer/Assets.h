@@ -37,11 +37,13 @@ public:
     };
 
     // The program's table, in the order it is filled. Installing starts the state over, so no
-    // lookup answers from an earlier table; the rows themselves outlast a reset of the state.
+    // lookup answers from an earlier table. The rows are the program's own set-up, not state: a
+    // reset of the state (rt::resetStatics) keeps them.
     static void install(std::vector<Entry> table);
 
-    // Engine-wide state in one struct, so that a reset is one assignment; the static names
-    // below refer into it.
+private:
+    // Engine-wide state in one struct: what was looked up and loaded from the table. The static
+    // names below refer into it.
     struct State {
         std::map<std::string, rt::Ref<display::BitmapData>> cachedBitmapData;
         bool initialized = false;
@@ -49,13 +51,14 @@ public:
         std::map<std::string, std::string> resourceNames;
         std::map<std::string, std::string> resourceTypes;
     };
-    static State state;
+    BRIM_STATE;
 
-    static std::map<std::string, rt::Ref<display::BitmapData>>& cachedBitmapData;
-    static bool& initialized;
-    static std::map<std::string, std::string>& libraryTypes;
-    static std::map<std::string, std::string>& resourceNames;
-    static std::map<std::string, std::string>& resourceTypes;
+public:
+    static inline std::map<std::string, rt::Ref<display::BitmapData>>& cachedBitmapData = state.cachedBitmapData;
+    static inline bool& initialized = state.initialized;
+    static inline std::map<std::string, std::string>& libraryTypes = state.libraryTypes;
+    static inline std::map<std::string, std::string>& resourceNames = state.resourceNames;
+    static inline std::map<std::string, std::string>& resourceTypes = state.resourceTypes;
 
     static void initialize();
 

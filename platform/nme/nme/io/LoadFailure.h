@@ -1,7 +1,10 @@
 #pragma once
 
+#include <set>
 #include <string>
+#include <utility>
 
+#include "rt/StaticState.h"
 #include "rt/Trace.h"
 
 namespace nme::io {
@@ -15,8 +18,13 @@ public:
     // already.
     static void report(const std::string& kind, const std::string& path, const std::string& reason,
                        const rt::PosInfo& where);
-    // Forgets which files were reported (for tests that break the same file again).
-    static void forget();
+
+private:
+    // Process-wide state: the files reported, by kind and path.
+    struct State {
+        std::set<std::pair<std::string, std::string>> reported;
+    };
+    BRIM_STATE;
 };
 
 }  // namespace nme::io

@@ -1,9 +1,6 @@
 #include "nme/media/Sound.h"
 
-#include <map>
-#include <vector>
-
-#include "nme/backend/Platform.h"
+#include "nme/core/Platform.h"
 #include "nme/io/LoadFailure.h"
 #include "nme/media/WavDecoder.h"
 
@@ -17,23 +14,14 @@ BRIM_REFLECT(Sound, "nme.media.Sound") {
         .constructor<rt::Ref<net::URLRequest>, rt::Ref<rt::Object>, bool>({rt::Dynamic(), rt::Dynamic(), false});
 }
 
-namespace {
-// Decoded files by path; a file that failed is kept as null, so it is neither read nor reported again.
-std::map<std::string, std::shared_ptr<const PcmData>>& cache() {
-    static std::map<std::string, std::shared_ptr<const PcmData>> c;
-    return c;
-}
+BRIM_STATE_START(Sound, 100) { return {}; }
 
-// Channels made by plays, started again once nobody holds them (not even the platform, which
-// holds a channel while it plays): music restarted every few seconds then asks for no memory.
+// At most this many channels are kept for reuse.
 constexpr std::size_t SPARE_CHANNELS = 8;
-std::vector<rt::Ref<SoundChannel>>& spareChannels() {
-    static std::vector<rt::Ref<SoundChannel>> spare;
-    return spare;
-}
 
-rt::Ref<SoundChannel> reusedChannel(std::uint32_t voice, double lengthMs, const rt::Ref<SoundTransform>& transform) {
-    auto& spare = spareChannels();
+rt::Ref<SoundChannel> Sound::reusedChannel(std::uint32_t voice, double lengthMs,
+                                           const rt::Ref<SoundTransform>& transform) {
+    auto& spare = state.spareChannels;
     for (std::size_t i = 0; i < spare.size(); ++i) {
         if (spare[i]->refCount() != 1) continue;
         if (spare[i]->hasListeners()) {
@@ -51,7 +39,6 @@ rt::Ref<SoundChannel> reusedChannel(std::uint32_t voice, double lengthMs, const 
     }
     return channel;
 }
-}  // namespace
 
 Sound::~Sound() = default;
 
@@ -63,7 +50,7 @@ void Sound::load(const rt::Ref<net::URLRequest>& stream) {
     _data = nullptr;
     _url = stream ? stream->url : "";
     if (_url.empty()) return;
-    auto& c = cache();
+    auto& c = state.decoded;
     auto it = c.find(_url);
     if (it != c.end()) {
         _data = it->second;
@@ -77,7 +64,7 @@ void Sound::load(const rt::Ref<net::URLRequest>& stream) {
 
 rt::Ref<SoundChannel> Sound::play(double startTime, int loops, const rt::Ref<SoundTransform>& transform) {
     if (!_data) return nullptr;
-    auto& p = backend::Platform::get();
+    auto& p = core::Platform::get();
     double volume = transform ? transform->volume : 1, pan = transform ? transform->pan : 0;
     std::uint32_t voice = p.mixer().play(_data, startTime, loops, volume, pan);
     if (!voice) return nullptr;
@@ -86,6 +73,6 @@ rt::Ref<SoundChannel> Sound::play(double startTime, int loops, const rt::Ref<Sou
     return channel;
 }
 
-void Sound::clearCache() { cache().clear(); }
+void Sound::clearCache() { state.decoded.clear(); }
 
 }  // namespace nme::media

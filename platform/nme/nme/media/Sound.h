@@ -1,7 +1,9 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "nme/events/EventDispatcher.h"
 #include "nme/media/PcmData.h"
@@ -39,6 +41,19 @@ public:
 private:
     std::shared_ptr<const PcmData> _data;
     std::string _url;
+
+    static rt::Ref<SoundChannel> reusedChannel(std::uint32_t voice, double lengthMs,
+                                               const rt::Ref<SoundTransform>& transform);
+
+    // Process-wide state: decoded files by path (a file that failed is kept as null, so it is
+    // neither read nor reported again), and channels made by plays, started again once nobody
+    // holds them (not even the platform, which holds a channel while it plays): music restarted
+    // every few seconds then asks for no memory.
+    struct State {
+        std::map<std::string, std::shared_ptr<const PcmData>> decoded;
+        std::vector<rt::Ref<SoundChannel>> spareChannels;
+    };
+    BRIM_STATE;
 };
 
 }  // namespace nme::media

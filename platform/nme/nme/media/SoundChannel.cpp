@@ -1,6 +1,6 @@
 #include "nme/media/SoundChannel.h"
 
-#include "nme/backend/Platform.h"
+#include "nme/core/Platform.h"
 
 namespace nme::media {
 
@@ -31,7 +31,7 @@ void SoundChannel::restart(std::uint32_t voice, double lengthMs, const rt::Ref<S
 
 double SoundChannel::get_position() const {
     if (_playing)
-        if (auto* p = backend::Platform::instance()) {
+        if (auto* p = core::Platform::instance()) {
             double ms = p->mixer().positionMs(_voice);
             if (ms >= 0) return ms;
         }
@@ -42,7 +42,7 @@ void SoundChannel::stop() {
     if (!_playing) return;
     _finalPosition = get_position();
     _playing = false;
-    if (auto* p = backend::Platform::instance()) {
+    if (auto* p = core::Platform::instance()) {
         p->mixer().stop(_voice);
         p->removeChannel(_voice);  // may release this channel: nothing below touches it
     }
@@ -55,7 +55,7 @@ void SoundChannel::set_soundTransform(const rt::Ref<SoundTransform>& t) {
     _volume = t->volume;
     _pan = t->pan;
     if (_playing)
-        if (auto* p = backend::Platform::instance()) p->mixer().setTransform(_voice, _volume, _pan);
+        if (auto* p = core::Platform::instance()) p->mixer().setTransform(_voice, _volume, _pan);
 }
 
 void SoundChannel::markComplete() {

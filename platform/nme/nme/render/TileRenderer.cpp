@@ -28,24 +28,6 @@ int landing(double v) {
 
 int defaultThreads() { return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)); }
 
-struct State {
-    TileRenderer::Settings settings;
-    const TileKernels* kernels = nullptr;
-    // Made on the first banded batch and kept: never a thread per frame. Left to the end of the
-    // process on purpose (its threads sleep until then).
-    WorkerPool* pool = nullptr;
-
-    State() {
-        settings.threads = defaultThreads();
-        kernels = &TileKernels::best();
-    }
-};
-
-State& state() {
-    static State s;
-    return s;
-}
-
 // What every quad of a batch shares.
 struct BatchContext {
     const PixelTarget* target;
@@ -195,20 +177,24 @@ void drawBandOf(void* job, int band) {
 
 }  // namespace
 
+BRIM_STATE_START(TileRenderer, 100) { return {}; }
+
+TileRenderer::State::State() : kernels(&TileKernels::best()) { settings.threads = defaultThreads(); }
+TileRenderer::State::State(State&&) noexcept = default;
+TileRenderer::State& TileRenderer::State::operator=(State&&) noexcept = default;
+TileRenderer::State::~State() = default;
+
 TileRenderer::Settings TileRenderer::settings() {
-    Settings s = state().settings;
-    s.kernels = state().kernels;
+    Settings s = state.settings;
+    s.kernels = state.kernels;
     return s;
 }
 
 void TileRenderer::configure(const Settings& settings) {
-    State& st = state();
+    State& st = state;
     Settings s = settings;
     s.threads = std::clamp(s.threads, 1, 64);
-    if (st.pool && st.pool->threads() != s.threads) {
-        delete st.pool;
-        st.pool = nullptr;
-    }
+    if (st.pool && st.pool->threads() != s.threads) st.pool = nullptr;
     st.kernels = s.kernels ? s.kernels : &TileKernels::best();
     s.kernels = nullptr;
     st.settings = s;
@@ -217,7 +203,7 @@ void TileRenderer::configure(const Settings& settings) {
 void TileRenderer::blendSpan(std::uint32_t* dst, const std::uint32_t* src, int n, const std::uint16_t mult[4]) {
     Mult m;
     std::copy(mult, mult + 4, m.c);
-    state().kernels->blendSpan(dst, src, n, m);
+    state.kernels->blendSpan(dst, src, n, m);
 }
 
 bool TileRenderer::overwrites(const PixelTarget& target, const TileBatch& batch) {
@@ -271,7 +257,7 @@ void TileRenderer::draw(const PixelTarget& target, const TileBatch& batch) {
         scratch.samplings.resize(batch.count);
     }
     const BatchContext context{&target, &batch, image, batch.sheet->coverage()};
-    State& st = state();
+    State& st = state;
     const int rows = target.y1 - target.y0;
     const int threads = st.settings.threads;
 
@@ -289,7 +275,7 @@ void TileRenderer::draw(const PixelTarget& target, const TileBatch& batch) {
     job.chunkSize = (batch.count + std::size_t(job.chunks) - 1) / std::size_t(job.chunks);
     if (scratch.crossing.size() < std::size_t(job.chunks * job.bands)) scratch.crossing.resize(std::size_t(job.chunks * job.bands));
     scratch.runs.resize(std::size_t(job.chunks * job.bands));
-    if (!st.pool) st.pool = new WorkerPool(threads);
+    if (!st.pool) st.pool = std::make_unique<WorkerPool>(threads);
     st.pool->run(job.chunks, placeChunk, &job);
     st.pool->run(job.bands, drawBandOf, &job);
 }

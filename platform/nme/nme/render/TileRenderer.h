@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "nme/display/DisplayObject.h"
 #include "nme/display/Graphics.h"
@@ -9,6 +10,7 @@
 namespace nme::render {
 
 struct TileKernels;
+class WorkerPool;
 
 // Premultiplied ARGB32 pixels and the box (x0, y0)-(x1, y1) drawing may touch.
 struct PixelTarget {
@@ -63,6 +65,21 @@ public:
     static Settings settings();
     // Call between frames, from the thread that draws.
     static void configure(const Settings& settings);
+
+private:
+    // Process-wide state: the settings, and the pool made on the first banded batch and kept
+    // (never a thread per frame; its threads sleep until the end of the process, or a reset).
+    struct State {
+        Settings settings;
+        const TileKernels* kernels = nullptr;
+        std::unique_ptr<WorkerPool> pool;
+
+        State();
+        State(State&&) noexcept;
+        State& operator=(State&&) noexcept;
+        ~State();
+    };
+    BRIM_STATE;
 };
 
 }  // namespace nme::render

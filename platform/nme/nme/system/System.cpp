@@ -4,11 +4,11 @@
 
 #include <cstdio>
 
-#include "nme/backend/Platform.h"
+#include "nme/core/Platform.h"
 
 namespace nme::system {
 
-void System::exit(int) { backend::Platform::get().requestExit(); }
+void System::exit(int) { core::Platform::get().requestExit(); }
 
 double System::totalMemory() {
     long pages = 0, resident = 0;

@@ -7,9 +7,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <list>
-#include <map>
-#include <utility>
 
 #include "nme/io/InputFile.h"
 #include "nme/io/LoadFailure.h"
@@ -22,57 +19,32 @@ BRIM_REFLECT(Font, "nme.text.Font") {
 
 namespace {
 
-// Faces live for the whole run: there are few, and cairo may keep glyphs of them cached.
-struct Registry {
-    FT_Library library = nullptr;
-    std::map<std::string, cairo_font_face_t*> byPath;
-    std::map<std::string, cairo_font_face_t*> byName;
-    cairo_font_face_t* fallback = nullptr;
-    // Scaled fonts, most recently used first. Cairo itself keeps the last few hundred released
-    // ones, so this list only bounds what stays referenced beyond that.
-    using Key = std::pair<cairo_font_face_t*, double>;
-    std::list<std::pair<Key, cairo_scaled_font_t*>> recent;
-    std::map<Key, decltype(recent)::iterator> scaled;
-};
-
 constexpr std::size_t MAX_SCALED_FONTS = 64;
 
-Registry& registry() {
-    static Registry* r = [] {
-        auto* reg = new Registry();
-        if (FT_Init_FreeType(&reg->library) != 0) reg->library = nullptr;
-        return reg;
+// FreeType itself, kept for the whole run: it holds no state of ours.
+FT_Library library() {
+    static FT_Library lib = [] {
+        FT_Library l = nullptr;
+        return FT_Init_FreeType(&l) == 0 ? l : nullptr;
     }();
-    return *r;
+    return lib;
 }
 
 const cairo_user_data_key_t faceKey{};
 
 void releaseFace(void* face) { FT_Done_Face(static_cast<FT_Face>(face)); }
 
-// Loads a face from a file; null, with the reason in `error`, when FreeType cannot read it as a
+// A new face of the file; null, with the reason in `error`, when FreeType cannot read it as a
 // scalable font.
-cairo_font_face_t* loadFace(const std::string& path, std::string& family, std::string& error) {
-    Registry& reg = registry();
-    auto found = reg.byPath.find(path);
-    if (found != reg.byPath.end()) {
-        for (auto& [name, face] : reg.byName)
-            if (face == found->second) family = name;
-        // Another file of the same family (the default face) may have taken the name since.
-        if (family.empty()) {
-            auto* ft = static_cast<FT_Face>(cairo_font_face_get_user_data(found->second, &faceKey));
-            if (ft && ft->family_name) family = ft->family_name;
-        }
-        return found->second;
-    }
-    if (!reg.library) {
+cairo_font_face_t* openFace(const std::string& path, std::string& family, std::string& error) {
+    if (!library()) {
         error = "no font engine";
         return nullptr;
     }
     // A named pipe or a folder is refused here, before FreeType could wait on it.
     if (!io::InputFile().open(path, error)) return nullptr;
     FT_Face ft = nullptr;
-    if (FT_New_Face(reg.library, path.c_str(), 0, &ft) != 0 || !ft) {
+    if (FT_New_Face(library(), path.c_str(), 0, &ft) != 0 || !ft) {
         error = "not a font file";
         return nullptr;
     }
@@ -90,30 +62,68 @@ cairo_font_face_t* loadFace(const std::string& path, std::string& family, std::s
         return nullptr;
     }
     family = ft->family_name ? ft->family_name : std::filesystem::path(path).stem().string();
-    reg.byPath[path] = face;
-    reg.byName[family] = face;
     return face;
 }
 
+// The face of text whose font was not loaded. The set-up script installs this one; without it,
+// cairo's own sans-serif choice. Read once for the whole run, as FreeType itself: it comes from
+// the system, not from anything the program loads, so a reset has nothing to take back.
 cairo_font_face_t* defaultFace() {
-    Registry& reg = registry();
-    if (reg.fallback) return reg.fallback;
-    // The set-up script installs this face; without it, cairo's own sans-serif choice.
-    std::error_code ec;
-    for (const char* dir : {"/usr/share/fonts/truetype/dotgothic16", "/usr/share/fonts/opentype/dotgothic16"}) {
-        for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-            std::string family, error;
-            if (cairo_font_face_t* f = loadFace(entry.path().string(), family, error)) {
-                reg.fallback = f;
-                return f;
+    static cairo_font_face_t* const face = [] {
+        std::error_code ec;
+        for (const char* dir : {"/usr/share/fonts/truetype/dotgothic16", "/usr/share/fonts/opentype/dotgothic16"}) {
+            for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+                std::string family, error;
+                if (cairo_font_face_t* f = openFace(entry.path().string(), family, error)) return f;
             }
         }
-    }
-    reg.fallback = cairo_toy_font_face_create("sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    return reg.fallback;
+        return cairo_toy_font_face_create("sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    }();
+    return face;
 }
 
 }  // namespace
+
+BRIM_STATE_START(Font, 100) {
+    // Never reset: it tells each state's faces from an earlier state's.
+    static std::uint64_t lastGeneration = 0;
+    State s;
+    s.generation = ++lastGeneration;
+    return s;
+}
+
+Font::State::~State() {
+    for (auto& [key, font] : recent) cairo_scaled_font_destroy(font);
+    // Each face's FreeType face goes with it, once cairo lets go of the face too.
+    for (auto& [path, face] : byPath) cairo_font_face_destroy(face);
+}
+
+void Font::State::swap(State& other) noexcept {
+    byPath.swap(other.byPath);
+    byName.swap(other.byName);
+    recent.swap(other.recent);
+    scaled.swap(other.scaled);
+    std::swap(generation, other.generation);
+}
+
+cairo_font_face_t* Font::loadFace(const std::string& path, std::string& family, std::string& error) {
+    auto found = state.byPath.find(path);
+    if (found != state.byPath.end()) {
+        for (auto& [name, face] : state.byName)
+            if (face == found->second) family = name;
+        // Another file of the same family may have taken the name since.
+        if (family.empty()) {
+            auto* ft = static_cast<FT_Face>(cairo_font_face_get_user_data(found->second, &faceKey));
+            if (ft && ft->family_name) family = ft->family_name;
+        }
+        return found->second;
+    }
+    cairo_font_face_t* face = openFace(path, family, error);
+    if (!face) return nullptr;
+    state.byPath[path] = face;
+    state.byName[family] = face;
+    return face;
+}
 
 Font::Font(const std::string& path) {
     if (path.empty()) return;
@@ -123,15 +133,14 @@ Font::Font(const std::string& path) {
 }
 
 cairo_font_face_t* Font::faceFor(const std::string& name) {
-    Registry& reg = registry();
-    auto it = reg.byName.find(name);
-    return it != reg.byName.end() ? it->second : defaultFace();
+    auto it = state.byName.find(name);
+    return it != state.byName.end() ? it->second : defaultFace();
 }
 
 cairo_scaled_font_t* Font::scaledFont(cairo_font_face_t* face, double size) {
     if (!face || !(size > 0) || !std::isfinite(size)) return nullptr;
-    Registry& reg = registry();
-    const Registry::Key key{face, size};
+    State& reg = state;
+    const State::Size key{face, size};
     auto it = reg.scaled.find(key);
     if (it != reg.scaled.end()) {
         auto entry = it->second;
@@ -171,23 +180,6 @@ cairo_scaled_font_t* Font::scaledFont(cairo_font_face_t* face, double size) {
     reg.recent.emplace_front(key, font);
     reg.scaled[key] = reg.recent.begin();
     return font;
-}
-
-void Font::clearCache() {
-    Registry& reg = registry();
-    for (auto& [key, font] : reg.recent) cairo_scaled_font_destroy(font);
-    bool fallbackLoaded = false;
-    // Each face's FreeType face goes with it, once cairo lets go of the face too.
-    for (auto& [path, face] : reg.byPath) {
-        fallbackLoaded = fallbackLoaded || face == reg.fallback;
-        cairo_font_face_destroy(face);
-    }
-    if (reg.fallback && !fallbackLoaded) cairo_font_face_destroy(reg.fallback);
-    reg.recent.clear();
-    reg.scaled.clear();
-    reg.byPath.clear();
-    reg.byName.clear();
-    reg.fallback = nullptr;
 }
 
 }  // namespace nme::text

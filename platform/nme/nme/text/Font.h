@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <list>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "rt/Reflect.h"
 
@@ -25,12 +29,40 @@ public:
     // The face at `size` pixels, cached per face and size (null for sizes that are not positive).
     static cairo_scaled_font_t* scaledFont(cairo_font_face_t* face, double size);
 
-    // Forgets every loaded face and cached size, for tests and fuzzing that load many files: no
-    // text laid out before may be drawn after.
-    static void clearCache();
+    // Changes whenever the faces are let go (a reset of the process's state), so that text laid
+    // out with one of them is laid out again.
+    static std::uint64_t generation() { return state.generation; }
 
 private:
     std::string _fontName;
+
+    // Process-wide state: the faces loaded, by file and by family name, and the faces at the sizes
+    // in use, most recently used first (cairo itself keeps the last few hundred released ones, so
+    // this list only bounds what stays referenced beyond that). It owns them: a reset lets them
+    // all go. The default face is the system's, read once for the whole run.
+    struct State {
+        using Size = std::pair<cairo_font_face_t*, double>;
+        using Recent = std::list<std::pair<Size, cairo_scaled_font_t*>>;
+        std::map<std::string, cairo_font_face_t*> byPath;
+        std::map<std::string, cairo_font_face_t*> byName;
+        Recent recent;
+        std::map<Size, Recent::iterator> scaled;
+        std::uint64_t generation = 0;
+
+        State() = default;
+        State(State&& other) noexcept : State() { swap(other); }
+        State& operator=(State&& other) noexcept {
+            swap(other);
+            return *this;
+        }
+        ~State();
+        void swap(State& other) noexcept;
+    };
+    BRIM_STATE;
+
+    // A face of the file, loaded once; null, with the reason in `error`, when FreeType cannot read
+    // it as a scalable font.
+    static cairo_font_face_t* loadFace(const std::string& path, std::string& family, std::string& error);
 };
 
 }  // namespace nme::text

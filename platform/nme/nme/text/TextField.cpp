@@ -57,7 +57,7 @@ bool TextField::contentBounds(double& x0, double& y0, double& x1, double& y1) co
 }
 
 const TextLayout& TextField::layout() const {
-    if (!_dirty) return _layout;
+    if (!_dirty && _fontGeneration == Font::generation()) return _layout;
     const TextFormat& f = *_format;
     TextLayout::Style s;
     s.face = Font::faceFor(f.font.isString() ? f.font.asString() : std::string());
@@ -71,6 +71,7 @@ const TextLayout& TextField::layout() const {
     s.leading = f.leading.isNumber() && std::isfinite(f.leading.asFloat()) ? f.leading.asFloat() : 0;
     _layout.build(_text, s, _wordWrap, _width);
     _dirty = false;
+    _fontGeneration = Font::generation();
     return _layout;
 }
 

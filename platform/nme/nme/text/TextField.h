@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "nme/display/InteractiveObject.h"
@@ -64,6 +65,8 @@ private:
     double _width = DEFAULT_WIDTH, _height = DEFAULT_HEIGHT;
     mutable TextLayout _layout;
     mutable bool _dirty = true;
+    // The faces the layout was made with (Font::generation); they may have gone since.
+    mutable std::uint64_t _fontGeneration = 0;
 };
 
 }  // namespace nme::text

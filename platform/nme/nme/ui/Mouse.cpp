@@ -1,11 +1,11 @@
 #include "nme/ui/Mouse.h"
 
-#include "nme/backend/Platform.h"
+#include "nme/core/Platform.h"
 
 namespace nme::ui {
 
-void Mouse::hide() { backend::Platform::get().setCursorVisible(false); }
+void Mouse::hide() { core::Platform::get().setCursorVisible(false); }
 
-void Mouse::show() { backend::Platform::get().setCursorVisible(true); }
+void Mouse::show() { core::Platform::get().setCursorVisible(true); }
 
 }  // namespace nme::ui

@@ -1,12 +1,12 @@
 #include "nme/ui/Multitouch.h"
 
-#include "nme/backend/Platform.h"
+#include "nme/core/Platform.h"
 
 namespace nme::ui {
 
-Multitouch::State Multitouch::state;
+BRIM_STATE_START(Multitouch, 100) { return {}; }
 
-bool Multitouch::supportsTouchEvents() { return backend::Platform::get().backend().supportsTouch(); }
+bool Multitouch::supportsTouchEvents() { return core::Platform::get().backend().supportsTouch(); }
 
 MultitouchInputMode Multitouch::get_inputMode() { return state.inputMode; }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nme/ui/MultitouchInputMode.h"
+#include "rt/StaticState.h"
 
 namespace nme::ui {
 
@@ -11,11 +12,12 @@ public:
     static MultitouchInputMode get_inputMode();
     static void set_inputMode(MultitouchInputMode mode);
 
-    // Process-wide state in one struct, so that a reset is one assignment.
+private:
+    // Process-wide state in one struct.
     struct State {
         MultitouchInputMode inputMode = MultitouchInputMode::NONE;
     };
-    static State state;
+    BRIM_STATE;
 };
 
 }  // namespace nme::ui

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "nme/backend/Platform.h"
+#include "nme/core/Platform.h"
 
 namespace nme::utils {
 
@@ -16,15 +16,15 @@ void Timer::construct(double periodMs) {
     // At least a millisecond, so a late loop can never spin on one timer.
     _period = std::isfinite(periodMs) && periodMs >= 1 ? periodMs : 1;
     _running = true;
-    backend::Platform::get().addTimer(rt::Ref<Timer>(this));
+    core::Platform::get().addTimer(rt::Ref<Timer>(this));
 }
 
 void Timer::stop() {
     if (!_running) return;
     _running = false;
-    if (auto* p = backend::Platform::instance()) p->removeTimer(this);
+    if (auto* p = core::Platform::instance()) p->removeTimer(this);
 }
 
-double Timer::stamp() { return backend::Platform::get().nowMs() / 1000.0; }
+double Timer::stamp() { return core::Platform::get().nowMs() / 1000.0; }
 
 }  // namespace nme::utils

@@ -2,13 +2,7 @@
 
 namespace com::brimlet::graphics::atlas {
 
-Atlas::State Atlas::state;
-int& Atlas::drawCallThreshold = Atlas::state.drawCallThreshold;
-bool& Atlas::smooth = Atlas::state.smooth;
-
-void Atlas::resetState() { state = {}; }
-
-BRIM_STATIC_INIT(Atlas, 100) { Atlas::resetState(); }
+BRIM_STATE_START(Atlas, 100) { return {}; }
 
 BRIM_REFLECT(Atlas, "com.brimlet.graphics.atlas.Atlas") {
     r.field("_data", &Atlas::_data)

@@ -13,23 +13,18 @@ public:
     // `source`: a BitmapData or an asset id.
     void construct(const rt::Dynamic& source);
 
-    // Puts the tuning statics back to their start-up values: one assignment, run at start-up and by
-    // tests that isolate themselves.
-    static void resetState();
-
 private:
-    // Engine-wide state in one struct, so that a reset is one assignment; the static names
-    // below refer into it.
+    // Engine-wide state in one struct; the static names below refer into it.
     struct State {
         int drawCallThreshold = 25000;
         bool smooth = false;
     };
-    static State state;
+    BRIM_STATE;
 
 public:
     // Values (not quads) a layer batch may hold before it is drawn at once.
-    static int& drawCallThreshold;
-    static bool& smooth;
+    static inline int& drawCallThreshold = state.drawCallThreshold;
+    static inline bool& smooth = state.smooth;
 
     // As AtlasData's, on `_data`.
     virtual void prepareTile(int tile, const TileDraw& draw);

@@ -13,14 +13,7 @@ namespace com::brimlet::graphics::atlas {
 using nme::display::BitmapData;
 using nme::display::Sprite;
 
-AtlasData::State AtlasData::state;
-std::map<int, rt::Ref<nme::display::Sprite>>& AtlasData::_sprites = AtlasData::state._sprites;
-std::map<std::string, rt::Ref<AtlasData>>& AtlasData::_dataPool = AtlasData::state._dataPool;
-std::vector<rt::Ref<AtlasData>>& AtlasData::_atlases = AtlasData::state._atlases;
-
-void AtlasData::resetState() { state = {}; }
-
-BRIM_STATIC_INIT(AtlasData, 100) { AtlasData::resetState(); }
+BRIM_STATE_START(AtlasData, 100) { return {}; }
 
 BRIM_REFLECT(AtlasData, "com.brimlet.graphics.atlas.AtlasData") {
     r.field("_layers", &AtlasData::_layers, rt::readOnly)  // _layer points into it

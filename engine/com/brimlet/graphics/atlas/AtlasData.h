@@ -33,10 +33,6 @@ public:
     int height = 0;
     int width = 0;
 
-    // Empties the registries of tile sheets and layer sprites: one assignment, run at start-up and
-    // by tests that isolate themselves.
-    static void resetState();
-
     // Appends one quad of `tile` to the batch of its layer; may draw that batch at once.
     virtual void prepareTile(int tile, const TileDraw& draw);
     // The same with the values one by one: "prepareTile" by name.
@@ -61,18 +57,17 @@ public:
 private:
     void selectLayer(int layer);
 
-    // Engine-wide state in one struct, so that a reset is one assignment; the static names
-    // below refer into it.
+    // Engine-wide state in one struct: the registries of layer sprites and tile sheets. The
+    // static names below refer into it.
     struct State {
         std::map<int, rt::Ref<nme::display::Sprite>> _sprites;
         std::map<std::string, rt::Ref<AtlasData>> _dataPool;
         std::vector<rt::Ref<AtlasData>> _atlases;
     };
-    static State state;
-
-    static std::map<int, rt::Ref<nme::display::Sprite>>& _sprites;
-    static std::map<std::string, rt::Ref<AtlasData>>& _dataPool;
-    static std::vector<rt::Ref<AtlasData>>& _atlases;
+    BRIM_STATE;
+    static inline std::map<int, rt::Ref<nme::display::Sprite>>& _sprites = state._sprites;
+    static inline std::map<std::string, rt::Ref<AtlasData>>& _dataPool = state._dataPool;
+    static inline std::vector<rt::Ref<AtlasData>>& _atlases = state._atlases;
 
     std::map<int, rt::Ref<Layer>> _layers;
     rt::Ref<nme::display::Tilesheet> _tilesheet;

@@ -1,4 +1,4 @@
-#include "nme/backend/Platform.h"
+#include "nme/core/Platform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,30 +12,31 @@
 #include "nme/media/SoundChannel.h"
 #include "nme/utils/Timer.h"
 
-namespace nme::backend {
+namespace nme::core {
 
-namespace {
-// Never destroyed at exit: objects it holds may outlive other statics. Reachable, so not a leak.
-Platform* g_platform = nullptr;
-}  // namespace
+using backend::Backend;
+using backend::InputEvent;
+using backend::Mixer;
 
-Platform* Platform::instance() { return g_platform; }
+// None until first use.
+BRIM_STATE_START(Platform, 100) { return {}; }
+
+Platform* Platform::instance() { return state.current.get(); }
 
 Platform& Platform::get() {
-    if (!g_platform) g_platform = new Platform(std::make_unique<SdlBackend>());
-    return *g_platform;
+    if (!state.current) state.current = std::make_unique<Platform>(std::make_unique<nme::backend::SdlBackend>());
+    return *state.current;
 }
 
 Platform& Platform::reset(std::unique_ptr<Backend> backend) {
     shutdown();
-    g_platform = new Platform(std::move(backend));
-    return *g_platform;
+    state.current = std::make_unique<Platform>(std::move(backend));
+    return *state.current;
 }
 
 void Platform::shutdown() {
-    Platform* p = g_platform;
-    g_platform = nullptr;
-    delete p;
+    // Out of the state first: what the platform holds sees none while it goes.
+    [[maybe_unused]] std::unique_ptr<Platform> old = std::move(state.current);
 }
 
 Platform::Platform(std::unique_ptr<Backend> backend)
@@ -336,4 +337,4 @@ void Platform::deliverMouse(const InputEvent& e) {
     }
 }
 
-}  // namespace nme::backend
+}  // namespace nme::core

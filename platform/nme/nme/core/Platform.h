@@ -22,12 +22,13 @@ namespace nme::media {
 class SoundChannel;
 }
 
-namespace nme::backend {
+namespace nme::core {
 
-// The platform's state above the backend: the stage and the root sprite, timers, the frame
-// schedule, the input queue, the mixer and the playing sound channels. One per process. Its
-// backend is chosen once, when it is made: a program gets the SDL window on first use; tests
-// install a headless one before that (HeadlessApp, reset). Everything here runs on the main thread.
+// The platform's core state, the same whatever the backend: the stage and the root sprite,
+// timers, the frame schedule, the input queue, the mixer and the playing sound channels. One per
+// process. Its backend is chosen once, when it is made: a program gets the SDL window on first
+// use; tests install a headless one before that (HeadlessApp, reset). A reset of the process's
+// state (rt::resetStatics) drops it. Everything here runs on the main thread.
 class Platform {
 public:
     // The current platform, or null before first use.
@@ -35,14 +36,14 @@ public:
     // The current platform, made with the SDL backend when there is none.
     static Platform& get();
     // Drops the current platform (stage, timers, channels) and starts a fresh one on `backend`.
-    static Platform& reset(std::unique_ptr<Backend> backend);
+    static Platform& reset(std::unique_ptr<nme::backend::Backend> backend);
     // Drops the current platform; the next get() makes a new one.
     static void shutdown();
 
-    explicit Platform(std::unique_ptr<Backend> backend);
+    explicit Platform(std::unique_ptr<nme::backend::Backend> backend);
     ~Platform();
 
-    Backend& backend() { return *_backend; }
+    nme::backend::Backend& backend() { return *_backend; }
 
     const rt::Ref<display::Stage>& stage() const { return _stage; }
     const rt::Ref<display::Sprite>& current() const { return _current; }
@@ -62,7 +63,7 @@ public:
     void removeTimer(utils::Timer* t);
 
     // Queues an event from the backend; delivered by the next runDue.
-    void post(InputEvent e) { _queue.push_back(std::move(e)); }
+    void post(nme::backend::InputEvent e) { _queue.push_back(std::move(e)); }
     // Runs everything due at `now`, in this order: queued input, finished sounds, then timers
     // and frames by due time (timers first on a tie). Errors from listeners leave through here.
     void runDue(double now);
@@ -73,7 +74,7 @@ public:
     // Whether a frame was shown by the last runDue.
     bool framePresented() const { return _presented; }
 
-    Mixer& mixer() { return *_mixer; }
+    nme::backend::Mixer& mixer() { return *_mixer; }
     void addChannel(std::uint32_t voice, const rt::Ref<media::SoundChannel>& channel);
     void removeChannel(std::uint32_t voice);
 
@@ -91,20 +92,20 @@ public:
     bool cursorVisible() const { return _cursorVisible; }
 
 private:
-    void deliver(const InputEvent& e);
-    void deliverMouse(const InputEvent& e);
+    void deliver(const nme::backend::InputEvent& e);
+    void deliverMouse(const nme::backend::InputEvent& e);
     void finishSounds();
     void fireFrame(double now);
 
-    std::unique_ptr<Backend> _backend;
+    std::unique_ptr<nme::backend::Backend> _backend;
     rt::Ref<display::Stage> _stage;
     rt::Ref<display::Sprite> _current;
     std::vector<rt::Ref<utils::Timer>> _timers;
     long long _timerSeq = 0;
     double _nextFrame = 0;
-    std::vector<InputEvent> _queue;
-    std::vector<InputEvent> _spare;  // the last batch's storage, reused by the next
-    std::unique_ptr<Mixer> _mixer;
+    std::vector<nme::backend::InputEvent> _queue;
+    std::vector<nme::backend::InputEvent> _spare;  // the last batch's storage, reused by the next
+    std::unique_ptr<nme::backend::Mixer> _mixer;
     std::map<std::uint32_t, rt::Ref<media::SoundChannel>> _channels;
     // Entries of channels gone, for the next ones: a sound started asks for no memory.
     std::vector<std::map<std::uint32_t, rt::Ref<media::SoundChannel>>::node_type> _channelNodes;
@@ -115,6 +116,13 @@ private:
     int _requestedWidth = 0, _requestedHeight = 0;
     rt::WeakRef<display::DisplayObject> _mouseDownTarget;
     rt::Ref<events::MouseEvent> _mouseEvent;  // the last one sent, for the next (see deliverMouse)
+
+    // The current platform; while one is dropped, there is none, so what it held sees no platform
+    // as it goes.
+    struct State {
+        std::unique_ptr<Platform> current;
+    };
+    BRIM_STATE;
 };
 
-}  // namespace nme::backend
+}  // namespace nme::core

@@ -1,0 +1,83 @@
+// Runs a fuzz target many times on each input named on the command line, without libFuzzer, and
+// fails when the heap in use keeps growing from run to run. Every input must start from the
+// process's start-up state: what one run leaves behind must not pile up, or a long fuzzing run
+// ends in an out-of-memory that no input caused.
+//
+//   fuzz_<name>_fresh RUNS FILE...
+//
+// Each file runs RUNS times to fill the caches that have a bound (cairo keeps a few hundred
+// released fonts), then RUNS times more, over which the heap in use must stay where it was.
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORVEX_FRESH_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORVEX_FRESH_ASAN 1
+#endif
+#if defined(QUORVEX_FRESH_ASAN)
+#include <sanitizer/allocator_interface.h>
+#endif
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+namespace {
+
+// Bytes the program has allocated and not freed.
+std::size_t heapInUse() {
+#if defined(QUORVEX_FRESH_ASAN)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+// What the heap in use may grow by over the measured runs, per run. A state that carries over
+// keeps at least an object or a node of a map a run, 48 bytes and more (the atlas reader's kept
+// about 500); without any, the allocator's own rounding still moves the count by a few bytes.
+constexpr std::size_t ALLOWED_PER_RUN = 32;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const long runs = argc > 2 ? std::strtol(argv[1], nullptr, 10) : 0;
+    if (runs <= 0) {
+        std::fprintf(stderr, "usage: %s RUNS FILE...\n", argv[0]);
+        return 1;
+    }
+    int failed = 0;
+    for (int i = 2; i < argc; ++i) {
+        std::ifstream in(argv[i], std::ios::binary);
+        std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (!in.eof() && in.fail()) {
+            std::fprintf(stderr, "cannot read %s\n", argv[i]);
+            return 1;
+        }
+        // A heap block of exactly the file's size, as libFuzzer gives.
+        std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[bytes.size()]);
+        std::copy(bytes.begin(), bytes.end(), exact.get());
+        for (long r = 0; r < runs; ++r) LLVMFuzzerTestOneInput(exact.get(), bytes.size());
+        const std::size_t before = heapInUse();
+        for (long r = 0; r < runs; ++r) LLVMFuzzerTestOneInput(exact.get(), bytes.size());
+        const std::size_t after = heapInUse();
+        const long long growth = static_cast<long long>(after) - static_cast<long long>(before);
+        const bool ok = growth <= static_cast<long long>(ALLOWED_PER_RUN) * runs;
+        std::printf("%s: %lld bytes more in use after %ld more runs%s\n", argv[i], growth, runs,
+                    ok ? "" : ": each input does not start from the state the last one started from");
+        failed += !ok;
+    }
+    return failed ? 1 : 0;
+}
