@@ -4,7 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
   echo "No display found: Quorvex needs a window. Run it from a desktop session, or under a" >&2
   echo "virtual display: apt-get install xvfb && xvfb-run -a scripts/play.sh" >&2
   exit 1
@@ -16,6 +16,6 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DQUORVEX_TESTS=OFF -DQUORVEX_BENCH=OFF >/dev/null
 fi
 cmake --build "$build" --target quorvex -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
-# Asset ids are paths relative to the working directory.
+# The game keeps its high score in the working directory: here, where it always was.
 cd "$build/assets"
 exec "$build/game/quorvex"

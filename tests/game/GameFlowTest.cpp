@@ -605,8 +605,13 @@ TEST(Unsaved, ACrashDuringTheWriteLeavesTheOldFileWhole) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
     EXPECT_EQ(dir.readScore(), "5");
-    const std::string leftover = "highscore.txt.tmp-" + std::to_string(pid) + "-0";
-    EXPECT_TRUE(std::filesystem::is_regular_file(dir.file(leftover))) << "the dead save's temporary is left";
+    // Named after the dead writer; its number counts that process's saves, earlier tests' included.
+    const std::string prefix = "highscore.txt.tmp-" + std::to_string(pid) + "-";
+    std::string leftover;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file("")))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) leftover = entry.path().filename().string();
+    ASSERT_FALSE(leftover.empty()) << "the dead save's temporary is left";
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.file(leftover)));
 
     // The next game reads it and saves over it as usual, and clears what the dead save left.
     Game g;

@@ -55,8 +55,8 @@ TEST_P(ConsoleAssets, AGameThatDoesNotListThemGetsTheEnginesCopies) {
     std::vector<Assets::Entry> rows{{"gfx/Doom.png", doom.string(), "image"}};
     if (GetParam().listsLogo) rows.push_back({"gfx/debug/console_logo.png", doom.string(), "image"});
 
-    nme::backend::HeadlessApp app(640, 480);
     enginetest::resetBrim();
+    nme::backend::HeadlessApp app(640, 480);
     enginetest::TestAssetTable table(rows);
     std::vector<std::string> traced;
     auto previous =

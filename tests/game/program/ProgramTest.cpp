@@ -30,13 +30,15 @@ void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.name; }
 class NoDisplay : public testing::TestWithParam<NoDisplayCase> {};
 
 // Instead of running on unseen, the game says in one line that there is no display and how to run
-// it under a virtual one, and fails.
+// it under a virtual one, and fails. That line is all it prints, on either stream: the sound
+// system, which on such a machine mostly complains too, is not started.
 TEST_P(NoDisplay, OneLineSaysSoAndTheExitFails) {
     std::vector<std::string> env = GetParam().env;
     env.push_back(lsanOptions());
     Process game;
     std::string why;
-    ASSERT_TRUE(game.start({QUORVEX}, env, kDisplayVars, 1, false, why, ASSETS_DIR)) << why;
+    ASSERT_TRUE(game.start({"sh", "-c", "exec \"$0\" 2>&1", QUORVEX}, env, kDisplayVars, 1, false, why, ASSETS_DIR))
+        << why;
     const auto status = game.waitExit();
     ASSERT_TRUE(status) << "still running without a display; " << transcriptOf(game);
     EXPECT_NE(*status, 0);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <random>
@@ -25,6 +26,7 @@ namespace nme::backend {
 struct SdlBackend::State {
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     bool videoUp = false;
+    bool displayMissing = false;  // no driver asked for, and SDL's own choice shows nothing
     SDL_Window* window = nullptr;
     std::unique_ptr<WindowPresenter> presenter;
     int width = 640, height = 480;  // before the window exists
@@ -91,6 +93,20 @@ bool invisibleDriver(const char* driver) {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
+// The drivers SDL would try in its order, less those that show nothing, and less Wayland where it
+// has nothing to connect to (its client library would say so on standard error).
+std::string visibleDrivers() {
+    const bool wayland = std::getenv("WAYLAND_DISPLAY") || std::getenv("XDG_RUNTIME_DIR");
+    std::string list;
+    for (int i = 0, n = SDL_GetNumVideoDrivers(); i < n; ++i) {
+        const char* driver = SDL_GetVideoDriver(i);
+        if (!driver || invisibleDriver(driver) || (!wayland && std::strcmp(driver, "wayland") == 0)) continue;
+        if (!list.empty()) list += ',';
+        list += driver;
+    }
+    return list;
+}
+
 std::string noDisplay() {
     return std::string("No display found: start it from a desktop session, or under a virtual display with: "
                        "xvfb-run -a ") +
@@ -100,7 +116,23 @@ std::string noDisplay() {
 }  // namespace
 
 SdlBackend::SdlBackend() : _s(std::make_unique<State>()) {
-    // The audio device is opened first, so the platform's mixer is made for its rate.
+    // Without a display SDL settles on a driver that shows nothing, and the program would run on
+    // unseen; a driver asked for (SDL_VIDEODRIVER, or the hint set by the program) is honoured.
+    // Found out before the audio device opens: a machine with no display mostly has no sound
+    // session either, and the sound system's complaints would bury the line that says why.
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (!asked || !*asked) {
+        const std::string visible = visibleDrivers();
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, visible.c_str());
+        const bool up = !visible.empty() && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) == 0;
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (!up) {
+            _s->displayMissing = true;
+            return;  // open() refuses, so no sound is wanted
+        }
+        _s->videoUp = true;
+    }
+    // The audio device is opened before the window, so the platform's mixer is made for its rate.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         SDL_AudioSpec want{}, have{};
         want.freq = 44100;
@@ -134,19 +166,12 @@ double SdlBackend::clockMs() {
 }
 
 void SdlBackend::open(core::Platform& platform, int width, int height, int flags, const std::string& title) {
-    // Without a display SDL settles on a driver that shows nothing, and the program would run on
-    // unseen; a driver asked for (SDL_VIDEODRIVER, or the hint set by the program) is honoured.
-    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    const bool chosen = asked && *asked;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
-        if (!chosen) throw rt::Error(noDisplay());
-        throw rt::Error(std::string("Cannot open a window: ") + SDL_GetError());
+    if (_s->displayMissing) throw rt::Error(noDisplay());
+    if (!_s->videoUp) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0)
+            throw rt::Error(std::string("Cannot open a window: ") + SDL_GetError());
+        _s->videoUp = true;
     }
-    if (!chosen && invisibleDriver(SDL_GetCurrentVideoDriver())) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
-        throw rt::Error(noDisplay());
-    }
-    _s->videoUp = true;
     _s->width = width;
     _s->height = height;
     Uint32 wf = SDL_WINDOW_SHOWN;
