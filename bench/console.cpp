@@ -100,8 +100,16 @@ static void BM_PausedConsoleFrame(benchmark::State& state) {
         console->update();
     }
     auto frame = rt::make<nme::display::BitmapData>(kWidth, kHeight, false, int(0xFF000000));
-    // Unchanged outlines are taken into the compositor's cache on their second frame.
+    // Unchanged outlines are taken into the compositor's cache on their second frame. The output
+    // view is first scrolled down the whole track once: a text field keeps the room of the longest
+    // text it has shown, and the run then shows no text it has not shown before.
     for (int i = 0; i < 2; ++i) {
+        console->update();
+        nme::render::renderStage(app.stage(), *frame);
+    }
+    for (int t = 0; outputView && t <= 700; ++t) {
+        app.mouseMove(16, 64 + t);
+        app.advance(0);
         console->update();
         nme::render::renderStage(app.stage(), *frame);
     }
