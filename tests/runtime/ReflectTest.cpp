@@ -301,8 +301,9 @@ TEST(ReflectStatics, StaticsByName) {
     // Find "main" among the static field names and call it by name with no arguments.
     auto names = cls.staticFieldNames();
     ASSERT_NE(std::find(names.begin(), names.end(), "main"), names.end());
+    const int runs = Sprite::mainRuns;
     rt::callStatic(cls, "main");
-    EXPECT_EQ(Sprite::mainRuns, 1);
+    EXPECT_EQ(Sprite::mainRuns, runs + 1);
 
     rt::setStatic(cls, "counter", 5);
     EXPECT_EQ(Sprite::counter, 5);
