@@ -149,11 +149,10 @@ public:
         state.counters["step_us"] = perFrame(_stepMs * 1e3);
         state.counters["present_us"] = perFrame(_presentMs * 1e3);
         state.counters["budget_pct"] = perFrame((_stepMs + _presentMs) * 100 / kBudgetMs);
-        state.counters["allocs"] = perFrame(double(_allocs));
+        bench::requireNoAllocations(state, "allocs", _allocs, double(state.iterations()));
         state.counters["step_allocs"] = perFrame(double(_stepAllocs));
         state.counters["present_allocs"] = perFrame(double(_presentAllocs));
     }
-    long long allocations() const { return _allocs; }
 
 private:
     double _stepMs = 0, _presentMs = 0;
@@ -183,7 +182,6 @@ static void BM_TitleSceneFrame(benchmark::State& state) {
     FrameMeter meter;
     for (auto _ : state) meter.frame(out, engineStep);
     meter.report(state);
-    bench::requireNoAllocations(state, "allocs", meter.allocations(), double(state.iterations()));
 }
 BENCHMARK(BM_TitleSceneFrame)->Arg(0)->Arg(1280)->Arg(1920)->Unit(benchmark::kMillisecond)->MinTime(bench::minTime(2));
 
@@ -259,7 +257,6 @@ static void BM_GameSceneFrame40Bars(benchmark::State& state) {
         });
     }
     meter.report(state);
-    bench::requireNoAllocations(state, "allocs", meter.allocations(), double(state.iterations()));
     if (!run->playing) state.SkipWithError("a bar hit the cursor");
 }
 BENCHMARK(BM_GameSceneFrame40Bars)->Arg(0)->Arg(1280)->Arg(1920)->Unit(benchmark::kMillisecond)->MinTime(bench::minTime(2));

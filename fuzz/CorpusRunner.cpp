@@ -10,13 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
-#include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+#include "RunnerSupport.h"
 
 // One allocation larger than the limit fails the run, as libFuzzer's -malloc_limit_mb does: a
 // reader that allocates what a file announces instead of what it holds is a finding even where
@@ -38,15 +34,7 @@ void checkAllocation(std::size_t size) {
 
 }  // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QUORVEX_SANITIZER_MALLOC 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUORVEX_SANITIZER_MALLOC 1
-#endif
-#endif
-
-#ifdef QUORVEX_SANITIZER_MALLOC
+#ifdef QUORVEX_FUZZ_ASAN
 // The sanitizer owns malloc; it calls this after each one.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, std::size_t),
                                                           void (*onFree)(const volatile void*));
@@ -77,7 +65,7 @@ void* realloc(void* p, std::size_t size) noexcept {
 #endif
 
 int main(int argc, char** argv) {
-#ifdef QUORVEX_SANITIZER_MALLOC
+#ifdef QUORVEX_FUZZ_ASAN
     if (!installed) {
         std::fprintf(stderr, "the allocation limit could not be installed\n");
         return 1;
@@ -105,18 +93,14 @@ int main(int argc, char** argv) {
     }
     std::sort(inputs.begin(), inputs.end());
     for (const auto& path : inputs) {
-        std::ifstream in(path, std::ios::binary);
-        std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (!in.eof() && in.fail()) {
+        fuzz::Input input;
+        if (!fuzz::readInput(path.c_str(), input)) {
             std::fprintf(stderr, "cannot read %s\n", path.c_str());
             return 1;
         }
-        std::printf("%s (%zu bytes)\n", path.filename().c_str(), bytes.size());
+        std::printf("%s (%zu bytes)\n", path.filename().c_str(), input.size);
         std::fflush(stdout);
-        // A heap block of exactly the file's size, as libFuzzer gives: a read past the end is caught.
-        std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[bytes.size()]);
-        std::copy(bytes.begin(), bytes.end(), exact.get());
-        LLVMFuzzerTestOneInput(exact.get(), bytes.size());
+        LLVMFuzzerTestOneInput(input.data.get(), input.size);
     }
     std::printf("%zu inputs ran\n", inputs.size());
     return 0;

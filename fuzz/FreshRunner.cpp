@@ -10,35 +10,21 @@
 
 #include <malloc.h>
 
-#include <algorithm>
 #include <cstddef>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <memory>
-#include <vector>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUORVEX_FRESH_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define QUORVEX_FRESH_ASAN 1
-#endif
-#if defined(QUORVEX_FRESH_ASAN)
+#include "RunnerSupport.h"
+
+#if defined(QUORVEX_FUZZ_ASAN)
 #include <sanitizer/allocator_interface.h>
 #endif
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
 // Bytes the program has allocated and not freed.
 std::size_t heapInUse() {
-#if defined(QUORVEX_FRESH_ASAN)
+#if defined(QUORVEX_FUZZ_ASAN)
     return __sanitizer_get_current_allocated_bytes();
 #else
     return mallinfo2().uordblks;
@@ -60,18 +46,14 @@ int main(int argc, char** argv) {
     }
     int failed = 0;
     for (int i = 2; i < argc; ++i) {
-        std::ifstream in(argv[i], std::ios::binary);
-        std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (!in.eof() && in.fail()) {
+        fuzz::Input input;
+        if (!fuzz::readInput(argv[i], input)) {
             std::fprintf(stderr, "cannot read %s\n", argv[i]);
             return 1;
         }
-        // A heap block of exactly the file's size, as libFuzzer gives.
-        std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[bytes.size()]);
-        std::copy(bytes.begin(), bytes.end(), exact.get());
-        for (long r = 0; r < runs; ++r) LLVMFuzzerTestOneInput(exact.get(), bytes.size());
+        for (long r = 0; r < runs; ++r) LLVMFuzzerTestOneInput(input.data.get(), input.size);
         const std::size_t before = heapInUse();
-        for (long r = 0; r < runs; ++r) LLVMFuzzerTestOneInput(exact.get(), bytes.size());
+        for (long r = 0; r < runs; ++r) LLVMFuzzerTestOneInput(input.data.get(), input.size);
         const std::size_t after = heapInUse();
         const long long growth = static_cast<long long>(after) - static_cast<long long>(before);
         const bool ok = growth <= static_cast<long long>(ALLOWED_PER_RUN) * runs;

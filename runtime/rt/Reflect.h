@@ -258,7 +258,7 @@ private:
         Member m;
         m.name = name;
         if constexpr (detail::isContainer<B>) {
-            auto info = viewInfo(name, refuseWrites || std::is_const_v<V> || !detail::storable<B>);
+            auto info = viewInfo(name, refuseWrites || std::is_const_v<V>);
             m.getField = m.get = [ptr, info](Object* o) {
                 T* t = static_cast<T*>(o);
                 return detail::viewOf<B>(Ref<Object>(o), [t, ptr] { return const_cast<B*>(&(t->*ptr)); }, info);
@@ -284,7 +284,7 @@ private:
         m.name = name;
         m.isStatic = true;
         if constexpr (detail::isContainer<B>) {
-            auto info = viewInfo(name, refuseWrites || std::is_const_v<V> || !detail::storable<B>);
+            auto info = viewInfo(name, refuseWrites || std::is_const_v<V>);
             B* at = const_cast<B*>(ptr);
             m.getField = m.get = [at, info](Object*) { return detail::viewOf<B>(nullptr, [at] { return at; }, info); };
             m.setField = m.set = [at, info](Object*, const Dynamic& v) { replaceContents(*at, v, *info); };
@@ -319,7 +319,7 @@ private:
     std::function<Dynamic(Object*)> staticGetter(const std::string& name, G getter) {
         if constexpr (detail::returnsContainer<G>) {
             using B = Bare<typename detail::MethodTraits<G>::Result>;
-            auto info = viewInfo(name, !detail::storable<B>);
+            auto info = viewInfo(name, false);
             return [getter, info](Object*) {
                 return detail::viewOf<B>(nullptr, [getter] { return const_cast<B*>(&getter()); }, info);
             };
@@ -353,7 +353,7 @@ private:
         m.name = name;
         if constexpr (detail::returnsContainer<G>) {
             // A getter of the container itself gives the container, not a copy.
-            auto info = viewInfo(name, !detail::storable<Bare<typename detail::MethodTraits<G>::Result>>);
+            auto info = viewInfo(name, false);
             m.get = [getter, info](Object* o) { return resultView(static_cast<T*>(o), getter, info); };
         } else {
             m.get = [getter](Object* o) { return invokeMethod(static_cast<T*>(o), getter, {}); };

@@ -27,7 +27,7 @@ namespace rt::detail {
 // The member a view shows, for its errors, and whether it takes writes by name.
 struct ViewInfo {
     std::string label;  // "com.brimlet.graphics.Graphiclist._graphics"
-    bool readOnly = false;
+    bool readOnly = false;  // marked rt::readOnly, or const; elements that cannot be stored are refused by type
 };
 using ViewInfoRef = std::shared_ptr<const ViewInfo>;
 
@@ -61,9 +61,6 @@ struct Sequence<std::vector<E, A>> {
         c.insert(c.erase(at, at + std::ptrdiff_t(count)), std::make_move_iterator(in.begin()),
                  std::make_move_iterator(in.end()));
     }
-    static C build(std::vector<E>&& in, const ViewInfo&) {
-        return C(std::make_move_iterator(in.begin()), std::make_move_iterator(in.end()));
-    }
 };
 
 template <class E, std::size_t N>
@@ -77,12 +74,6 @@ struct Sequence<std::array<E, N>> {
         if (count != in.size()) refuseLength(info, N);
         for (std::size_t i = 0; i < count; ++i) c[pos + i] = std::move(in[i]);
     }
-    static C build(std::vector<E>&& in, const ViewInfo& info) {
-        if (in.size() != N) refuseLength(info, N);
-        C out{};
-        for (std::size_t i = 0; i < N; ++i) out[i] = std::move(in[i]);
-        return out;
-    }
 };
 
 template <class E>
@@ -94,11 +85,6 @@ struct Sequence<LinkedList<E>> {
     static E& at(C& c, std::size_t i) { return *std::next(c.begin(), std::ptrdiff_t(i)); }
     static void replace(C& c, std::size_t pos, std::size_t count, std::vector<E>&& in, const ViewInfo&) {
         c.replace(pos, count, std::make_move_iterator(in.begin()), std::make_move_iterator(in.end()));
-    }
-    static C build(std::vector<E>&& in, const ViewInfo&) {
-        C out;
-        for (E& e : in) out.add(std::move(e));
-        return out;
     }
 };
 
@@ -141,11 +127,9 @@ std::optional<K> keyFrom(const std::string& name) {
         return name;
     } else {
         static_assert(std::is_integral_v<K>, "map keys by name are strings or integers");
+        // Only the text a key is written as finds it: "01", "-0", "" and a partial parse do not.
         K k{};
-        const char* end = name.data() + name.size();
-        auto [rest, ec] = std::from_chars(name.data(), end, k);
-        if (name.empty() || ec != std::errc() || rest != end) return std::nullopt;
-        // from_chars takes "+1" and "01" for 1, which no key reads as.
+        std::from_chars(name.data(), name.data() + name.size(), k);
         if (keyText(k) != name) return std::nullopt;
         return k;
     }
@@ -234,7 +218,9 @@ C containerFrom(const Dynamic& v, const ViewInfo& info) {
         std::vector<E> in;
         in.reserve(n);
         for (std::size_t i = 0; i < n; ++i) in.push_back(elementFrom<E>(a->get(i), info));
-        return Sequence<C>::build(std::move(in), info);
+        C out{};
+        Sequence<C>::replace(out, 0, Sequence<C>::size(out), std::move(in), info);
+        return out;
     } else {
         using K = typename Mapping<C>::Key;
         using V = typename Mapping<C>::Value;

@@ -90,8 +90,7 @@ TEST_P(ConsoleWindow, TogglePausesStepRunsOneStepAndTheProgramEnds) {
     std::string why;
     if (!x.start(why)) GTEST_SKIP() << "Xvfb cannot start (" << why << "): no real-window test";
     std::vector<std::string> env{"DISPLAY=" + x.name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"};
-    const char* lsan = std::getenv("LSAN_OPTIONS");
-    env.push_back(std::string("LSAN_OPTIONS=") + (lsan ? std::string(lsan) + ":" : "") + "suppressions=" + LSAN_SUPPRESSIONS);
+    env.push_back(lsanOptions());
     ASSERT_TRUE(demo.start({CONSOLE_DEMO, "--report"}, env, {}, 1, false, why, ASSETS_DIR)) << why;
     ASSERT_TRUE(demo.waitForLine("console running")) << demo.transcript();
     Window w = x.findViewable("Quorvex");

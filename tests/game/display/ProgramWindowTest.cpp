@@ -14,7 +14,6 @@ namespace {
 
 using namespace displaytest;
 using programtest::installedPrefix;
-using programtest::lsanOptions;
 using programtest::Scratch;
 namespace fs = std::filesystem;
 

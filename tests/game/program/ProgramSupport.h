@@ -36,14 +36,6 @@ private:
     fs::path _path;
 };
 
-// In the sanitizer build: what system libraries keep is theirs, and is not listed at exit (the
-// program's own output is what the tests read).
-inline std::string lsanOptions() {
-    const char* lsan = std::getenv("LSAN_OPTIONS");
-    return std::string("LSAN_OPTIONS=") + (lsan ? std::string(lsan) + ":" : "") + "suppressions=" + LSAN_SUPPRESSIONS +
-           ":print_suppressions=0";
-}
-
 // The build installed into a scratch prefix, once per process. Empty, with `why` set, when the
 // install fails.
 inline const fs::path& installedPrefix(std::string& why) {

@@ -316,4 +316,14 @@ private:
     Display* _display = nullptr;
 };
 
+#ifdef LSAN_SUPPRESSIONS
+// For a program the test starts, in the sanitizer build: what system libraries keep is theirs, and
+// is not listed at exit (the program's own output is what the tests read).
+inline std::string lsanOptions() {
+    const char* lsan = std::getenv("LSAN_OPTIONS");
+    return std::string("LSAN_OPTIONS=") + (lsan ? std::string(lsan) + ":" : "") + "suppressions=" + LSAN_SUPPRESSIONS +
+           ":print_suppressions=0";
+}
+#endif
+
 }  // namespace displaytest

@@ -65,9 +65,7 @@ TEST_P(WindowTest, ShowsTheStageFollowsThePointerAndCloses) {
     if (c.layout == Layout::ShowAllResized) args.push_back("showall");
     if (c.layout == Layout::FullScreen) args.push_back("fullscreen");
     std::vector<std::string> env{"DISPLAY=" + x.name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"};
-    // In the sanitizer build: what system libraries keep is theirs.
-    const char* lsan = std::getenv("LSAN_OPTIONS");
-    env.push_back(std::string("LSAN_OPTIONS=") + (lsan ? std::string(lsan) + ":" : "") + "suppressions=" + LSAN_SUPPRESSIONS);
+    env.push_back(lsanOptions());
     if (c.acceleration) env.push_back(std::string("SDL_FRAMEBUFFER_ACCELERATION=") + c.acceleration);
     Process program;
     ASSERT_TRUE(program.start(args, env, {"SDL_FRAMEBUFFER_ACCELERATION", "SDL_RENDER_DRIVER"}, 1, false, why)) << why;

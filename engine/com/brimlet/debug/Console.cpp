@@ -549,10 +549,16 @@ void Console::updateDebugRead() {
     }
     if (selected == 1) {
         const rt::Ref<Entity>& e = *SELECT_LIST.begin();
-        s += "\n\n- " + e->className() + " -\n";
+        s += "\n\n- ";
+        s += e->className();
+        s += " -\n";
         for (const std::string& name : WATCH_LIST) {
             rt::Dynamic value = rt::getProperty(rt::Dynamic(e), name);
-            if (!value.isNull()) s += "\n" + name + ": " + value.toString();
+            if (value.isNull()) continue;
+            s += "\n";
+            s += name;
+            s += ": ";
+            s += value.toString();
         }
     }
     setText(*_debReadText1, s);

@@ -21,12 +21,11 @@ const char* const kImageIds[] = {"gfx/debug/console_debug.png",  "gfx/debug/cons
                                  "gfx/debug/console_output.png", "gfx/debug/console_pause.png",
                                  "gfx/debug/console_play.png",   "gfx/debug/console_step.png"};
 
-bool listed(const std::string& id) { return !Assets::getResourceName(id).isNull(); }
-
-// The engine's copy of one of the console's own assets; no other name reaches its folder.
+// The engine's copy of one of the console's own assets, unless the game's asset table lists the id
+// (its own file wins); no other name reaches the engine's folder.
 fs::path engineCopy(const std::string& id) {
     const fs::path& folder = consoleAssetFolder();
-    if (folder.empty()) return {};
+    if (folder.empty() || !Assets::getResourceName(id).isNull()) return {};
     if (id == kFontId) return folder / id;
     for (const char* own : kImageIds)
         if (id == own) return folder / id;
@@ -54,14 +53,14 @@ const fs::path& consoleAssetFolder() {
 
 rt::Ref<nme::display::BitmapData> consoleImage(const std::string& id) {
     const fs::path copy = engineCopy(id);
-    if (listed(id) || copy.empty()) return Assets::getBitmapData(id);
+    if (copy.empty()) return Assets::getBitmapData(id);
     return nme::display::BitmapData::load(copy.string());
 }
 
 rt::Dynamic consoleFontName() {
     rt::Ref<nme::text::Font> font;
     const fs::path copy = engineCopy(kFontId);
-    if (listed(kFontId) || copy.empty()) font = Assets::getFont(kFontId);
+    if (copy.empty()) font = Assets::getFont(kFontId);
     else font = rt::make<nme::text::Font>(copy.string());
     if (!font) font = Assets::getFont(Brim::defaultFont);
     if (!font || font->get_fontName().empty()) return {};

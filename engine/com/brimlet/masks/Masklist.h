@@ -29,10 +29,10 @@ public:
     virtual rt::Ref<Mask> remove(const rt::Ref<Mask>& mask);
     virtual rt::Ref<Mask> add(const rt::Ref<Mask>& mask);
 
+private:
     // Raises the cycle error when `mask` is this list or holds it through nested lists.
     void refuseCycle(const Mask* mask) const;
 
-private:
     int _count = 0;
     std::vector<rt::Ref<Mask>> _temp;
     std::vector<rt::Ref<Mask>> _masks;

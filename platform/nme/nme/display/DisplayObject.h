@@ -29,6 +29,7 @@ struct Affine {
     Affine inverse() const;
     double mapX(double x, double y) const { return a * x + c * y + tx; }
     double mapY(double x, double y) const { return b * x + d * y + ty; }
+    bool operator==(const Affine&) const = default;
 };
 
 // A node of the display tree. The transform is kept both as a matrix and as position, scale and

@@ -29,8 +29,10 @@ namespace {
 [[noreturn]] void fail(const std::string& what, const std::string& path, int err) { fail(what, path, std::strerror(err)); }
 
 // saveContent's temporaries are named "<file>.tmp-<pid>-<n>".
+constexpr std::string_view kTemporaryMark = ".tmp-";
+
 std::string temporaryName(const std::string& path, unsigned n) {
-    return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n);
+    return path + std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + std::to_string(n);
 }
 
 // Digits only, 1 to 10 of them, as std::to_string writes a pid_t or an unsigned.
@@ -44,7 +46,7 @@ std::optional<std::uint64_t> number(std::string_view s) {
 
 // The writer's PID when `name` is one of the temporaries of the file named `file`.
 std::optional<pid_t> writerOf(std::string_view name, const std::string& file) {
-    const std::string prefix = file + ".tmp-";
+    const std::string prefix = file + std::string(kTemporaryMark);
     if (name.substr(0, prefix.size()) != prefix) return std::nullopt;
     name.remove_prefix(prefix.size());
     const auto dash = name.find('-');

@@ -54,6 +54,15 @@ struct ColorXf {
         b = clamp01(b * bm + bo / 255);
         a = clamp01(a * am + ao / 255);
     }
+    // A drawing colour (0xRRGGBB and its alpha) through the transform; false when nothing shows.
+    bool paint(std::uint32_t rgb, double alpha, double& r, double& g, double& b, double& a) const {
+        r = ((rgb >> 16) & 0xFF) / 255.0;
+        g = ((rgb >> 8) & 0xFF) / 255.0;
+        b = (rgb & 0xFF) / 255.0;
+        a = alpha;
+        apply(r, g, b, a);
+        return a > 0;
+    }
 };
 
 cairo_matrix_t toCairo(const Affine& m) {
@@ -405,10 +414,8 @@ private:
     void text(const text::TextField& t, const Affine& m, const ColorXf& ct) {
         const text::TextLayout& layout = t.layout();
         if (layout.lines.empty()) return;
-        double r = ((layout.style.color >> 16) & 0xFF) / 255.0, g = ((layout.style.color >> 8) & 0xFF) / 255.0,
-               b = (layout.style.color & 0xFF) / 255.0, a = 1;
-        ct.apply(r, g, b, a);
-        if (!(a > 0)) return;
+        double r, g, b, a;
+        if (!ct.paint(layout.style.color, 1, r, g, b, a)) return;
         settle();
         cairo_save(_cr);
         cairo_matrix_t cm = toCairo(m);
@@ -456,11 +463,7 @@ private:
         bool solid = std::int64_t(_target.get_width()) * _target.get_height() <= VectorCache::MAX_TARGET_PIXELS;
         for (const Graphics::Command& c : gfx.commands())
             solid = solid && c.kind != Graphics::Command::BitmapFill && c.kind != Graphics::Command::Tiles;
-        if (!solid) {
-            cache.endCapture(false);
-            return false;
-        }
-        cairo_surface_t* scratch = coverageScratch(_target.get_width(), _target.get_height());
+        cairo_surface_t* scratch = solid ? coverageScratch(_target.get_width(), _target.get_height()) : nullptr;
         if (!scratch) {
             cache.endCapture(false);
             return false;
@@ -505,7 +508,7 @@ private:
                 complete = cache.take(command, bytes, stride, b.x0, b.y0, b.x1, b.y1);
                 cairo_surface_mark_dirty_rectangle(scratch, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
             },
-            [&](const Graphics::Command&) { complete = false; });
+            [](const Graphics::Command&) {});  // none: refused above
         const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
         cairo_destroy(cr);
         cache.endCapture(complete && drawn);
@@ -519,10 +522,8 @@ private:
         bool touched = false;
         for (const VectorCache::Paint& p : cache.paints()) {
             const Graphics::Command& style = commands[p.command];
-            double r = ((style.color >> 16) & 0xFF) / 255.0, g = ((style.color >> 8) & 0xFF) / 255.0,
-                   b = (style.color & 0xFF) / 255.0, a = style.alpha;
-            ct.apply(r, g, b, a);
-            if (!(a > 0)) continue;
+            double r, g, b, a;
+            if (!ct.paint(style.color, style.alpha, r, g, b, a)) continue;
             settle();
             if (!touched) {
                 cairo_surface_flush(_target.surface());
@@ -536,10 +537,8 @@ private:
 
     void paintFill(const Graphics::Command& fill, const ColorXf& ct) {
         if (fill.kind == Graphics::Command::Fill) {
-            double r = ((fill.color >> 16) & 0xFF) / 255.0, g = ((fill.color >> 8) & 0xFF) / 255.0,
-                   b = (fill.color & 0xFF) / 255.0, a = fill.alpha;
-            ct.apply(r, g, b, a);
-            if (!(a > 0)) return;
+            double r, g, b, a;
+            if (!ct.paint(fill.color, fill.alpha, r, g, b, a)) return;
             settle();
             cairo_set_source_rgba(_cr, r, g, b, a);
             cairo_fill(_cr);
@@ -578,10 +577,8 @@ private:
     }
 
     void strokeLine(const Graphics::Command& line, const ColorXf& ct) {
-        double r = ((line.color >> 16) & 0xFF) / 255.0, g = ((line.color >> 8) & 0xFF) / 255.0,
-               b = (line.color & 0xFF) / 255.0, a = line.alpha;
-        ct.apply(r, g, b, a);
-        if (!(a > 0)) return;
+        double r, g, b, a;
+        if (!ct.paint(line.color, line.alpha, r, g, b, a)) return;
         settle();
         cairo_set_source_rgba(_cr, r, g, b, a);
         stroke(_cr, line);

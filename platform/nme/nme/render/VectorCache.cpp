@@ -15,24 +15,10 @@ namespace nme::render {
 // Runs keep their coordinates in 16 bits.
 static_assert(display::BitmapData::MAX_SIDE <= 0xFFFF);
 
-bool VectorCache::Key::operator==(const Key& o) const {
-    return version == o.version && m.a == o.m.a && m.b == o.m.b && m.c == o.m.c && m.d == o.m.d && m.tx == o.m.tx &&
-           m.ty == o.m.ty && x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1 && width == o.width &&
-           height == o.height;
-}
-
 VectorCache::Use VectorCache::use(const display::Graphics& g, const display::Affine& m, int x0, int y0, int x1, int y1,
                                   int width, int height) {
-    Key key;
-    key.version = g.version();
-    key.m = m;
-    key.x0 = x0;
-    key.y0 = y0;
-    key.x1 = x1;
-    key.y1 = y1;
-    key.width = width;
-    key.height = height;
-    if (!_valid || !(key == _key)) {
+    const Key key{g.version(), m, x0, y0, x1, y1, width, height};
+    if (!_valid || key != _key) {
         _key = key;
         _valid = true;
         _state = State::Seen;

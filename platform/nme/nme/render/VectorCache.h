@@ -73,7 +73,7 @@ private:
         std::uint64_t version = 0;
         display::Affine m;
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0, width = 0, height = 0;
-        bool operator==(const Key& o) const;
+        bool operator==(const Key&) const = default;
     };
     Key _key;
     State _state = State::Refused;

@@ -15,7 +15,7 @@ bool TextFormat::merge(const TextFormat& o) {
     bool changed = false;
     auto take = [&changed](rt::Dynamic& mine, const rt::Dynamic& theirs) {
         if (theirs.isNull()) return;
-        if (mine.isNull() || mine != theirs) changed = true;
+        if (mine != theirs) changed = true;
         mine = theirs;
     };
     take(font, o.font);
@@ -35,9 +35,7 @@ void TextFormat::assign(const TextFormat& o) {
 }
 
 bool TextFormat::sameAs(const TextFormat& o) const {
-    auto same = [](const rt::Dynamic& a, const rt::Dynamic& b) { return a.isNull() == b.isNull() && a == b; };
-    return same(font, o.font) && same(size, o.size) && same(color, o.color) && same(align, o.align) &&
-           same(leading, o.leading);
+    return font == o.font && size == o.size && color == o.color && align == o.align && leading == o.leading;
 }
 
 }  // namespace nme::text
