@@ -6,7 +6,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
   echo "No display found: Quorvex needs a window. Run it from a desktop session, or under a" >&2
-  echo "virtual display: apt-get install xvfb && xvfb-run -a scripts/play.sh" >&2
+  echo "virtual display: apt-get install xvfb xauth && xvfb-run -a scripts/play.sh" >&2
   exit 1
 fi
 "$root/scripts/setup.sh" game

@@ -4,6 +4,7 @@
 #   scripts/setup.sh game   only what building and playing the game needs
 # The display tests run real windows on a virtual X server (Xvfb), both presentation paths
 # included (Mesa's GL for the renderer); bench/window_usage.sh moves the pointer with xdotool.
+# xvfb-run, which the game names when it finds no display, needs xauth.
 set -euo pipefail
 
 game=(
@@ -14,7 +15,7 @@ game=(
 tests=(
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
   clang-14 libclang-rt-14-dev
-  xvfb xdotool libx11-dev libgl1-mesa-dri
+  xvfb xauth xdotool libx11-dev libgl1-mesa-dri
 )
 case "${1:-all}" in
   game) packages=("${game[@]}") ;;
