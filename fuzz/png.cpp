@@ -10,7 +10,7 @@
 #include "nme/geom/Matrix.h"
 #include "nme/geom/Point.h"
 #include "nme/geom/Rectangle.h"
-#include "nme/render/PngCodec.h"
+#include "nme/codec/PngCodec.h"
 
 using nme::display::BitmapData;
 
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rt::resetStatics();
 
     std::string error;
-    auto bitmap = nme::render::PngCodec::read(data, size, error);
+    auto bitmap = nme::codec::PngCodec::read(data, size, error);
     auto again = BitmapData::loadFromBytes(data, size);
     FUZZ_CHECK(bool(bitmap) == bool(again), "the codec and loadFromBytes disagree");
     if (!bitmap) {

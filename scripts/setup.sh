@@ -9,7 +9,7 @@ set -euo pipefail
 
 game=(
   build-essential cmake pkg-config
-  libsdl2-dev libcairo2-dev libpixman-1-dev libfreetype-dev libtinyxml2-dev
+  libsdl2-dev libcairo2-dev libpixman-1-dev libfreetype-dev libpng-dev libtinyxml2-dev
   fonts-dotgothic16 fonts-misaki
 )
 tests=(

@@ -62,7 +62,7 @@ configure("the example" ${SOURCE_DIR}/examples/hello ${WORK_DIR}/example)
 step("build the example" ${CMAKE_COMMAND} --build ${WORK_DIR}/example --parallel ${JOBS})
 
 # No flag of the third-party libraries on any compile or link line.
-step("pkg-config" ${PKG_CONFIG} --cflags --libs sdl2 cairo cairo-ft pixman-1 freetype2 tinyxml2)
+step("pkg-config" ${PKG_CONFIG} --cflags --libs sdl2 cairo cairo-ft pixman-1 freetype2 libpng tinyxml2)
 separate_arguments(third_party_flags UNIX_COMMAND "${step_output}")
 set(lines "")
 foreach(build consumer example)

@@ -14,7 +14,7 @@
 #include "nme/io/LoadFailure.h"
 #include "nme/media/Sound.h"
 #include "nme/media/SoundChannel.h"
-#include "nme/media/WavDecoder.h"
+#include "nme/codec/WavDecoder.h"
 #include "rt/StaticState.h"
 #include "rt/Trace.h"
 
@@ -373,9 +373,9 @@ TEST_F(SoundTest, DecoderRejectsEveryTruncation) {
     auto good = wav(8000, 2, 16, 10);
     for (std::size_t n = 0; n < 44; ++n) {
         std::string error;
-        EXPECT_FALSE(media::WavDecoder::decode(good.data(), n, error)) << n;
+        EXPECT_FALSE(codec::WavDecoder::decode(good.data(), n, error)) << n;
         EXPECT_FALSE(error.empty());
     }
     std::string error;
-    EXPECT_TRUE(media::WavDecoder::decode(good.data(), good.size(), error));
+    EXPECT_TRUE(codec::WavDecoder::decode(good.data(), good.size(), error));
 }

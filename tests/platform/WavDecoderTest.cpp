@@ -20,10 +20,10 @@
 
 #include <SDL.h>
 
-#include "nme/media/WavDecoder.h"
+#include "nme/codec/WavDecoder.h"
 
 using nme::media::PcmData;
-using nme::media::WavDecoder;
+using nme::codec::WavDecoder;
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "nme/io/LoadFailure.h"
 #include "nme/render/Compositor.h"
-#include "nme/render/PngCodec.h"
+#include "nme/codec/PngCodec.h"
 #include "nme/render/Pixels.h"
 #include "nme/render/TileRenderer.h"
 
@@ -132,17 +132,17 @@ void BitmapData::forceOpaque(int x0, int y0, int x1, int y1) {
 
 rt::Ref<BitmapData> BitmapData::load(const std::string& path) {
     std::string error;
-    auto bitmap = render::PngCodec::readFile(path, error);
+    auto bitmap = codec::PngCodec::readFile(path, error);
     if (!bitmap) NME_LOAD_FAILED("image", path, error);
     return bitmap;
 }
 
 rt::Ref<BitmapData> BitmapData::loadFromBytes(const std::uint8_t* data, std::size_t size) {
     std::string error;
-    return render::PngCodec::read(data, size, error);
+    return codec::PngCodec::read(data, size, error);
 }
 
-bool BitmapData::savePNG(const std::string& path) const { return render::PngCodec::writeFile(*this, path); }
+bool BitmapData::savePNG(const std::string& path) const { return codec::PngCodec::writeFile(*this, path); }
 
 rt::Ref<geom::Rectangle> BitmapData::get_rect() const { return rt::make<geom::Rectangle>(0, 0, _width, _height); }
 

@@ -2,7 +2,7 @@
 
 #include "nme/core/Platform.h"
 #include "nme/io/LoadFailure.h"
-#include "nme/media/WavDecoder.h"
+#include "nme/codec/WavDecoder.h"
 
 namespace nme::media {
 
@@ -57,7 +57,7 @@ void Sound::load(const rt::Ref<net::URLRequest>& stream) {
         return;
     }
     std::string error;
-    _data = WavDecoder::decodeFile(_url, error);
+    _data = codec::WavDecoder::decodeFile(_url, error);
     c[_url] = _data;
     if (!_data) NME_LOAD_FAILED("sound", _url, error);
 }

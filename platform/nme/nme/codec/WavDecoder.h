@@ -6,7 +6,7 @@
 
 #include "nme/media/PcmData.h"
 
-namespace nme::media {
+namespace nme::codec {
 
 // RIFF WAVE files in every encoding SDL decodes: PCM of 8, 16, 24 or 32 bits, 32-bit float,
 // a-law, mu-law, MS and IMA ADPCM; 1 to 8 channels (more than two are mixed down to stereo);
@@ -22,8 +22,8 @@ public:
     // Room for the longest sound at 32 bits a sample, and its headers.
     static constexpr std::uint64_t MAX_FILE_BYTES = std::uint64_t(128) << 20;
 
-    static std::shared_ptr<const PcmData> decode(const std::uint8_t* data, std::size_t size, std::string& error);
-    static std::shared_ptr<const PcmData> decodeFile(const std::string& path, std::string& error);
+    static std::shared_ptr<const media::PcmData> decode(const std::uint8_t* data, std::size_t size, std::string& error);
+    static std::shared_ptr<const media::PcmData> decodeFile(const std::string& path, std::string& error);
 };
 
-}  // namespace nme::media
+}  // namespace nme::codec

@@ -1,4 +1,4 @@
-#include "nme/media/WavDecoder.h"
+#include "nme/codec/WavDecoder.h"
 
 #include <SDL.h>
 
@@ -12,7 +12,9 @@
 #include "nme/io/InputFile.h"
 #include "rt/Trace.h"
 
-namespace nme::media {
+namespace nme::codec {
+
+using media::PcmData;
 
 namespace {
 
@@ -261,4 +263,4 @@ std::shared_ptr<const PcmData> WavDecoder::decodeFile(const std::string& path, s
     return pcm;
 }
 
-}  // namespace nme::media
+}  // namespace nme::codec

@@ -10,7 +10,7 @@ namespace nme::display {
 class BitmapData;
 }
 
-namespace nme::render {
+namespace nme::codec {
 
 // PNG files in and out of bitmaps. Reading checks the header's size against the bitmap caps
 // before decoding (for a file, before reading past the header); a failure gives null and the
@@ -26,4 +26,4 @@ public:
     static bool writeFile(const display::BitmapData& bitmap, const std::string& path);
 };
 
-}  // namespace nme::render
+}  // namespace nme::codec
