@@ -184,16 +184,10 @@ void GameScene::saveScore() {
             highscore::clearLeftovers();
         }
         // A file that holds no number is never replaced, and an equal score is not rewritten.
-        if (highscore::exists()) {
-            std::optional<int32_t> stored = rt::parseInt(highscore::read());
-            if (stored && *stored < n) highscore::write(n);
-            if (!stored && !_noNumberSaid) {
-                _noNumberSaid = true;
-                BRIM_TRACE("The score was not saved: \"" + highscore::FILE_NAME +
-                           "\" holds no number, and such a file is kept as it is (remove it to save scores again)");
-            }
-        } else {
-            highscore::write(n);
+        if (highscore::saveIfHigher(n) == highscore::Saved::NoNumber && !_noNumberSaid) {
+            _noNumberSaid = true;
+            BRIM_TRACE("The score was not saved: \"" + highscore::FILE_NAME +
+                       "\" holds no number, and such a file is kept as it is (remove it to save scores again)");
         }
     } catch (const rt::Error& e) {
         // The run ends as usual; only the save is skipped.

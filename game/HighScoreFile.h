@@ -3,6 +3,7 @@
 // digits with no line end. The title screen shows its text as stored; a lost run rewrites it.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace highscore {
@@ -16,6 +17,13 @@ bool exists();
 std::string read();
 // Replaces the whole file; the old one stays whole if the write fails. Raises an rt::Error then.
 void write(int score);
+enum class Saved { Written, Kept, NoNumber };
+// The end of a run: writes `score` when there is no file or it holds a lower number, and keeps a
+// file that holds an equal or higher one (Kept) or no number (NoNumber). The read, the comparison
+// and the replacement happen under an advisory lock on the folder, so two games saving into it at
+// once keep the better score. Raises an rt::Error when the file cannot be read, locked
+// or written.
+Saved saveIfHigher(int score);
 // Removes what writes killed before they finished left beside the file.
 void clearLeftovers();
 
