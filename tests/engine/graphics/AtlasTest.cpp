@@ -182,6 +182,11 @@ TEST_F(AtlasTest, BadOrHostileDescriptionsFailWithOneTraceLine) {
     for (int i = 0; i < 40; ++i) deep += "</b>";
     deep += "</a>";
     std::string huge = "<a imagePath=\"gfx/Doom.png\">" + std::string(TextureAtlas::MAX_DESCRIPTION_BYTES, ' ') + "</a>";
+    // One element with 100,000 attributes, under the size cap: the parser took 41 s over it.
+    std::string crowded = "<a imagePath=\"gfx/Doom.png\">\n<b n=\"r\"";
+    for (int i = 0; i < 100000; ++i) crowded += " a" + std::to_string(i) + "=\"\"";
+    crowded += "/></a>";
+    ASSERT_LT(crowded.size(), TextureAtlas::MAX_DESCRIPTION_BYTES);
     struct Case {
         const char* what;
         std::string xml;
@@ -196,6 +201,7 @@ TEST_F(AtlasTest, BadOrHostileDescriptionsFailWithOneTraceLine) {
          "document type declarations are not allowed"},
         {"too deep", deep, "nested deeper than 16 elements"},
         {"too large", huge, "larger than 1048576 bytes"},
+        {"too many attributes", crowded, "an element at line 2 has more than 64 attributes"},
         {"not well-formed", "<a imagePath=\"gfx/Doom.png\"><b n=\"x\"></a>", "not well-formed XML"},
         {"empty", "", "not well-formed XML"},
         {"no imagePath", "<a><b n=\"x\"/></a>", "the root element has no \"imagePath\""},
@@ -208,6 +214,31 @@ TEST_F(AtlasTest, BadOrHostileDescriptionsFailWithOneTraceLine) {
         EXPECT_NE(trace.lines[0].find(c.message), std::string::npos) << c.what << ": " << trace.lines[0];
     }
     EXPECT_EQ(gfxtest::sheetsInUse(), 0u);  // nothing was loaded for a refused file
+}
+
+TEST_F(AtlasTest, OnlyAStartTagsOwnAttributesCountTowardsTheCap) {
+    std::string many;
+    for (int i = 0; i < 100; ++i) many += " f" + std::to_string(i) + "=\"\"";
+    auto attributes = [](int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i) out += " k" + std::to_string(i) + "='/>' ";
+        return out;
+    };
+    // Look-alikes in comments, CDATA, instructions, text and values; an element at the cap.
+    const std::string text = "<?xml version=\"1.0\"?><?pi" + many + "?><!--<c" + many + "/>-->" +
+                             "<a imagePath=\"gfx/Doom.png\"" + attributes(TextureAtlas::MAX_DESCRIPTION_ATTRIBUTES - 1) +
+                             "><![CDATA[<c" + many + ">]]>text" + many + "<b n=\"r\" w=\"2\" h=\"3\" note='c" + many +
+                             " >'/></a>";
+    gfxtest::TraceCapture trace;
+    auto atlas = TextureAtlas::parseTexturePacker(text, "f.xml");
+    ASSERT_TRUE(atlas) << (trace.lines.empty() ? "" : trace.lines[0]);
+    EXPECT_EQ(atlas->getRegion("r")->rect->toString(), Rectangle(0, 0, 2, 3).toString());
+
+    const std::string over = "<a imagePath=\"gfx/Doom.png\"" + attributes(TextureAtlas::MAX_DESCRIPTION_ATTRIBUTES) + "/>";
+    EXPECT_FALSE(TextureAtlas::parseTexturePacker(over, "f.xml"));
+    ASSERT_FALSE(trace.lines.empty());
+    EXPECT_NE(trace.lines.back().find("an element at line 1 has more than 64 attributes"), std::string::npos)
+        << trace.lines.back();
 }
 
 TEST_F(AtlasTest, ElementsWithoutANameAreSkipped) {

@@ -2,7 +2,9 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "com/brimlet/Brim.h"
@@ -70,6 +72,63 @@ bool declaresDocumentType(const tinyxml2::XMLDocument& doc) {
     return false;
 }
 
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The line of the first start tag with more than `limit` attributes, or 0. The XML parser checks
+// each attribute against all the earlier ones of its element, so the count has to be known before
+// it runs. One pass over the text: comments, CDATA, processing instructions, declarations and end
+// tags are stepped over, so only real attributes count.
+int firstCrowdedElement(std::string_view text, int limit) {
+    std::size_t at = 0;
+    int line = 1;
+    auto skipTo = [&](std::size_t to) {
+        const std::size_t end = std::min(to, text.size());
+        for (std::size_t i = at; i < end; ++i) line += text[i] == '\n';
+        at = end;
+    };
+    auto skipPast = [&](std::string_view closing) {
+        const std::size_t end = text.find(closing, at);
+        skipTo(end == std::string_view::npos ? text.size() : end + closing.size());
+    };
+    while (at < text.size()) {
+        skipTo(text.find('<', at));
+        if (at >= text.size()) break;
+        const std::string_view rest = text.substr(at);
+        if (rest.substr(0, 4) == "<!--") {
+            skipPast("-->");
+        } else if (rest.substr(0, 9) == "<![CDATA[") {
+            skipPast("]]>");
+        } else if (rest.substr(0, 2) == "<?") {
+            skipPast("?>");
+        } else if (rest.substr(0, 2) == "<!" || rest.substr(0, 2) == "</") {
+            skipPast(">");
+        } else {
+            const int tagLine = line;
+            skipTo(at + 1);
+            while (at < text.size() && !isSpace(text[at]) && text[at] != '>' && text[at] != '/') skipTo(at + 1);
+            int count = 0;
+            for (;;) {
+                while (at < text.size() && isSpace(text[at])) skipTo(at + 1);
+                if (at >= text.size() || text[at] == '>' || text[at] == '/' || text[at] == '<') break;
+                while (at < text.size() && !isSpace(text[at]) && text[at] != '=' && text[at] != '>' &&
+                       text[at] != '/' && text[at] != '<')
+                    skipTo(at + 1);
+                if (++count > limit) return tagLine;
+                while (at < text.size() && isSpace(text[at])) skipTo(at + 1);
+                if (at >= text.size() || text[at] != '=') break;  // malformed: the parser says so
+                skipTo(at + 1);
+                while (at < text.size() && isSpace(text[at])) skipTo(at + 1);
+                if (at >= text.size() || (text[at] != '"' && text[at] != '\'')) break;
+                const char quote = text[at];
+                skipTo(at + 1);
+                skipTo(text.find(quote, at));
+                skipTo(at + 1);
+            }
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 rt::Ref<TextureAtlas> TextureAtlas::loadTexturePacker(const std::string& file) {
@@ -105,6 +164,10 @@ rt::Ref<TextureAtlas> TextureAtlas::parseTexturePacker(const std::string& text, 
     };
     if (text.size() > MAX_DESCRIPTION_BYTES)
         return fail("larger than " + std::to_string(MAX_DESCRIPTION_BYTES) + " bytes");
+
+    if (const int line = firstCrowdedElement(text, MAX_DESCRIPTION_ATTRIBUTES))
+        return fail("an element at line " + std::to_string(line) + " has more than " +
+                    std::to_string(MAX_DESCRIPTION_ATTRIBUTES) + " attributes");
 
     // Whitespace kept as written; entities other than the five predefined ones are never expanded.
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);

@@ -17,14 +17,17 @@ public:
     // Limits on a description file: it is outside input.
     static constexpr std::size_t MAX_DESCRIPTION_BYTES = 1 << 20;
     static constexpr int MAX_DESCRIPTION_DEPTH = 16;
+    // The format needs a dozen attributes an element; the parser's work grows with their square.
+    static constexpr int MAX_DESCRIPTION_ATTRIBUTES = 64;
 
     virtual rt::Ref<AtlasRegion> defineRegion(const std::string& name, const rt::Ref<nme::geom::Rectangle>& rect,
                                               const rt::Ref<nme::geom::Point>& center = nullptr);
     virtual rt::Ref<AtlasRegion> getRegion(const std::string& name);
 
     // Reads the description file `file` through the asset table. A file that cannot be read, is too
-    // large or too deep, is not well-formed XML, declares a document type, or has no root element
-    // or no "imagePath" gives null with one trace line; elements without "n" are skipped.
+    // large or too deep, has an element with more than MAX_DESCRIPTION_ATTRIBUTES attributes, is
+    // not well-formed XML, declares a document type, or has no root element or no "imagePath"
+    // gives null with one trace line; elements without "n" are skipped.
     static rt::Ref<TextureAtlas> loadTexturePacker(const std::string& file);
     // The same, from the description's text; `file` only names it in messages.
     static rt::Ref<TextureAtlas> parseTexturePacker(const std::string& text, const std::string& file);
