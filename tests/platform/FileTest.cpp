@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +55,62 @@ TEST_F(FileTest, WriteReadExists) {
     io::File::saveContent(p, std::string(100000, '5'));
     EXPECT_EQ(io::File::getContent(p, 65536).size(), 65536u);  // a bounded read
     EXPECT_EQ(io::File::getContent(p, 3), "555");
+}
+
+// What saves killed mid-write leave beside a file, in a folder other than the working one.
+TEST_F(FileTest, RemoveStaleTemporariesTakesOnlyDeadSavesOfThatFile) {
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string dead = std::to_string(gone), alive = std::to_string(::getpid());
+    io::File::saveContent(path("score.txt"), "12");
+    std::ofstream(path("target.txt")) << "keep";
+
+    enum Kind { Regular, HoursOld, Link, Folder };
+    const struct {
+        std::string name;
+        Kind kind;
+        bool removed;
+    } cases[] = {
+        {"score.txt.tmp-" + dead + "-0", Regular, true},
+        {"score.txt.tmp-" + dead + "-4294967295", Regular, true},
+        {"score.txt.tmp-" + alive + "-0", Regular, false},  // its writer may be at it
+        {"score.txt.tmp-" + alive + "-1", HoursOld, true},  // no save takes that long
+        {"score.txt.tmp-" + dead + "-1", Link, false},
+        {"score.txt.tmp-" + dead + "-2", Folder, false},
+        {"score.txt.tmp-" + dead + "-4294967296", Regular, false},
+        {"score.txt.tmp-" + dead, Regular, false},
+        {"score.txt.tmp-0-0", Regular, false},
+        {"score.txt.tmp-" + dead + "-0x", Regular, false},
+        {"other.txt.tmp-" + dead + "-0", Regular, false},
+        {"xscore.txt.tmp-" + dead + "-0", Regular, false},
+    };
+    for (const auto& c : cases) {
+        const std::string p = path(c.name);
+        if (c.kind == Link) {
+            ASSERT_EQ(::symlink(path("target.txt").c_str(), p.c_str()), 0) << c.name;
+        } else if (c.kind == Folder) {
+            ASSERT_TRUE(std::filesystem::create_directory(p)) << c.name;
+        } else {
+            std::ofstream(p) << "1";
+        }
+        if (c.kind == HoursOld) {
+            const struct timespec times[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+        }
+    }
+
+    io::File::removeStaleTemporaries(path("score.txt"));
+    for (const auto& c : cases) {
+        struct stat st {};
+        EXPECT_EQ(::lstat(path(c.name).c_str(), &st) != 0, c.removed) << c.name;
+    }
+    EXPECT_EQ(io::File::getContent(path("score.txt")), "12");
+    EXPECT_EQ(io::File::getContent(path("target.txt")), "keep");
+    // A missing folder or a name without a file part is nothing to clear, not an error.
+    EXPECT_NO_THROW(io::File::removeStaleTemporaries(path("missing/score.txt")));
+    EXPECT_NO_THROW(io::File::removeStaleTemporaries(path("")));
+    EXPECT_NO_THROW(io::File::removeStaleTemporaries(""));
 }
 
 TEST_F(FileTest, ReadErrorsNameTheFile) {
