@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -71,27 +70,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 #endif
-    namespace fs = std::filesystem;
-    std::vector<fs::path> inputs;
-    for (int i = 1; i < argc; ++i) {
-        const fs::path given = argv[i];
-        std::error_code ec;
-        if (fs::is_directory(given, ec)) {
-            for (const auto& entry : fs::directory_iterator(given, ec))
-                if (entry.is_regular_file()) inputs.push_back(entry.path());
-        } else if (fs::is_regular_file(given, ec)) {
-            inputs.push_back(given);
-        }
-        if (ec) {
-            std::fprintf(stderr, "cannot read %s: %s\n", argv[i], ec.message().c_str());
-            return 1;
-        }
-    }
+    std::vector<std::filesystem::path> inputs;
+    if (!fuzz::listInputs(argv + 1, argc - 1, inputs)) return 1;
     if (inputs.empty()) {
         std::fprintf(stderr, "usage: %s FOLDER_OR_FILE... (no input found)\n", argv[0]);
         return 1;
     }
-    std::sort(inputs.begin(), inputs.end());
     for (const auto& path : inputs) {
         fuzz::Input input;
         if (!fuzz::readInput(path.c_str(), input)) {

@@ -1,9 +1,10 @@
-// Runs a fuzz target many times on each input named on the command line, without libFuzzer, and
+// Runs a fuzz target many times on each input named on the command line (a file, or every file of
+// a folder), without libFuzzer, and
 // fails when the heap in use keeps growing from run to run. Every input must start from the
 // process's start-up state: what one run leaves behind must not pile up, or a long fuzzing run
 // ends in an out-of-memory that no input caused.
 //
-//   fuzz_<name>_fresh RUNS FILE...
+//   fuzz_<name>_fresh RUNS FOLDER_OR_FILE...
 //
 // Each file runs RUNS times to fill the caches that have a bound (cairo keeps a few hundred
 // released fonts), then RUNS times more, over which the heap in use must stay where it was.
@@ -13,6 +14,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 
 #include "RunnerSupport.h"
 
@@ -41,14 +44,20 @@ constexpr std::size_t ALLOWED_PER_RUN = 32;
 int main(int argc, char** argv) {
     const long runs = argc > 2 ? std::strtol(argv[1], nullptr, 10) : 0;
     if (runs <= 0) {
-        std::fprintf(stderr, "usage: %s RUNS FILE...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s RUNS FOLDER_OR_FILE...\n", argv[0]);
+        return 1;
+    }
+    std::vector<std::filesystem::path> inputs;
+    if (!fuzz::listInputs(argv + 2, argc - 2, inputs)) return 1;
+    if (inputs.empty()) {
+        std::fprintf(stderr, "%s: no input found\n", argv[0]);
         return 1;
     }
     int failed = 0;
-    for (int i = 2; i < argc; ++i) {
+    for (const auto& path : inputs) {
         fuzz::Input input;
-        if (!fuzz::readInput(argv[i], input)) {
-            std::fprintf(stderr, "cannot read %s\n", argv[i]);
+        if (!fuzz::readInput(path.c_str(), input)) {
+            std::fprintf(stderr, "cannot read %s\n", path.c_str());
             return 1;
         }
         for (long r = 0; r < runs; ++r) LLVMFuzzerTestOneInput(input.data.get(), input.size);
@@ -57,7 +66,7 @@ int main(int argc, char** argv) {
         const std::size_t after = heapInUse();
         const long long growth = static_cast<long long>(after) - static_cast<long long>(before);
         const bool ok = growth <= static_cast<long long>(ALLOWED_PER_RUN) * runs;
-        std::printf("%s: %lld bytes more in use after %ld more runs%s\n", argv[i], growth, runs,
+        std::printf("%s: %lld bytes more in use after %ld more runs%s\n", path.filename().c_str(), growth, runs,
                     ok ? "" : ": each input does not start from the state the last one started from");
         failed += !ok;
     }

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -36,6 +38,29 @@ inline bool readInput(const char* path, Input& input) {
     input.data.reset(new std::uint8_t[bytes.size()]);
     std::copy(bytes.begin(), bytes.end(), input.data.get());
     input.size = bytes.size();
+    return true;
+}
+
+// The files named by `args` and those in the folders they name, sorted, as absolute paths: some
+// targets change the working folder, so a relative path would name another file after their first
+// run. False, with the reason on stderr, when one cannot be listed.
+inline bool listInputs(char** args, int count, std::vector<std::filesystem::path>& inputs) {
+    namespace fs = std::filesystem;
+    for (int i = 0; i < count; ++i) {
+        std::error_code ec;
+        const fs::path given = fs::absolute(args[i], ec);
+        if (!ec && fs::is_directory(given, ec)) {
+            for (const auto& entry : fs::directory_iterator(given, ec))
+                if (entry.is_regular_file()) inputs.push_back(entry.path());
+        } else if (!ec && fs::is_regular_file(given, ec)) {
+            inputs.push_back(given);
+        }
+        if (ec) {
+            std::fprintf(stderr, "cannot read %s: %s\n", args[i], ec.message().c_str());
+            return false;
+        }
+    }
+    std::sort(inputs.begin(), inputs.end());
     return true;
 }
 

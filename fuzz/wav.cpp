@@ -6,10 +6,10 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "nme/media/WavDecoder.h"
+#include "nme/codec/WavDecoder.h"
 
 using nme::media::PcmData;
-using nme::media::WavDecoder;
+using nme::codec::WavDecoder;
 
 namespace {
 
@@ -30,6 +30,8 @@ void checkDecoded(const PcmData* pcm, const std::string& error) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const fuzz::WorkDir dir;
+    static const bool ready = (fuzz::silenceTraces(), true);
+    (void)ready;
     rt::resetStatics();
 
     std::string error;
