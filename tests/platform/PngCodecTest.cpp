@@ -107,8 +107,8 @@ TEST(PngCodec, AChunkThatAnnouncesMoreThanTheFileHoldsIsRefusedBeforeDecoding) {
     };
     std::string expected;
     for (const auto& c : cases) {
-        const bool vowel = c.type[0] == 'i';
-        expected += "corrupt PNG data (" + std::string(vowel ? "an " : "a ") + c.type + " chunk announces " + std::to_string(c.length) + " bytes, " +
+        const std::string article = c.type[0] == 'i' ? "an " : "a ";
+        expected += "corrupt PNG data (" + article + c.type + " chunk announces " + std::to_string(c.length) + " bytes, " +
                     (c.length > 0x7FFFFFFF ? "more than a PNG chunk may hold)" : "where the file holds 16)") + "\n";
     }
     const auto file = tempPath("huge-chunk.png");
