@@ -8,7 +8,8 @@
 // - opaque tiles with colour but no alpha (written, not blended);
 // - rotated and scaled tiles, against SDL2;
 // - translucent tiles on four threads (wall-clock time; the others count one thread's CPU time).
-// Prints tiles per 16.7 ms frame for each and the ratios.
+// The cases run in rounds (--rounds=N, see Rounds.h); prints the median of each ratio's per-round
+// values, and tiles per 16.7 ms frame for each case.
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -29,6 +30,7 @@
 #include "nme/display/Tilesheet.h"
 #include "nme/render/TileKernels.h"
 #include "nme/render/TileRenderer.h"
+#include "Rounds.h"
 
 namespace {
 
@@ -345,76 +347,48 @@ void sdl(benchmark::State& state, bool rotated) {
 
 constexpr int TILES = 20000, MANY_TILES = 80000;
 
-// Records each run's time per frame (CPU time of the one thread for one-thread runs, so other
-// work on the machine counts less; wall-clock time for the threaded run), to print tiles per frame
-// and the ratios at the end. With repetitions (best with --benchmark_enable_random_interleaving),
-// the fastest repetition of each counts: the one the shared machine disturbed least.
-class Reporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> secondsPerFrame;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.error_occurred || r.iterations <= 0 || r.run_type != Run::RT_Iteration) continue;
-            const std::string name = r.run_name.str();
-            const double s = (name.find("/real_time") != std::string::npos ? r.real_accumulated_time
-                                                                            : r.cpu_accumulated_time) /
-                             double(r.iterations);
-            auto it = secondsPerFrame.find(name);
-            if (it == secondsPerFrame.end() || s < it->second) secondsPerFrame[name] = s;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    // Tiles per 16.7 ms frame; 0 when the run is missing.
-    double perFrame(const std::string& name, int tiles) const {
-        auto it = secondsPerFrame.find(name);
-        return it == secondsPerFrame.end() ? 0.0 : tiles * (1 / 60.0) / it->second;
-    }
-};
-
 }  // namespace
 
-BENCHMARK_CAPTURE(ours, identity, false, false, 1)->Arg(TILES)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ours, identity_avx2, false, false, 1, "avx2")->Arg(TILES)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(reference, avx2, false)->Arg(TILES)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(reference, avx512, true)->Arg(TILES)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ours, opaque, false, true, 1)->Arg(TILES)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ours, rotated_scaled, true, false, 1)->Arg(TILES)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ours, identity_4_threads, false, false, 4)->Arg(MANY_TILES)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(sdl, identity, false)->Arg(TILES)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(sdl, rotated_scaled, true)->Arg(TILES)->Unit(benchmark::kMillisecond);
-
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    bench::Rounds rounds(argc, argv);
+    auto tiles = [](benchmark::internal::Benchmark* b) { b->Arg(TILES)->Unit(benchmark::kMillisecond); };
+    rounds.add("ours/identity", [](benchmark::State& s) { ours(s, false, false, 1); }, tiles);
+    // The loops of an instruction set this processor lacks are left out, not failed.
+    if (__builtin_cpu_supports("avx2")) {
+        rounds.add("ours/identity_avx2", [](benchmark::State& s) { ours(s, false, false, 1, "avx2"); }, tiles);
+        rounds.add("reference/avx2", [](benchmark::State& s) { reference(s, false); }, tiles);
+    }
+    if (hasAvx512()) rounds.add("reference/avx512", [](benchmark::State& s) { reference(s, true); }, tiles);
+    rounds.add("ours/opaque", [](benchmark::State& s) { ours(s, false, true, 1); }, tiles);
+    rounds.add("ours/rotated_scaled", [](benchmark::State& s) { ours(s, true, false, 1); }, tiles);
+    rounds.add("ours/identity_4_threads", [](benchmark::State& s) { ours(s, false, false, 4); },
+               [](benchmark::internal::Benchmark* b) { b->Arg(MANY_TILES)->UseRealTime()->Unit(benchmark::kMillisecond); });
+    rounds.add("sdl/identity", [](benchmark::State& s) { sdl(s, false); }, tiles);
+    rounds.add("sdl/rotated_scaled", [](benchmark::State& s) { sdl(s, true); }, tiles);
+    rounds.registerAll();
+
+    // Each ratio is how many times as many tiles the first side draws in a frame as the second:
+    // the second's time over the first's, round by round.
     const std::string n = "/" + std::to_string(TILES);
-    // A rate, and its ratio to another where that one ran (b < 0: the rate alone).
-    auto line = [](const char* what, double a, const char* vs, double b) {
-        if (!(a > 0) || b == 0) return;
-        if (b > 0)
-            std::printf("%-34s %7.0f   %-22s %7.0f   ratio %.2f\n", what, a, vs, b, a / b);
-        else
-            std::printf("%-34s %7.0f\n", what, a);
-    };
-    std::printf("tiles per 16.7 ms frame:\n");
-    const double identity = reporter.perFrame("ours/identity" + n, TILES);
-    const double rotated = reporter.perFrame("ours/rotated_scaled" + n, TILES);
-    const double plainAvx2 = reporter.perFrame("reference/avx2" + n, TILES),
-                 plainAvx512 = reporter.perFrame("reference/avx512" + n, TILES);
     const std::string best = nme::render::TileKernels::best().name;
-    line("ours, translucent, AVX2 only", reporter.perFrame("ours/identity_avx2" + n, TILES), "plain AVX2 loop",
-         plainAvx2);
-    // Ours at its best against the plain loop at the best of its two.
-    line(("ours, translucent, " + best).c_str(), identity, plainAvx512 > 0 ? "plain AVX-512 loop" : "plain AVX2 loop",
-         plainAvx512 > 0 ? plainAvx512 : plainAvx2);
-    line("ours, opaque, one core", reporter.perFrame("ours/opaque" + n, TILES), "ours, translucent", identity);
-    line("ours, rotated and scaled, one core", rotated, "", -1);
-    line("ours, translucent, four threads",
-         reporter.perFrame("ours/identity_4_threads/" + std::to_string(MANY_TILES) + "/real_time", MANY_TILES),
-         "ours, one core", identity);
-    line("ours, translucent, one core", identity, "SDL2 software", reporter.perFrame("sdl/identity" + n, TILES));
-    line("ours, rotated and scaled, one core", rotated, "SDL2 software", reporter.perFrame("sdl/rotated_scaled" + n, TILES));
-    return 0;
+    rounds.ratio("ours, translucent, AVX2 only / plain AVX2 loop", "reference/avx2" + n, "ours/identity_avx2" + n);
+    rounds.ratio("ours, translucent, " + best + " / plain AVX2 loop", "reference/avx2" + n, "ours/identity" + n);
+    rounds.ratio("ours, translucent, " + best + " / plain AVX-512 loop", "reference/avx512" + n, "ours/identity" + n);
+    rounds.ratio("ours, opaque / ours, translucent", "ours/identity" + n, "ours/opaque" + n);
+    rounds.ratio("ours, translucent, one core / SDL2 software", "sdl/identity" + n, "ours/identity" + n);
+    rounds.ratio("ours, rotated and scaled / SDL2 software", "sdl/rotated_scaled" + n, "ours/rotated_scaled" + n);
+    const int rc = bench::runMain(argc, argv, &rounds);
+
+    // Tiles per 16.7 ms frame, from the median time of each case.
+    auto perFrame = [&](const std::string& name, int count) {
+        const double s = rounds.median(name);
+        return s > 0 ? count * (1 / 60.0) / s : 0.0;
+    };
+    std::printf("tiles per 16.7 ms frame (median over rounds):\n");
+    for (const char* name : {"ours/identity", "ours/identity_avx2", "reference/avx2", "reference/avx512", "ours/opaque",
+                             "ours/rotated_scaled", "sdl/identity", "sdl/rotated_scaled"})
+        if (double f = perFrame(name + n, TILES); f > 0) std::printf("  %-34s %7.0f\n", name, f);
+    if (double f = perFrame("ours/identity_4_threads/" + std::to_string(MANY_TILES) + "/real_time", MANY_TILES); f > 0)
+        std::printf("  %-34s %7.0f\n", "ours/identity_4_threads", f);
+    return rc;
 }

@@ -417,6 +417,12 @@ private:
         double r, g, b, a;
         if (!ct.paint(layout.style.color, 1, r, g, b, a)) return;
         settle();
+        // A field that is only moved blends its kept coverage straight into the pixels: cairo
+        // would allocate for every such draw.
+        if (m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 &&
+            layout.blend(_target.pixels(), _target.get_width(), _target.get_height(), _target.stride(), _clip.x0,
+                         _clip.y0, _clip.x1, _clip.y1, m.tx, m.ty, t.get_width(), t.get_height(), r, g, b, a))
+            return;
         cairo_save(_cr);
         cairo_matrix_t cm = toCairo(m);
         cairo_set_matrix(_cr, &cm);

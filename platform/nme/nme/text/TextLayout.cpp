@@ -1,6 +1,7 @@
 #include "nme/text/TextLayout.h"
 
 #include <cairo.h>
+#include <pixman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -248,6 +249,9 @@ bool TextLayout::coverage(double fieldWidth, double fieldHeight) const {
             return false;
         }
         _coverage.mask.reset(mask);
+        _coverage.maskImage.reset(pixman_image_create_bits(
+            PIXMAN_a8, cairo_image_surface_get_width(mask), cairo_image_surface_get_height(mask),
+            reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(mask)), cairo_image_surface_get_stride(mask)));
         _coverage.x = int(x0);
         _coverage.y = int(y0);
     }
@@ -280,6 +284,76 @@ void TextLayout::draw(cairo_t* cr, double fieldWidth, double fieldHeight, double
         if (outline(cr, fieldWidth, left, top, right, bottom, false)) cairo_fill(cr);
     }
     cairo_restore(cr);
+}
+
+void TextLayout::ImageRelease::operator()(pixman_image_t* i) const { pixman_image_unref(i); }
+
+namespace {
+
+// A channel of the source colour as cairo hands it to pixman: clamped, premultiplied by the
+// clamped alpha, 16 bits.
+std::uint16_t colourShort(double v, double alpha) {
+    if (!(v >= 0)) v = 0;  // NaN too
+    return std::uint16_t(std::clamp(v, 0.0, 1.0) * alpha * 65535.0 + 0.5);
+}
+
+// The image over the pixels blend() draws into: the same target frame after frame, so it is kept.
+struct TargetImage {
+    pixman_image_t* image = nullptr;
+    std::uint32_t* pixels = nullptr;
+    int width = 0, height = 0, stride = 0;
+    ~TargetImage() {
+        if (image) pixman_image_unref(image);
+    }
+    pixman_image_t* over(std::uint32_t* p, int w, int h, int s) {
+        if (image && p == pixels && w == width && h == height && s == stride) return image;
+        if (image) pixman_image_unref(image);
+        image = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, p, s * 4);
+        pixels = p;
+        width = w;
+        height = h;
+        stride = s;
+        return image;
+    }
+};
+
+}  // namespace
+
+bool TextLayout::blend(std::uint32_t* pixels, int width, int height, int stride, int x0, int y0, int x1, int y1,
+                       double tx, double ty, double fieldWidth, double fieldHeight, double red, double green,
+                       double blue, double alpha) const {
+    if (lines.empty() || !(alpha > 0) || !(fieldWidth > 0) || !(fieldHeight > 0)) return true;
+    if (!std::isfinite(tx) || !std::isfinite(ty) || !coverage(fieldWidth, fieldHeight)) return false;
+    if (!_coverage.mask) return true;
+    if (!_coverage.maskImage || !pixels) return false;
+    // Where draw() puts the mask, in whole pixels; a place beyond the int range touches nothing.
+    const double mx = std::round(tx) + _coverage.x, my = std::round(ty) + _coverage.y;
+    const int mw = pixman_image_get_width(_coverage.maskImage.get()),
+              mh = pixman_image_get_height(_coverage.maskImage.get());
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, width);
+    y1 = std::min(y1, height);
+    const double bx0 = std::max(double(x0), mx), by0 = std::max(double(y0), my),
+                 bx1 = std::min(double(x1), mx + mw), by1 = std::min(double(y1), my + mh);
+    if (!(bx1 > bx0) || !(by1 > by0)) return true;
+
+    const double a = std::clamp(alpha, 0.0, 1.0);
+    const std::uint16_t colour[4] = {colourShort(red, a), colourShort(green, a), colourShort(blue, a),
+                                     colourShort(1, a)};
+    if (!_solid || !std::equal(colour, colour + 4, _solidColour)) {
+        const pixman_color_t c{colour[0], colour[1], colour[2], colour[3]};
+        _solid.reset(pixman_image_create_solid_fill(&c));
+        std::copy(colour, colour + 4, _solidColour);
+        if (!_solid) return false;
+    }
+    static thread_local TargetImage target;
+    pixman_image_t* dest = target.over(pixels, width, height, stride);
+    if (!dest) return false;
+    const int dx = int(bx0), dy = int(by0);
+    pixman_image_composite32(PIXMAN_OP_OVER, _solid.get(), _coverage.maskImage.get(), dest, 0, 0, dx - int(mx),
+                             dy - int(my), dx, dy, int(bx1) - dx, int(by1) - dy);
+    return true;
 }
 
 }  // namespace nme::text

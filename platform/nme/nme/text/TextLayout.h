@@ -8,6 +8,7 @@
 typedef struct _cairo cairo_t;
 typedef struct _cairo_font_face cairo_font_face_t;
 typedef struct _cairo_surface cairo_surface_t;
+typedef union pixman_image pixman_image_t;
 
 namespace nme::text {
 
@@ -50,6 +51,14 @@ struct TextLayout {
     void draw(cairo_t* cr, double fieldWidth, double fieldHeight, double red, double green, double blue,
               double alpha) const;
 
+    // What draw() gives under a transform that only moves the field by (tx, ty), blended
+    // straight into premultiplied ARGB32 pixels and kept inside the box [x0, x1) × [y0, y1) of
+    // them: the kept coverage in one colour, with none of cairo's per-call allocations. False,
+    // with nothing drawn, when no coverage can be kept for this field (the caller then draws).
+    bool blend(std::uint32_t* pixels, int width, int height, int stride, int x0, int y0, int x1, int y1, double tx,
+               double ty, double fieldWidth, double fieldHeight, double red, double green, double blue,
+               double alpha) const;
+
     // Fields larger than this are filled from their outlines at every draw instead.
     static constexpr double MAX_MASK_PIXELS = 4 << 20;
 
@@ -57,14 +66,21 @@ private:
     struct SurfaceRelease {
         void operator()(cairo_surface_t* s) const;
     };
+    struct ImageRelease {
+        void operator()(pixman_image_t* i) const;
+    };
     // The ink of the text in the field's box, as a mask of its bounding pixels.
     struct Coverage {
         bool made = false, tooLarge = false;
         std::unique_ptr<cairo_surface_t, SurfaceRelease> mask;  // A8; null when there is no ink
+        std::unique_ptr<pixman_image_t, ImageRelease> maskImage;  // the same pixels, for blend()
         int x = 0, y = 0;                       // the mask's place in the field
         double width = 0, height = 0;           // the field's box it was made for
     };
     mutable Coverage _coverage;
+    // The colour blend() last drew in, as a solid image, and its premultiplied 16-bit channels.
+    mutable std::unique_ptr<pixman_image_t, ImageRelease> _solid;
+    mutable std::uint16_t _solidColour[4] = {};
     std::string _valid;       // the text as laid out, made valid UTF-8
     std::string _word;        // a word being measured
     std::vector<Line> _spare; // lines of earlier layouts, kept for their room
