@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <numbers>
+#include <string>
 #include <utility>
 
 #include "com/brimlet/Brim.h"
@@ -396,6 +397,9 @@ bool Polygon::collideGrid(const rt::Ref<Grid>& other) {
 
 rt::Ref<Polygon> Polygon::createPolygon(int sides, double radius, double angle) {
     if (sides < 3) throw rt::Error("The polygon needs at least 3 sides");
+    if (sides > MAX_SIDES)
+        throw rt::Error("The polygon has too many sides: " + std::to_string(sides) + " (at most " +
+                        std::to_string(MAX_SIDES) + ")");
     const double step = 2 * std::numbers::pi / sides;
     auto points = rt::make<rt::Array>();
     for (int i = 0; i < sides; ++i)
