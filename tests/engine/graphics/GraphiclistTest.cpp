@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GraphicsTestSupport.h"
@@ -341,11 +342,11 @@ TEST_F(GraphiclistTest, AListCannotHoldItself) {
 // Sharing is no loop, and a removed list holds nothing back: the lists can then nest the other way.
 TEST_F(GraphiclistTest, SharingAndRemovingLeaveNoLinkBehind) {
     auto top = rt::make<Graphiclist>(), left = rt::make<Graphiclist>(), shared = rt::make<Graphiclist>();
+    shared->add(probe("leaf"));
     top->add(left);
     top->add(shared);
     left->add(shared);
     left->add(shared);
-    shared->add(probe("leaf"));
     journal.clear();
     top->update();
     EXPECT_EQ(journal, (std::vector<std::string>{"update leaf", "update leaf", "update leaf"}));
@@ -404,6 +405,35 @@ TEST_F(GraphiclistTest, NestingIsCapped) {
         outer = nullptr;
         EXPECT_FALSE(innermost.get());
     }
+}
+
+// What the list keeps in step, and the scratch camera its render dereferences, refuse writes by
+// name; the list renders as before.
+TEST_F(GraphiclistTest, PrivateStateRefusesWritesByName) {
+    auto list = rt::make<Graphiclist>();
+    auto child = probe("child");
+    list->add(child);
+    {
+        const std::pair<const char*, rt::Dynamic> writes[] = {
+            {"_camera", rt::Dynamic()},
+            {"_count", 1000},
+            {"_temp", rt::make<rt::Array>(std::vector<rt::Dynamic>{list})},
+        };
+        for (const auto& [member, value] : writes) {
+            const std::string refused =
+                std::string("com.brimlet.graphics.Graphiclist.") + member + " is read-only by name";
+            EXPECT_EQ(masktest::errorOf([&] { rt::setField(list, member, value); }), refused);
+            EXPECT_EQ(masktest::errorOf([&] { rt::setProperty(list, member, value); }), refused);
+        }
+    }
+    EXPECT_EQ(list->get_count(), 1);
+    auto camera = rt::make<nme::geom::Point>(4, 6);
+    list->render(nullptr, rt::make<nme::geom::Point>(), camera);
+    EXPECT_EQ(child->cameraX, 4);
+    EXPECT_EQ(child->cameraY, 6);
+    rt::WeakRef<Graphiclist> gone(list.get());
+    list = nullptr;
+    EXPECT_FALSE(gone.get());
 }
 
 }  // namespace

@@ -124,10 +124,9 @@ TEST_F(GridTest, CountsAndCellRefuseWritesByName) {
     auto g = rt::make<Grid>(64, 64, 32, 32);
     for (const char* member : {"columns", "rows", "_tile"}) {
         const rt::Dynamic value = std::string(member) == "_tile" ? rt::Dynamic() : rt::Dynamic(100000);
-        EXPECT_EQ(masktest::errorOf([&] { rt::setField(g, member, value); }),
-                  std::string(member) + " is read-only by name");
-        EXPECT_EQ(masktest::errorOf([&] { rt::setProperty(g, member, value); }),
-                  std::string(member) + " is read-only by name");
+        const std::string refused = "com.brimlet.masks.Grid." + std::string(member) + " is read-only by name";
+        EXPECT_EQ(masktest::errorOf([&] { rt::setField(g, member, value); }), refused);
+        EXPECT_EQ(masktest::errorOf([&] { rt::setProperty(g, member, value); }), refused);
     }
     EXPECT_EQ(g->columns, 2);
     EXPECT_EQ(g->rows, 2);

@@ -194,6 +194,25 @@ TEST_F(MasklistTest, AListCannotHoldItself) {
     }
 }
 
+// The spare array and the count are the list's own: written by name, the list could hold itself
+// through `_temp` (never freed) or count members it does not have.
+TEST_F(MasklistTest, SpareArrayAndCountRefuseWritesByName) {
+    auto list = abc();
+    EXPECT_EQ(masktest::errorOf([&] { rt::setField(list, "_temp", masktest::masks({list})); }),
+              "com.brimlet.masks.Masklist._temp is read-only by name");
+    EXPECT_EQ(masktest::errorOf([&] { rt::setField(list, "_count", 1000); }),
+              "com.brimlet.masks.Masklist._count is read-only by name");
+    EXPECT_EQ(list->get_count(), 3);
+    // A removed list held in the spare array could otherwise hold its holder.
+    auto inner = rt::make<Masklist>();
+    list->add(inner);
+    list->remove(inner);
+    EXPECT_NO_THROW(inner->add(list));
+    rt::WeakRef<Masklist> gone[] = {list.get(), inner.get()};
+    list = inner = nullptr;
+    for (const auto& g : gone) EXPECT_FALSE(g.get());
+}
+
 // Sharing is not a loop: one list may sit in two lists, or twice in one.
 TEST_F(MasklistTest, AListSharedByTwoListsIsNoLoop) {
     auto top = rt::make<Masklist>();
@@ -284,6 +303,8 @@ TEST_F(MasklistTest, NestingIsCapped) {
     for (bool outsideIn : {false, true}) {
         SCOPED_TRACE(outsideIn ? "outside in" : "inside out");
         rt::Ref<Masklist> outer = rt::make<Masklist>(), inner = outer;
+        // On its entity from the start, members take its parent as they join.
+        rt::Ref<Entity> e = outsideIn ? place(outer, 0, 0) : nullptr;
         for (int depth = 1; depth < cap; ++depth) {
             auto next = rt::make<Masklist>();
             if (outsideIn) {
@@ -296,16 +317,17 @@ TEST_F(MasklistTest, NestingIsCapped) {
         }
         if (!outsideIn)
             for (inner = outer; inner->get_count() > 0;) inner = rt::dynamicCast<Masklist>(inner->getMask(0));
-        auto e = place(outer, 0, 0);
         inner->add(rt::make<Hitbox>(4, 4, 30, 0));
         EXPECT_EQ(masktest::errorOf([&] { inner->add(rt::make<Masklist>()); }), refused);
         EXPECT_EQ(masktest::errorOf([&] { rt::make<Masklist>()->add(outer); }), refused);
         EXPECT_EQ(inner->get_count(), 1);
-        EXPECT_EQ(e->width, 34) << "the innermost member reaches the entity";
-        EXPECT_TRUE(e->collideWith(place(nullptr, 31, 1, "", 1, 1), 0, 0));
+        if (e) {
+            EXPECT_EQ(e->width, 34) << "the innermost member reaches the entity";
+            EXPECT_TRUE(e->collideWith(place(nullptr, 31, 1, "", 1, 1), 0, 0));
+            e->set_mask(nullptr);
+        }
 
         rt::WeakRef<Masklist> innermost(inner.get());
-        e->set_mask(nullptr);
         e = nullptr;
         inner = outer = nullptr;
         EXPECT_FALSE(innermost.get());

@@ -15,9 +15,10 @@ using nme::geom::Point;
 
 BRIM_REFLECT(Graphiclist, "com.brimlet.graphics.Graphiclist") {
     // The children go in and out through add and the removals only, which keep the count, the
-    // links back to holding lists and the refusal of loops in step.
-    r.field("_camera", &Graphiclist::_camera)
-        .field("_count", &Graphiclist::_count)
+    // links back to holding lists and the refusal of loops in step; the render's scratch camera
+    // is its own.
+    r.field("_camera", &Graphiclist::_camera, rt::readOnly)
+        .field("_count", &Graphiclist::_count, rt::readOnly)
         .field("_temp", &Graphiclist::_temp, rt::readOnly)
         .field("_graphics", &Graphiclist::_graphics, rt::readOnly)
         .property("count", &Graphiclist::get_count)

@@ -13,8 +13,9 @@
 namespace com::brimlet::masks {
 
 BRIM_REFLECT(Masklist, "com.brimlet.masks.Masklist") {
-    // Members are linked to the list (their `list` and `parent`) by add and remove only.
-    r.field("_count", &Masklist::_count)
+    // The count, the spare array and the members are kept in step by add and the removals, which
+    // also link the members (their `list` and `parent`): read-only by name.
+    r.field("_count", &Masklist::_count, rt::readOnly)
         .field("_temp", &Masklist::_temp, rt::readOnly)
         .field("_masks", &Masklist::_masks, rt::readOnly)
         .property("count", &Masklist::get_count)
@@ -70,13 +71,13 @@ Masklist::~Masklist() {
     // Member lists freed with this one are emptied here, one after another, instead of each in its
     // own destructor inside its holder's: a deep nesting would use up the stack.
     std::vector<rt::Ref<Mask>> pending;
-    auto takeMembers = [&pending](Masklist& list) {
-        for (auto& m : list._masks) {
-            list.letGo(*m);
+    auto takeMembers = [&pending](Masklist& holder) {
+        for (auto& m : holder._masks) {
+            holder.letGo(*m);
             pending.push_back(std::move(m));
         }
-        list._masks.clear();
-        list._temp.clear();
+        holder._masks.clear();
+        holder._temp.clear();
     };
     takeMembers(*this);
     while (!pending.empty()) {
