@@ -419,7 +419,9 @@ TEST_F(GraphiclistTest, PrivateStateRefusesWritesByName) {
             {"_count", 1000},
             {"_temp", rt::make<rt::Array>(std::vector<rt::Dynamic>{list})},
         };
-        for (const auto& [member, value] : writes) {
+        for (const auto& write : writes) {
+            const char* member = write.first;
+            const rt::Dynamic& value = write.second;
             const std::string refused =
                 std::string("com.brimlet.graphics.Graphiclist.") + member + " is read-only by name";
             EXPECT_EQ(masktest::errorOf([&] { rt::setField(list, member, value); }), refused);
