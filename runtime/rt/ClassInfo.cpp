@@ -50,7 +50,23 @@ std::vector<std::string> ClassInfo::staticMemberNames() const {
     return names;
 }
 
+std::string Member::label() const { return owner ? owner->name() + "." + name : name; }
+
+void Member::refuseWrite() const { throw Error(label() + " is read-only by name"); }
+
+void Member::writeProperty(Object* o, const Dynamic& v) const {
+    if (!set) refuseWrite();
+    set(o, v);
+}
+
+void Member::writeField(Object* o, const Dynamic& v) const {
+    if (setField) return setField(o, v);
+    if (set && !isMethod) return;  // storage under another name
+    refuseWrite();
+}
+
 void ClassInfo::addMember(Member m) {
+    m.owner = this;
     if (_memberIndex.count(m.name)) {
         registrationError(_name + " lists the member \"" + m.name + "\" twice");
         return;
@@ -61,6 +77,7 @@ void ClassInfo::addMember(Member m) {
 
 void ClassInfo::addStatic(Member m) {
     m.isStatic = true;
+    m.owner = this;
     if (_staticIndex.count(m.name)) {
         registrationError(_name + " lists the static member \"" + m.name + "\" twice");
         return;

@@ -25,6 +25,17 @@ struct Member {
     std::function<Dynamic(Object*, const Args&)> call;
     // `setField` of a number without boxing it; set for Float and Int storage only.
     std::function<void(Object*, double)> setFieldNumber;
+    // The class that lists the member, for errors that name it; set when it is added.
+    const ClassInfo* owner = nullptr;
+
+    // "com.brimlet.Entity.x": the member as errors name it.
+    std::string label() const;
+    // A write by name. A member that cannot take it (constant, link, method, property without a
+    // setter, marked read-only) raises "<label> is read-only by name". A field write to a property
+    // kept in a differently named field leaves it unchanged, as tweens expect.
+    void writeProperty(Object* o, const Dynamic& v) const;
+    void writeField(Object* o, const Dynamic& v) const;
+    [[noreturn]] void refuseWrite() const;
 };
 
 class ClassInfo {

@@ -45,28 +45,27 @@ protected:
     void TearDown() override { enginetest::resetBrim(); }
 };
 
+// The children read live; they change through add and the removals only, which keep the count and
+// refuse a list inside itself.
 TEST_F(ContainersByName, AGraphiclistsChildrenAreItsOwnArray) {
     auto a = rt::make<Graphic>(), b = rt::make<Graphic>(), c = rt::make<Graphic>();
     auto list = rt::make<Graphiclist>(rt::make<rt::Array>(Args{a}));
     Dynamic l(list);
     auto children = arrayOf(rt::getProperty(l, "children"));
     auto graphics = arrayOf(rt::getField(l, "_graphics"));
-    ASSERT_TRUE(children && graphics);
+    auto byGetter = arrayOf(rt::callMethod(l, "get_children"));
+    ASSERT_TRUE(children && graphics && byGetter);
 
     list->add(b);
     EXPECT_EQ(children->size(), 2u);
-    rt::callMethod(Dynamic(children), "push", {c});
-    EXPECT_EQ(list->get_children(), (std::vector<rt::Ref<Graphic>>{a, b, c}));
-    EXPECT_EQ(graphics->get(2), Dynamic(c));
-
-    rt::setField(l, "_graphics", array({c, a}));
-    EXPECT_EQ(list->get_children(), (std::vector<rt::Ref<Graphic>>{c, a}));
-    // A child that is not a graphic would fail every later walk of the list.
-    EXPECT_EQ(errorOf([&] { rt::setField(l, "_graphics", array({a, "b"})); }),
-              "com.brimlet.graphics.Graphiclist._graphics: \"b\" is not a com.brimlet.Graphic");
-    EXPECT_EQ(errorOf([&] { children->push(Dynamic()); }),
-              "com.brimlet.graphics.Graphiclist.children: null is not a com.brimlet.Graphic");
-    EXPECT_EQ(list->get_children(), (std::vector<rt::Ref<Graphic>>{c, a}));
+    EXPECT_EQ(byGetter->get(1), Dynamic(b));
+    const std::string readOnly = "com.brimlet.graphics.Graphiclist._graphics is read-only by name";
+    EXPECT_EQ(errorOf([&] { rt::callMethod(Dynamic(children), "push", {c}); }), readOnly);
+    EXPECT_EQ(errorOf([&] { byGetter->clear(); }), readOnly);
+    EXPECT_EQ(errorOf([&] { rt::setField(l, "_graphics", array({c, a})); }), readOnly);
+    EXPECT_EQ(list->get_children(), (std::vector<rt::Ref<Graphic>>{a, b}));
+    EXPECT_EQ(graphics->get(1), Dynamic(b));
+    EXPECT_EQ(list->get_count(), 2);
 }
 
 TEST_F(ContainersByName, AGridsCellsAreItsOwnRows) {

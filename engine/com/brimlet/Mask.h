@@ -36,10 +36,29 @@ public:
     // Dispatch table: the registered class name of another mask → this mask's test against it.
     using CheckTable = std::unordered_map<std::string, Check>;
 
+    // A link back up to an object the mask does not own. It reads null once that object is gone,
+    // so a mask kept after its entity or list (or its second list) never reaches freed memory.
+    template <class T>
+    class Link {
+    public:
+        Link() = default;
+        Link& operator=(T* target) {
+            _target.reset(target);
+            return *this;
+        }
+        T* get() const noexcept { return _target.get(); }
+        operator T*() const noexcept { return get(); }
+        T* operator->() const noexcept { return get(); }
+        T& operator*() const noexcept { return *get(); }
+
+    private:
+        rt::WeakRef<T> _target;
+    };
+
     // The enclosing mask list, set and cleared by the list.
-    masks::Masklist* list = nullptr;
-    // The owning entity; a plain back link, set by assignTo.
-    Entity* parent = nullptr;
+    Link<masks::Masklist> list;
+    // The owning entity, set by assignTo.
+    Link<Entity> parent;
 
     rt::Ref<Entity> get_parent() const;
     rt::Ref<masks::Masklist> get_list() const;

@@ -2,9 +2,11 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GraphicsTestSupport.h"
+#include "../masks/MaskTestSupport.h"
 #include "com/brimlet/graphics/Graphiclist.h"
 #include "com/brimlet/graphics/Image.h"
 
@@ -271,6 +273,169 @@ TEST_F(GraphiclistTest, EntityAddGraphicBuildsAList) {
     EXPECT_EQ(e->get_graphic(), list) << "a list already: appended";
     EXPECT_EQ(list->get_count(), 3);
     EXPECT_EQ(third->layer, 6);
+}
+
+// A list inside itself, directly, through other lists, or pushed in through a view, would render,
+// update and destroy through itself without end, and keep itself alive: it is refused when it is
+// made, the lists stay as they were, and they are freed once the test lets go.
+TEST_F(GraphiclistTest, AListCannotHoldItself) {
+    struct Case {
+        const char* name;
+        int lists;  // lists in the loop: 1 is a list that would hold itself
+        const char* how;
+    } cases[] = {
+        {"itself", 1, "add"},
+        {"itself, by name", 1, "by name"},
+        {"itself, on an entity", 1, "addGraphic"},
+        {"two lists holding each other", 2, "add"},
+        {"a loop of three", 3, "add"},
+        {"a loop of three, by name", 3, "by name"},
+        {"itself, pushed through its children", 1, "children"},
+        {"a loop of two, pushed through the children", 2, "children"},
+        {"a loop of two, written into _graphics", 2, "_graphics"},
+    };
+    for (const auto& shape : cases) {
+        SCOPED_TRACE(shape.name);
+        // chain[0] holds chain[1], which holds chain[2] ...; closing the loop puts chain[0] in the last.
+        std::vector<rt::Ref<Graphiclist>> chain;
+        for (int i = 0; i < shape.lists; ++i) chain.push_back(rt::make<Graphiclist>());
+        rt::Ref<Graphiclist> last = chain.back();
+        auto child = probe("child");
+        last->add(child);
+        for (int i = shape.lists - 2; i >= 0; --i) chain[std::size_t(i)]->add(chain[std::size_t(i) + 1]);
+        auto owner = rt::make<Entity>();
+        owner->set_graphic(last);
+
+        const std::string how = shape.how;
+        const std::string error = masktest::errorOf([&] {
+            if (how == "add") last->add(chain[0]);
+            else if (how == "by name") rt::callMethod(last, "add", {chain[0]});
+            else if (how == "addGraphic") owner->addGraphic(chain[0]);
+            else if (how == "children") rt::getProperty(last, "children").as<rt::Array>()->push(chain[0]);
+            else rt::setField(last, "_graphics", rt::make<rt::Array>(std::vector<rt::Dynamic>{chain[0]}));
+        });
+        if (how == "children" || how == "_graphics")
+            EXPECT_EQ(error, "com.brimlet.graphics.Graphiclist._graphics is read-only by name");
+        else if (shape.lists == 1)
+            EXPECT_EQ(error, "Graphiclist cycle: a Graphiclist cannot hold itself");
+        else
+            EXPECT_EQ(error, "Graphiclist cycle: a Graphiclist cannot hold itself (a loop of " +
+                                 std::to_string(shape.lists) + " lists)");
+        EXPECT_EQ(last->get_count(), 1);
+        EXPECT_EQ(last->get_children(), (std::vector<rt::Ref<Graphic>>{child}));
+
+        // The lists still walk: the child is reached once.
+        journal.clear();
+        chain[0]->update();
+        chain[0]->render(nullptr, rt::make<nme::geom::Point>(), rt::make<nme::geom::Point>());
+        chain[0]->destroy();
+        EXPECT_EQ(journal, (std::vector<std::string>{"update child", "render child", "destroy child"}));
+
+        rt::WeakRef<Graphiclist> gone(chain[0].get());
+        owner = nullptr;
+        last = nullptr;
+        chain.clear();
+        EXPECT_FALSE(gone.get()) << "nothing but the test kept the lists";
+    }
+}
+
+// Sharing is no loop, and a removed list holds nothing back: the lists can then nest the other way.
+TEST_F(GraphiclistTest, SharingAndRemovingLeaveNoLinkBehind) {
+    auto top = rt::make<Graphiclist>(), left = rt::make<Graphiclist>(), shared = rt::make<Graphiclist>();
+    shared->add(probe("leaf"));
+    top->add(left);
+    top->add(shared);
+    left->add(shared);
+    left->add(shared);
+    journal.clear();
+    top->update();
+    EXPECT_EQ(journal, (std::vector<std::string>{"update leaf", "update leaf", "update leaf"}));
+
+    top->remove(left);
+    top->removeAt(0);  // shared
+    EXPECT_EQ(top->get_count(), 0);
+    EXPECT_EQ(rt::getField(top, "_temp").as<rt::Array>()->size(), 0u) << "the spare array keeps nothing";
+    EXPECT_NO_THROW(left->add(top));
+    EXPECT_NO_THROW(shared->add(top));
+    left->removeAll();
+    EXPECT_NO_THROW(top->add(left));
+
+    rt::WeakRef<Graphiclist> gone[] = {top.get(), left.get(), shared.get()};
+    top = left = shared = nullptr;
+    for (const auto& g : gone) EXPECT_FALSE(g.get());
+}
+
+// Lists nest MAX_NESTING deep, counting both ends, built from the inside out or from the outside in;
+// one more is refused. The recursive walks stay well inside the stack, and freeing does not recurse.
+TEST_F(GraphiclistTest, NestingIsCapped) {
+    const int cap = Graphiclist::MAX_NESTING;
+    const std::string refused = "Graphiclist nesting too deep: " + std::to_string(cap + 1) +
+                                " lists inside one another (at most " + std::to_string(cap) + ")";
+    for (bool outsideIn : {false, true}) {
+        SCOPED_TRACE(outsideIn ? "outside in" : "inside out");
+        auto leaf = probe("leaf");
+        rt::WeakRef<Graphiclist> innermost;
+        rt::Ref<Graphiclist> outer = rt::make<Graphiclist>(), inner = outer;
+        innermost.reset(inner.get());
+        for (int depth = 1; depth < cap; ++depth) {
+            auto next = rt::make<Graphiclist>();
+            if (outsideIn) {
+                inner->add(next);
+                inner = next;
+                innermost.reset(next.get());
+            } else {
+                next->add(outer);
+                outer = next;
+            }
+        }
+        if (!outsideIn) inner = rt::Ref<Graphiclist>(innermost.get());
+        inner->add(leaf);
+        EXPECT_EQ(masktest::errorOf([&] { inner->add(rt::make<Graphiclist>()); }), refused);
+        EXPECT_EQ(masktest::errorOf([&] { rt::make<Graphiclist>()->add(outer); }), refused);
+        EXPECT_EQ(inner->get_count(), 1);
+
+        journal.clear();
+        outer->set_layer(3);
+        outer->render(nullptr, rt::make<nme::geom::Point>(), rt::make<nme::geom::Point>());
+        outer->destroy();
+        EXPECT_EQ(leaf->layer, 3);
+        EXPECT_EQ(journal, (std::vector<std::string>{"render leaf", "destroy leaf"}));
+
+        inner = nullptr;
+        outer = nullptr;
+        EXPECT_FALSE(innermost.get());
+    }
+}
+
+// What the list keeps in step, and the scratch camera its render dereferences, refuse writes by
+// name; the list renders as before.
+TEST_F(GraphiclistTest, PrivateStateRefusesWritesByName) {
+    auto list = rt::make<Graphiclist>();
+    auto child = probe("child");
+    list->add(child);
+    {
+        const std::pair<const char*, rt::Dynamic> writes[] = {
+            {"_camera", rt::Dynamic()},
+            {"_count", 1000},
+            {"_temp", rt::make<rt::Array>(std::vector<rt::Dynamic>{list})},
+        };
+        for (const auto& write : writes) {
+            const char* member = write.first;
+            const rt::Dynamic& value = write.second;
+            const std::string refused =
+                std::string("com.brimlet.graphics.Graphiclist.") + member + " is read-only by name";
+            EXPECT_EQ(masktest::errorOf([&] { rt::setField(list, member, value); }), refused);
+            EXPECT_EQ(masktest::errorOf([&] { rt::setProperty(list, member, value); }), refused);
+        }
+    }
+    EXPECT_EQ(list->get_count(), 1);
+    auto camera = rt::make<nme::geom::Point>(4, 6);
+    list->render(nullptr, rt::make<nme::geom::Point>(), camera);
+    EXPECT_EQ(child->cameraX, 4);
+    EXPECT_EQ(child->cameraY, 6);
+    rt::WeakRef<Graphiclist> gone(list.get());
+    list = nullptr;
+    EXPECT_FALSE(gone.get());
 }
 
 }  // namespace

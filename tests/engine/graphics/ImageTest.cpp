@@ -315,13 +315,23 @@ TEST_F(ImageTest, SourcesOfEveryKind) {
     }
 }
 
-TEST_F(ImageTest, AnImageWithoutABufferDrawsNothing) {
+// The buffer, like the rest of an image's private state, follows its source: a write by name is
+// refused and the image draws as before.
+TEST_F(ImageTest, ABufferWrittenByNameIsRefused) {
     auto image = rt::make<Image>(rt::Dynamic(checker(4, 4)));
-    rt::setField(image, "_buffer", rt::Dynamic());
-    ASSERT_FALSE(gfxtest::bufferOf(image));
+    for (const char* member : {"_buffer", "_bufferRect", "_matrix", "_source", "_sourceRect", "_colorTransform"}) {
+        try {
+            rt::setField(image, member, rt::Dynamic());
+            ADD_FAILURE() << member << " taken";
+        } catch (const rt::Error& e) {
+            EXPECT_EQ(e.text(), std::string("com.brimlet.graphics.Image.") + member + " is read-only by name");
+        }
+    }
+    ASSERT_TRUE(gfxtest::bufferOf(image));
+    rt::setProperty(image, "alpha", 0.5);
     auto target = rt::make<BitmapData>(8, 8, false, 0);
     image->render(target, Brim::zero, Brim::zero);
-    EXPECT_EQ(target->getPixel32(1, 1), int(0xFF000000));
+    EXPECT_NE(target->getPixel32(3, 3), int(0xFF000000)) << "drawn at half alpha";
 }
 
 }  // namespace

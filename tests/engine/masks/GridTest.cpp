@@ -118,16 +118,21 @@ TEST_F(GridTest, SizesItCannotServeAreRefused) {
     }
 }
 
-// `rows` and `columns` are plain fields: written by name past the rows that exist, cells beyond
-// read as empty and take no writes.
-TEST_F(GridTest, CountsWrittenByNamePastTheRowsReachNoMemoryOutside) {
+// The counts and the cell follow from the sizes the grid was made with: written by name they are
+// refused, and the grid's walks stay as small as the grid.
+TEST_F(GridTest, CountsAndCellRefuseWritesByName) {
     auto g = rt::make<Grid>(64, 64, 32, 32);
-    rt::setField(g, "rows", 1000);
-    rt::setField(g, "columns", 1000);
-    g->setTile(1, 999);
-    g->setRect(0, 0, 1000, 1000);
-    EXPECT_FALSE(g->getTile(1, 999));
-    EXPECT_TRUE(g->getTile(1, 1));
+    for (const char* member : {"columns", "rows", "_tile"}) {
+        const rt::Dynamic value = std::string(member) == "_tile" ? rt::Dynamic() : rt::Dynamic(100000);
+        const std::string refused = "com.brimlet.masks.Grid." + std::string(member) + " is read-only by name";
+        EXPECT_EQ(masktest::errorOf([&] { rt::setField(g, member, value); }), refused);
+        EXPECT_EQ(masktest::errorOf([&] { rt::setProperty(g, member, value); }), refused);
+    }
+    EXPECT_EQ(g->columns, 2);
+    EXPECT_EQ(g->rows, 2);
+    EXPECT_EQ(rt::getProperty(g, "tileWidth"), rt::Dynamic(32));
+    g->setRect(0, 0, 100000, 100000);
+    EXPECT_EQ(g->saveToString(), "true,true\ntrue,true");
     EXPECT_EQ(g->data.size(), 2u);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "MaskTestSupport.h"
@@ -193,6 +194,25 @@ TEST_F(MasklistTest, AListCannotHoldItself) {
     }
 }
 
+// The spare array and the count are the list's own: written by name, the list could hold itself
+// through `_temp` (never freed) or count members it does not have.
+TEST_F(MasklistTest, SpareArrayAndCountRefuseWritesByName) {
+    auto list = abc();
+    EXPECT_EQ(masktest::errorOf([&] { rt::setField(list, "_temp", masktest::masks({list})); }),
+              "com.brimlet.masks.Masklist._temp is read-only by name");
+    EXPECT_EQ(masktest::errorOf([&] { rt::setField(list, "_count", 1000); }),
+              "com.brimlet.masks.Masklist._count is read-only by name");
+    EXPECT_EQ(list->get_count(), 3);
+    // A removed list held in the spare array could otherwise hold its holder.
+    auto inner = rt::make<Masklist>();
+    list->add(inner);
+    list->remove(inner);
+    EXPECT_NO_THROW(inner->add(list));
+    rt::WeakRef<Masklist> gone[] = {list.get(), inner.get()};
+    list = inner = nullptr;
+    for (const auto& g : gone) EXPECT_FALSE(g.get());
+}
+
 // Sharing is not a loop: one list may sit in two lists, or twice in one.
 TEST_F(MasklistTest, AListSharedByTwoListsIsNoLoop) {
     auto top = rt::make<Masklist>();
@@ -208,6 +228,110 @@ TEST_F(MasklistTest, AListSharedByTwoListsIsNoLoop) {
     EXPECT_EQ(right->get_count(), 2);
     auto probe = place(nullptr, 22, 2, "", 1, 1);
     EXPECT_TRUE(e->collideWith(probe, 0, 0));
+}
+
+// A mask the game keeps after what it was linked to is gone: its links read null, and moving or
+// testing it reaches no freed list or entity.
+TEST_F(MasklistTest, AMaskOutlivesItsListsAndItsEntity) {
+    struct Case {
+        const char* name;
+        // Leaves the mask as the case says; returns what the game still holds besides the mask.
+        std::function<rt::Ref<rt::Object>(const rt::Ref<Hitbox>&)> leave;
+    } cases[] = {
+        {"its list freed",
+         [](const rt::Ref<Hitbox>& h) {
+             rt::make<Masklist>()->add(h);
+             return nullptr;
+         }},
+        {"its list freed, on an entity",
+         [](const rt::Ref<Hitbox>& h) {
+             auto list = rt::make<Masklist>();
+             rt::make<Entity>()->set_mask(list);
+             list->add(h);
+             return nullptr;
+         }},
+        {"in two lists, the second freed",
+         [](const rt::Ref<Hitbox>& h) -> rt::Ref<rt::Object> {
+             auto first = rt::make<Masklist>();
+             first->add(h);
+             rt::make<Masklist>()->add(h);
+             return first;
+         }},
+        {"left by removeAt, its entity freed",
+         [](const rt::Ref<Hitbox>& h) {
+             auto list = rt::make<Masklist>();
+             auto e = rt::make<Entity>();
+             e->set_mask(list);
+             list->add(h);
+             list->removeAt(0);  // leaves the member's parent as it was
+             EXPECT_EQ(h->parent, e.get());
+             return nullptr;
+         }},
+        {"attached by name to an entity since freed",
+         [](const rt::Ref<Hitbox>& h) {
+             rt::callMethod(h, "assignTo", {rt::make<Entity>()});
+             return nullptr;
+         }},
+    };
+    for (const auto& shape : cases) {
+        SCOPED_TRACE(shape.name);
+        auto kept = rt::make<Hitbox>(4, 4, 1, 1);
+        const rt::Ref<rt::Object> held = shape.leave(kept);
+        EXPECT_EQ(kept->list, nullptr);
+        EXPECT_EQ(kept->parent, nullptr);
+        EXPECT_TRUE(rt::getProperty(kept, "list").isNull());
+        EXPECT_TRUE(rt::getProperty(kept, "parent").isNull());
+        kept->set_x(9);
+        kept->set_width(12);
+        kept->update();
+        EXPECT_EQ(kept->get_x(), 9);
+        auto other = place(nullptr, 0, 0, "", 20, 20);
+        EXPECT_EQ(masktest::errorOf([&] { kept->collide(other->HITBOX); }), "Mask must be attached to a parent Entity");
+        // Attached again, it works as a new mask.
+        auto e = place(kept, 0, 0);
+        EXPECT_EQ(e->width, 12);
+        EXPECT_TRUE(e->collideWith(other, 0, 0));
+    }
+}
+
+// Lists nest MAX_NESTING deep, counting both ends, built from the inside out or from the outside in;
+// one more is refused. The recursive walks stay well inside the stack, and freeing does not recurse.
+TEST_F(MasklistTest, NestingIsCapped) {
+    const int cap = Masklist::MAX_NESTING;
+    const std::string refused = "Masklist nesting too deep: " + std::to_string(cap + 1) +
+                                " lists inside one another (at most " + std::to_string(cap) + ")";
+    for (bool outsideIn : {false, true}) {
+        SCOPED_TRACE(outsideIn ? "outside in" : "inside out");
+        rt::Ref<Masklist> outer = rt::make<Masklist>(), inner = outer;
+        // On its entity from the start, members take its parent as they join.
+        rt::Ref<Entity> e = outsideIn ? place(outer, 0, 0) : nullptr;
+        for (int depth = 1; depth < cap; ++depth) {
+            auto next = rt::make<Masklist>();
+            if (outsideIn) {
+                inner->add(next);
+                inner = next;
+            } else {
+                next->add(outer);
+                outer = next;
+            }
+        }
+        if (!outsideIn)
+            for (inner = outer; inner->get_count() > 0;) inner = rt::dynamicCast<Masklist>(inner->getMask(0));
+        inner->add(rt::make<Hitbox>(4, 4, 30, 0));
+        EXPECT_EQ(masktest::errorOf([&] { inner->add(rt::make<Masklist>()); }), refused);
+        EXPECT_EQ(masktest::errorOf([&] { rt::make<Masklist>()->add(outer); }), refused);
+        EXPECT_EQ(inner->get_count(), 1);
+        if (e) {
+            EXPECT_EQ(e->width, 34) << "the innermost member reaches the entity";
+            EXPECT_TRUE(e->collideWith(place(nullptr, 31, 1, "", 1, 1), 0, 0));
+            e->set_mask(nullptr);
+        }
+
+        rt::WeakRef<Masklist> innermost(inner.get());
+        e = nullptr;
+        inner = outer = nullptr;
+        EXPECT_FALSE(innermost.get());
+    }
 }
 
 }  // namespace

@@ -79,6 +79,17 @@ TEST_F(PolygonTest, AxesLoseExactDuplicates) {
     EXPECT_EQ(masktest::errorOf([] { Polygon::createPolygon(2); }), "The polygon needs at least 3 sides");
 }
 
+// A side count beyond the cap is refused at once, before any point is made, directly and by name.
+TEST_F(PolygonTest, SidesAreCapped) {
+    const std::string cap = std::to_string(Polygon::MAX_SIDES);
+    for (int sides : {Polygon::MAX_SIDES + 1, 2147483647}) {
+        const std::string refused =
+            "The polygon has too many sides: " + std::to_string(sides) + " (at most " + cap + ")";
+        EXPECT_EQ(masktest::errorOf([&] { Polygon::createPolygon(sides); }), refused);
+        EXPECT_EQ(masktest::errorOf([&] { rt::callStatic(Polygon::staticClass(), "createPolygon", {sides}); }), refused);
+    }
+}
+
 // The axes a polygon keeps, and their order, are those of the pairwise pass over its edge normals:
 // each pass takes the axis at its position and erases every later-found exact match, equal or
 // opposite, reading positions as they shift. That pass, kept here as the reference, is compared

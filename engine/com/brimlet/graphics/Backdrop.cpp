@@ -14,14 +14,15 @@ using nme::display::BitmapData;
 using nme::geom::Point;
 
 BRIM_REFLECT(Backdrop, "com.brimlet.graphics.Backdrop") {
-    r.field("_y", &Backdrop::_y)
-        .field("_x", &Backdrop::_x)
-        .field("_repeatY", &Backdrop::_repeatY)
-        .field("_repeatX", &Backdrop::_repeatX)
-        .field("_textHeight", &Backdrop::_textHeight)
-        .field("_textWidth", &Backdrop::_textWidth)
-        .field("_region", &Backdrop::_region)
-        .field("_source", &Backdrop::_source)
+    // The tile and its size are kept in step, and sized the canvas: read-only by name.
+    r.field("_y", &Backdrop::_y, rt::readOnly)
+        .field("_x", &Backdrop::_x, rt::readOnly)
+        .field("_repeatY", &Backdrop::_repeatY, rt::readOnly)
+        .field("_repeatX", &Backdrop::_repeatX, rt::readOnly)
+        .field("_textHeight", &Backdrop::_textHeight, rt::readOnly)
+        .field("_textWidth", &Backdrop::_textWidth, rt::readOnly)
+        .field("_region", &Backdrop::_region, rt::readOnly)
+        .field("_source", &Backdrop::_source, rt::readOnly)
         .method("setBitmapSource", &Backdrop::setBitmapSource)
         .method("setAtlasRegion", &Backdrop::setAtlasRegion)
         .method("render", &Backdrop::render)

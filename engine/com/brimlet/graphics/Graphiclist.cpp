@@ -1,6 +1,10 @@
 #include "com/brimlet/graphics/Graphiclist.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "rt/Error.h"
 
@@ -10,12 +14,16 @@ using nme::display::BitmapData;
 using nme::geom::Point;
 
 BRIM_REFLECT(Graphiclist, "com.brimlet.graphics.Graphiclist") {
-    r.field("_camera", &Graphiclist::_camera)
-        .field("_count", &Graphiclist::_count)
-        .field("_temp", &Graphiclist::_temp)
-        .field("_graphics", &Graphiclist::_graphics)
+    // The children go in and out through add and the removals only, which keep the count, the
+    // links back to holding lists and the refusal of loops in step; the render's scratch camera
+    // is its own.
+    r.field("_camera", &Graphiclist::_camera, rt::readOnly)
+        .field("_count", &Graphiclist::_count, rt::readOnly)
+        .field("_temp", &Graphiclist::_temp, rt::readOnly)
+        .field("_graphics", &Graphiclist::_graphics, rt::readOnly)
         .property("count", &Graphiclist::get_count)
-        .property("children", &Graphiclist::get_children)
+        .computed("children", &Graphiclist::childrenByName)
+        .method("get_children", &Graphiclist::childrenByName)
         .method("set_layer", &Graphiclist::set_layer)
         .method("render", &Graphiclist::render)
         .method("destroy", &Graphiclist::destroy)
@@ -26,6 +34,54 @@ BRIM_REFLECT(Graphiclist, "com.brimlet.graphics.Graphiclist") {
         .method("remove", &Graphiclist::remove)
         .method("add", &Graphiclist::add)
         .constructor<rt::Ref<rt::Array>>({rt::Dynamic()});
+}
+
+namespace {
+
+// The most lists in one chain that starts at `start` and follows `next` (its holders, or its child
+// lists), `start` included. Walked with a stack of its own; the lists hold no loop.
+template <class Next>
+int longestChain(const Graphiclist* start, Next next) {
+    std::unordered_map<const Graphiclist*, int> length;  // 0 while its chains are being walked
+    std::vector<std::pair<const Graphiclist*, bool>> stack{{start, false}};
+    while (!stack.empty()) {
+        const auto [list, walked] = stack.back();
+        stack.pop_back();
+        if (walked) {
+            int longest = 0;
+            next(*list, [&](const Graphiclist* n) { longest = std::max(longest, length[n]); });
+            length[list] = longest + 1;
+        } else if (length.emplace(list, 0).second) {
+            stack.emplace_back(list, true);
+            next(*list, [&](const Graphiclist* n) {
+                if (!length.count(n)) stack.emplace_back(n, false);
+            });
+        }
+    }
+    return length[start];
+}
+
+}  // namespace
+
+Graphiclist::~Graphiclist() {
+    // Child lists freed with this one are emptied here, one after another, instead of each in its
+    // own destructor inside its holder's: a deep nesting would use up the stack.
+    std::vector<rt::Ref<Graphic>> pending;
+    auto takeChildren = [&pending](Graphiclist& list) {
+        for (auto& g : list._graphics) {
+            list.letGo(*g);
+            pending.push_back(std::move(g));
+        }
+        list._graphics.clear();
+        list._temp.clear();
+    };
+    takeChildren(*this);
+    while (!pending.empty()) {
+        rt::Ref<Graphic> g = std::move(pending.back());
+        pending.pop_back();
+        if (g->refCount() == 1)
+            if (auto* inner = dynamic_cast<Graphiclist*>(g.get())) takeChildren(*inner);
+    }
 }
 
 void Graphiclist::construct(const rt::Ref<rt::Array>& graphics) {
@@ -42,23 +98,73 @@ void Graphiclist::construct(const rt::Ref<rt::Array>& graphics) {
     }
 }
 
+void Graphiclist::refuseNesting(const Graphiclist& inner) const {
+    // A list inside itself would render, update and destroy through itself without end, and keep
+    // itself alive. Up through the holders, breadth first, so the error gives the shortest loop.
+    std::vector<std::pair<const Graphiclist*, int>> queue{{this, 1}};
+    std::unordered_set<const Graphiclist*> seen{this};
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        const auto [list, lists] = queue[i];
+        if (list == &inner) {
+            throw rt::Error(lists == 1 ? std::string("Graphiclist cycle: a Graphiclist cannot hold itself")
+                                       : "Graphiclist cycle: a Graphiclist cannot hold itself (a loop of " +
+                                             std::to_string(lists) + " lists)");
+        }
+        for (const Graphiclist* holder : list->_holders)
+            if (seen.insert(holder).second) queue.emplace_back(holder, lists + 1);
+    }
+    const int above = longestChain(this, [](const Graphiclist& l, auto&& visit) {
+        for (const Graphiclist* holder : l._holders) visit(holder);
+    });
+    const int below = longestChain(&inner, [](const Graphiclist& l, auto&& visit) {
+        for (const auto& g : l._graphics)
+            if (auto* child = dynamic_cast<const Graphiclist*>(g.get())) visit(child);
+    });
+    if (above + below > MAX_NESTING)
+        throw rt::Error("Graphiclist nesting too deep: " + std::to_string(above + below) +
+                        " lists inside one another (at most " + std::to_string(MAX_NESTING) + ")");
+}
+
+rt::Dynamic Graphiclist::childrenByName() const {
+    return rt::getField(rt::Dynamic(rt::Ref<Graphiclist>(const_cast<Graphiclist*>(this))), "_graphics");
+}
+
+void Graphiclist::letGo(const Graphic& graphic) {
+    auto* inner = dynamic_cast<const Graphiclist*>(&graphic);
+    if (!inner) return;
+    auto& holders = const_cast<Graphiclist*>(inner)->_holders;
+    if (auto it = std::find(holders.begin(), holders.end(), this); it != holders.end()) holders.erase(it);
+}
+
 rt::Ref<Graphic> Graphiclist::add(const rt::Ref<Graphic>& graphic) {
     // A graphic is a list's child or nothing: a missing one would fail every later walk.
     if (!graphic) throw rt::Error("Invalid Cast");
+    if (auto* inner = dynamic_cast<Graphiclist*>(graphic.get())) {
+        refuseNesting(*inner);
+        inner->_holders.push_back(this);
+    }
     _graphics.push_back(graphic);
     ++_count;
     if (!active) active = graphic->active;
     return graphic;
 }
 
-rt::Ref<Graphic> Graphiclist::remove(const rt::Ref<Graphic>& graphic) {
+rt::Ref<Graphic> Graphiclist::remove(const rt::Ref<Graphic>& which) {
+    // A copy: `which` may be an entry of the list itself (removeAt), gone once the entries change.
+    const rt::Ref<Graphic> graphic = which;
     if (std::find(_graphics.begin(), _graphics.end(), graphic) == _graphics.end()) return graphic;
     _temp.clear();
     for (auto& g : _graphics) {
-        if (g == graphic) --_count;
-        else _temp.push_back(g);
+        if (g == graphic) {
+            letGo(*g);
+            --_count;
+        } else {
+            _temp.push_back(g);
+        }
     }
     std::swap(_graphics, _temp);
+    // The spare array keeps nothing alive between calls.
+    _temp.clear();
     updateCheck();
     return graphic;
 }
@@ -71,6 +177,7 @@ void Graphiclist::removeAt(int index) {
 }
 
 void Graphiclist::removeAll() {
+    for (const auto& g : _graphics) letGo(*g);
     _graphics.clear();
     _temp.clear();
     _count = 0;

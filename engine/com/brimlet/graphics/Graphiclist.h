@@ -12,7 +12,12 @@ namespace com::brimlet::graphics {
 class Graphiclist : public Graphic {
     BRIM_CLASS(Graphiclist, Graphic)
 public:
+    // Lists inside one another, counting the outermost and the innermost: render, update, layer and
+    // destroy walk the nesting by recursion, so it stays well inside the stack.
+    static constexpr int MAX_NESTING = 1000;
+
     Graphiclist() = default;
+    ~Graphiclist() override;
     // `graphics`: graphics to add in order; any other element raises "Invalid Cast".
     void construct(const rt::Ref<rt::Array>& graphics = nullptr);
 
@@ -32,13 +37,23 @@ public:
     virtual void removeAt(int index = 0);
     // Removes every entry of `graphic`.
     virtual rt::Ref<Graphic> remove(const rt::Ref<Graphic>& graphic);
+    // Refuses a list that holds this one (or is it), and nesting deeper than MAX_NESTING.
     virtual rt::Ref<Graphic> add(const rt::Ref<Graphic>& graphic);
 
 private:
+    // Raises the cycle or depth error when `inner` cannot become a child of this list.
+    void refuseNesting(const Graphiclist& inner) const;
+    // `graphic` leaves this list once (as a child list it forgets one link back to this list).
+    void letGo(const Graphic& graphic);
+    // The children as code by name sees them: the list itself, read-only like `_graphics`.
+    rt::Dynamic childrenByName() const;
+
     rt::Ref<nme::geom::Point> _camera;
     int _count = 0;
     std::vector<rt::Ref<Graphic>> _temp;
     std::vector<rt::Ref<Graphic>> _graphics;
+    // The lists holding this one, once per entry: plain links back up, kept by add and the removals.
+    std::vector<Graphiclist*> _holders;
 };
 
 }  // namespace com::brimlet::graphics

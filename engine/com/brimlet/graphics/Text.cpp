@@ -20,9 +20,10 @@ using nme::geom::Point;
 using nme::geom::Rectangle;
 
 BRIM_REFLECT(Text, "com.brimlet.graphics.Text") {
-    r.field("_parent", &Text::_parent)
-        .field("_format", &Text::_format)
-        .field("_field", &Text::_field)
+    // The field, its format and its sprite are the text's own and dereferenced: read-only by name.
+    r.field("_parent", &Text::_parent, rt::readOnly)
+        .field("_format", &Text::_format, rt::readOnly)
+        .field("_field", &Text::_field, rt::readOnly)
         .property("size", &Text::get_size, &Text::set_size, &Text::size)
         .property("font", &Text::get_font, &Text::set_font, &Text::font)
         .property("text", &Text::get_text, &Text::set_text, &Text::text)

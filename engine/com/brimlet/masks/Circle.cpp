@@ -15,8 +15,9 @@
 namespace com::brimlet::masks {
 
 BRIM_REFLECT(Circle, "com.brimlet.masks.Circle") {
-    r.field("_squaredRadius", &Circle::_squaredRadius)
-        .field("_radius", &Circle::_radius)
+    // Kept in step with each other and the box by set_radius: the radius property is the way in.
+    r.field("_squaredRadius", &Circle::_squaredRadius, rt::readOnly)
+        .field("_radius", &Circle::_radius, rt::readOnly)
         .property("radius", &Circle::get_radius, &Circle::set_radius)
         .method("collideGrid", &Circle::collideGrid)
         .method("collideCircle", &Circle::collideCircle)

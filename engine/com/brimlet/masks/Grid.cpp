@@ -21,9 +21,10 @@ namespace com::brimlet::masks {
 
 BRIM_REFLECT(Grid, "com.brimlet.masks.Grid") {
     r.field("data", &Grid::data)
-        .field("columns", &Grid::columns)
-        .field("rows", &Grid::rows)
-        .field("_tile", &Grid::_tile)
+        // The counts and the cell follow from the sizes the grid was made with: read-only by name.
+        .field("columns", &Grid::columns, rt::readOnly)
+        .field("rows", &Grid::rows, rt::readOnly)
+        .field("_tile", &Grid::_tile, rt::readOnly)
         .field("usePositions", &Grid::usePositions)
         .field("_rect", &Grid::_rect)
         .property("tileHeight", &Grid::get_tileHeight)

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -12,9 +13,10 @@
 namespace com::brimlet::masks {
 
 BRIM_REFLECT(Masklist, "com.brimlet.masks.Masklist") {
-    // Members are linked to the list (their `list` and `parent`) by add and remove only.
-    r.field("_count", &Masklist::_count)
-        .field("_temp", &Masklist::_temp)
+    // The count, the spare array and the members are kept in step by add and the removals, which
+    // also link the members (their `list` and `parent`): read-only by name.
+    r.field("_count", &Masklist::_count, rt::readOnly)
+        .field("_temp", &Masklist::_temp, rt::readOnly)
         .field("_masks", &Masklist::_masks, rt::readOnly)
         .property("count", &Masklist::get_count)
         .method("getMask", &Masklist::getMask, {0})
@@ -38,7 +40,55 @@ void Masklist::construct(const rt::Ref<rt::Array>& masks) {
     }
 }
 
-void Masklist::refuseCycle(const Mask* mask) const {
+namespace {
+
+// The most lists in one chain that starts at `start` and follows `next` (its holders, or its member
+// lists), `start` included. Walked with a stack of its own; the lists hold no loop.
+template <class Next>
+int longestChain(const Masklist* start, Next next) {
+    std::unordered_map<const Masklist*, int> length;  // 0 while its chains are being walked
+    std::vector<std::pair<const Masklist*, bool>> stack{{start, false}};
+    while (!stack.empty()) {
+        const auto [list, walked] = stack.back();
+        stack.pop_back();
+        if (walked) {
+            int longest = 0;
+            next(*list, [&](const Masklist* n) { longest = std::max(longest, length[n]); });
+            length[list] = longest + 1;
+        } else if (length.emplace(list, 0).second) {
+            stack.emplace_back(list, true);
+            next(*list, [&](const Masklist* n) {
+                if (!length.count(n)) stack.emplace_back(n, false);
+            });
+        }
+    }
+    return length[start];
+}
+
+}  // namespace
+
+Masklist::~Masklist() {
+    // Member lists freed with this one are emptied here, one after another, instead of each in its
+    // own destructor inside its holder's: a deep nesting would use up the stack.
+    std::vector<rt::Ref<Mask>> pending;
+    auto takeMembers = [&pending](Masklist& holder) {
+        for (auto& m : holder._masks) {
+            holder.letGo(*m);
+            pending.push_back(std::move(m));
+        }
+        holder._masks.clear();
+        holder._temp.clear();
+    };
+    takeMembers(*this);
+    while (!pending.empty()) {
+        rt::Ref<Mask> m = std::move(pending.back());
+        pending.pop_back();
+        if (m->refCount() == 1)
+            if (auto* inner = dynamic_cast<Masklist*>(m.get())) takeMembers(*inner);
+    }
+}
+
+void Masklist::refuseNesting(const Mask* mask) const {
     auto* start = dynamic_cast<const Masklist*>(mask);
     if (!start) return;
     // A list held inside itself would update and collide through itself without end, and keep
@@ -56,11 +106,29 @@ void Masklist::refuseCycle(const Mask* mask) const {
             if (auto* inner = dynamic_cast<const Masklist*>(m.get()); inner && seen.insert(inner).second)
                 queue.emplace_back(inner, lists + 1);
     }
+    const int above = longestChain(this, [](const Masklist& l, auto&& visit) {
+        for (const Masklist* holder : l._holders) visit(holder);
+    });
+    const int below = longestChain(start, [](const Masklist& l, auto&& visit) {
+        for (const auto& m : l._masks)
+            if (auto* inner = dynamic_cast<const Masklist*>(m.get())) visit(inner);
+    });
+    if (above + below > MAX_NESTING)
+        throw rt::Error("Masklist nesting too deep: " + std::to_string(above + below) +
+                        " lists inside one another (at most " + std::to_string(MAX_NESTING) + ")");
+}
+
+void Masklist::letGo(const Mask& mask) {
+    auto* inner = dynamic_cast<const Masklist*>(&mask);
+    if (!inner) return;
+    auto& holders = const_cast<Masklist*>(inner)->_holders;
+    if (auto it = std::find(holders.begin(), holders.end(), this); it != holders.end()) holders.erase(it);
 }
 
 rt::Ref<Mask> Masklist::add(const rt::Ref<Mask>& mask) {
     if (!mask) throw rt::Error("Invalid Cast");
-    refuseCycle(mask.get());
+    refuseNesting(mask.get());
+    if (auto* inner = dynamic_cast<Masklist*>(mask.get())) inner->_holders.push_back(this);
     _masks.push_back(mask);
     ++_count;
     mask->list = this;
@@ -69,13 +137,16 @@ rt::Ref<Mask> Masklist::add(const rt::Ref<Mask>& mask) {
     return mask;
 }
 
-rt::Ref<Mask> Masklist::remove(const rt::Ref<Mask>& mask) {
+rt::Ref<Mask> Masklist::remove(const rt::Ref<Mask>& which) {
+    // A copy: `which` may be an entry of the list itself, gone once the entries change.
+    const rt::Ref<Mask> mask = which;
     bool member = false;
     for (const auto& m : _masks) member = member || m == mask;
     if (!member) return mask;
     _temp.clear();
     for (const auto& m : _masks) {
         if (m == mask) {
+            letGo(*m);
             m->list = nullptr;
             m->parent = nullptr;
             --_count;
@@ -84,6 +155,8 @@ rt::Ref<Mask> Masklist::remove(const rt::Ref<Mask>& mask) {
         }
     }
     std::swap(_masks, _temp);
+    // The spare array keeps nothing alive between calls: it could hold this list's holder.
+    _temp.clear();
     update();
     return mask;
 }
@@ -95,6 +168,7 @@ void Masklist::removeAt(int index) {
     const int at = int(std::fmod(double(index), double(_masks.size())));
     for (std::size_t i = _masks.size(); i-- > 0;) {
         if (int(i) == at) {
+            letGo(*_masks[i]);
             _masks[i]->list = nullptr;
             --_count;
         } else {
@@ -102,11 +176,15 @@ void Masklist::removeAt(int index) {
         }
     }
     std::swap(_masks, _temp);
+    _temp.clear();
     update();
 }
 
 void Masklist::removeAll() {
-    for (const auto& m : _masks) m->list = nullptr;
+    for (const auto& m : _masks) {
+        letGo(*m);
+        m->list = nullptr;
+    }
     _count = 0;
     _masks.clear();
     _temp.clear();

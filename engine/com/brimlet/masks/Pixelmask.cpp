@@ -12,7 +12,8 @@ BRIM_REFLECT(Pixelmask, "com.brimlet.masks.Pixelmask") {
     r.field("_point2", &Pixelmask::_point2)
         .field("_point", &Pixelmask::_point)
         .field("_rect", &Pixelmask::_rect)
-        .field("_data", &Pixelmask::_data)
+        // The box is the bitmap's size, kept by set_data: the data property is the way in.
+        .field("_data", &Pixelmask::_data, rt::readOnly)
         .field("threshold", &Pixelmask::threshold)
         .property("data", &Pixelmask::get_data, &Pixelmask::set_data)
         .method("collidePixelmask", &Pixelmask::collidePixelmask)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <numbers>
+#include <string>
 #include <utility>
 
 #include "com/brimlet/Brim.h"
@@ -29,16 +30,18 @@ BRIM_STATE_START(Polygon, 100) {
 }
 
 BRIM_REFLECT(Polygon, "com.brimlet.masks.Polygon") {
-    r.staticField("_axis", &Polygon::_axis)
-        .staticField("firstProj", &Polygon::firstProj)
-        .staticField("secondProj", &Polygon::secondProj)
-        .staticField("vertical", &Polygon::vertical)
-        .staticField("horizontal", &Polygon::horizontal)
+    // The shared scratch objects, and the points and angle the axes and bounds follow, are
+    // read-only by name: the points and angle properties are the way in.
+    r.staticField("_axis", &Polygon::_axis, rt::readOnly)
+        .staticField("firstProj", &Polygon::firstProj, rt::readOnly)
+        .staticField("secondProj", &Polygon::secondProj, rt::readOnly)
+        .staticField("vertical", &Polygon::vertical, rt::readOnly)
+        .staticField("horizontal", &Polygon::horizontal, rt::readOnly)
         .property("points", &Polygon::get_points, &Polygon::set_points)
         .property("angle", &Polygon::get_angle, &Polygon::set_angle)
-        .field("_points", &Polygon::_points)
+        .field("_points", &Polygon::_points, rt::readOnly)
         .field("_axes", &Polygon::_axes)
-        .field("_angle", &Polygon::_angle)
+        .field("_angle", &Polygon::_angle, rt::readOnly)
         .field("origin", &Polygon::origin)
         .method("updateAxes", &Polygon::updateAxes)
         .method("rotate", &Polygon::rotate)
@@ -396,6 +399,9 @@ bool Polygon::collideGrid(const rt::Ref<Grid>& other) {
 
 rt::Ref<Polygon> Polygon::createPolygon(int sides, double radius, double angle) {
     if (sides < 3) throw rt::Error("The polygon needs at least 3 sides");
+    if (sides > MAX_SIDES)
+        throw rt::Error("The polygon has too many sides: " + std::to_string(sides) + " (at most " +
+                        std::to_string(MAX_SIDES) + ")");
     const double step = 2 * std::numbers::pi / sides;
     auto points = rt::make<rt::Array>();
     for (int i = 0; i < sides; ++i)

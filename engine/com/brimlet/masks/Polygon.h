@@ -65,6 +65,10 @@ public:
     virtual void removeDuplicateAxes();
     virtual void generateAxes();
 
+    // The most sides createPolygon makes: each side costs a point and an axis (about 200 bytes), so
+    // this keeps a polygon within the memory of the largest bitmap.
+    static constexpr int MAX_SIDES = 1 << 20;
+
     // A regular polygon of `sides` points on a circle of `radius`, then turned to `angle`.
     static rt::Ref<Polygon> createPolygon(int sides = 3, double radius = 100, double angle = 0);
     // Points from numbers taken in pairs, y before x; a missing last number counts as 0.

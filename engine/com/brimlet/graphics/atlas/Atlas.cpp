@@ -5,7 +5,8 @@ namespace com::brimlet::graphics::atlas {
 BRIM_STATE_START(Atlas, 100) { return {}; }
 
 BRIM_REFLECT(Atlas, "com.brimlet.graphics.atlas.Atlas") {
-    r.field("_data", &Atlas::_data)
+    // The sheet is shared and counted through create and destroy: read-only by name.
+    r.field("_data", &Atlas::_data, rt::readOnly)
         .property("height", &Atlas::get_height)
         .property("width", &Atlas::get_width)
         .method("prepareTile", &Atlas::prepareTileValues)

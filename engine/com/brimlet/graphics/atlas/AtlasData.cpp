@@ -17,13 +17,15 @@ BRIM_STATE_START(AtlasData, 100) { return {}; }
 
 BRIM_REFLECT(AtlasData, "com.brimlet.graphics.atlas.AtlasData") {
     r.field("_layers", &AtlasData::_layers, rt::readOnly)  // _layer points into it
-        .field("_tilesheet", &AtlasData::_tilesheet)
-        .field("_tileIndex", &AtlasData::_tileIndex)
-        .field("_renderFlags", &AtlasData::_renderFlags)
-        .field("_layer", &AtlasData::_layer)
-        .field("_layerIndex", &AtlasData::_layerIndex)
-        .field("_refCount", &AtlasData::_refCount)
-        .field("_name", &AtlasData::_name)
+        // The sheet, its tile count, the quad layout, the selected batch, the holders' count and the
+        // pool key are kept in step with one another and with the registries: read-only by name.
+        .field("_tilesheet", &AtlasData::_tilesheet, rt::readOnly)
+        .field("_tileIndex", &AtlasData::_tileIndex, rt::readOnly)
+        .field("_renderFlags", &AtlasData::_renderFlags, rt::readOnly)
+        .field("_layer", &AtlasData::_layer, rt::readOnly)
+        .field("_layerIndex", &AtlasData::_layerIndex, rt::readOnly)
+        .field("_refCount", &AtlasData::_refCount, rt::readOnly)
+        .field("_name", &AtlasData::_name, rt::readOnly)
         .field("height", &AtlasData::height)
         .field("width", &AtlasData::width)
         .method("prepareTile", &AtlasData::prepareTileValues)
@@ -33,7 +35,7 @@ BRIM_REFLECT(AtlasData, "com.brimlet.graphics.atlas.AtlasData") {
         .method("destroy", &AtlasData::destroy)
         .method("renderData", &AtlasData::renderData)
         .staticField("_sprites", &AtlasData::_sprites, rt::readOnly)  // each one a child of the stage
-        .staticField("_dataPool", &AtlasData::_dataPool)
+        .staticField("_dataPool", &AtlasData::_dataPool, rt::readOnly)
         .staticField("_atlases", &AtlasData::_atlases, rt::readOnly)  // each one enters and leaves itself
         .staticMethod("create", &AtlasData::create)
         .staticMethod("getSpriteByLayer", &AtlasData::getSpriteByLayer)

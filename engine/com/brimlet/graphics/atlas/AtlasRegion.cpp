@@ -10,7 +10,10 @@ using nme::geom::Rectangle;
 BRIM_REFLECT(AtlasRegion, "com.brimlet.graphics.atlas.AtlasRegion") {
     r.field("parent", &AtlasRegion::parent)
         .field("center", &AtlasRegion::center)
-        .field("rect", &AtlasRegion::rect)
+        // Every user reads the rectangle's size: a region always has one.
+        .field("rect", &AtlasRegion::rect, rt::checked([](AtlasRegion&, const rt::Ref<Rectangle>& value) {
+                   if (!value) throw rt::Error("com.brimlet.graphics.atlas.AtlasRegion.rect cannot be null");
+               }))
         .property("height", &AtlasRegion::get_height)
         .property("width", &AtlasRegion::get_width)
         .field("tileIndex", &AtlasRegion::tileIndex)

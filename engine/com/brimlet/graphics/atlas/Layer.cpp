@@ -4,8 +4,9 @@ namespace com::brimlet::graphics::atlas {
 
 BRIM_REFLECT(Layer, "com.brimlet.graphics.atlas.Layer") {
     r.field("dirty", &Layer::dirty)
-        .field("index", &Layer::index)
-        .field("data", &Layer::data)
+        // The fill index and the values are kept in step by the batch's writes: read-only by name.
+        .field("index", &Layer::index, rt::readOnly)
+        .field("data", &Layer::data, rt::readOnly)
         .method("prepare", &Layer::prepare)
         .constructor<>();
 }
