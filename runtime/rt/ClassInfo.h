@@ -85,9 +85,11 @@ ClassInfo& registerClass(const std::string& name, const ClassInfo* parent, const
                          const std::type_info* baseType = nullptr);
 std::vector<const ClassInfo*> allClasses();
 
-// Misuse found while classes register, before main: a member listed twice, a second class under a
-// taken name, more default values than parameters. Registration goes on, so every misuse is
-// found at once; checkRegistration() (run first by initStatics) raises them as one error.
+// Misuse found while classes register, before main: a member listed twice or under an empty name,
+// a static and an instance member of one name, a class name that is not one, a second class under
+// a taken name, more default values than parameters. Registration goes on, so every misuse is
+// found at once; checkRegistration() raises them as one error, and the program's start-up
+// (checkStartup, Startup.h) stops the program with it.
 void registrationError(std::string text);
 // A C++ type's name as written in source ("com::brimlet::Entity").
 std::string cppTypeName(const std::type_info& type);
