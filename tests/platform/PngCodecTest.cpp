@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "MemoryCappedChild.h"
+#include "ChildProcess.h"
 #include "nme/display/BitmapData.h"
 #include "nme/render/PngCodec.h"
 
