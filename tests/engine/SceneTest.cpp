@@ -333,9 +333,9 @@ TEST_F(SceneTest, ManyEntitiesTearDownWithoutRecursion) {
     }
     big->updateLists();
     ASSERT_EQ(big->get_count(), 100000);
-    rt::WeakRef<Scene> scene(big.get());
+    rt::WeakRef<Scene> watchedScene(big.get());
     big = nullptr;  // would overflow the stack if the update list unwound recursively
-    EXPECT_TRUE(scene.expired());
+    EXPECT_TRUE(watchedScene.expired());
     // The scene's list owned its entities: the first, a middle and the last are freed with it.
     for (const auto& e : watched) EXPECT_TRUE(e.expired());
 }
