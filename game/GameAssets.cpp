@@ -4,6 +4,8 @@
 #include <string>
 #include <system_error>
 
+#include "com/brimlet/EngineData.h"
+#include "nme/system/System.h"
 #include "rt/Error.h"
 
 namespace fs = std::filesystem;
@@ -24,10 +26,17 @@ std::vector<std::string> assetFolders() {
     return folders;
 }
 
+// Each asset folder holds at least one of the table's files: empty folders of those names (a
+// stray working directory) are not the assets, while a set with one file missing still is, and
+// its loader names the missing file.
 bool holdsAssets(const fs::path& folder, const std::vector<std::string>& names) {
     std::error_code ec;
-    for (const auto& name : names)
-        if (!fs::is_directory(folder / name, ec)) return false;
+    for (const auto& name : names) {
+        bool found = false;
+        for (const auto& e : gameAssets())
+            if (!found && fs::path(e.id).begin()->string() == name) found = fs::is_regular_file(folder / e.id, ec);
+        if (!found) return false;
+    }
     return true;
 }
 
@@ -44,34 +53,28 @@ std::string listing(const std::vector<std::string>& items, const char* last) {
 }  // namespace
 
 const std::vector<nme::installer::Assets::Entry>& gameAssets() {
-    static const std::vector<nme::installer::Assets::Entry> table = {
-        listed("gfx/debug/console_debug.png", "image"),
-        listed("gfx/debug/console_logo.png", "image"),
-        listed("gfx/debug/console_output.png", "image"),
-        listed("gfx/debug/console_pause.png", "image"),
-        listed("gfx/debug/console_play.png", "image"),
-        listed("gfx/debug/console_step.png", "image"),
-        listed("gfx/preloader/brimlet.png", "image"),
-        listed("font/04B_03__.ttf", "font"),
-        listed("gfx/Background.png", "image"),
-        listed("gfx/Cursor.png", "image"),
-        listed("gfx/Doom.png", "image"),
-        listed("sfx/dead.wav", "sound"),
-        listed("sfx/Trance.wav", "sound"),
-    };
+    static const std::vector<nme::installer::Assets::Entry> table = [] {
+        // The game ships its own copies of the engine's files (its console images and font), in
+        // the same folders, so it lists them too.
+        std::vector<nme::installer::Assets::Entry> rows;
+        for (const auto& f : com::brimlet::EngineData::files()) rows.push_back(listed(f.id, f.kind));
+        for (const auto& row : {listed("gfx/preloader/brimlet.png", "image"), listed("gfx/Background.png", "image"),
+                                listed("gfx/Cursor.png", "image"), listed("gfx/Doom.png", "image"),
+                                listed("sfx/dead.wav", "sound"), listed("sfx/Trance.wav", "sound")})
+            rows.push_back(row);
+        return rows;
+    }();
     return table;
 }
 
 std::vector<fs::path> gameAssetFolders() {
     std::error_code ec;
     std::vector<fs::path> folders{fs::current_path(ec)};
-    // The program's own file, links resolved: a link to it elsewhere still finds its folders.
-    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec && program.is_absolute()) {
-        const fs::path beside = program.parent_path();
+    // The program's own folder, links resolved: a link to it elsewhere still finds its folders.
+    const fs::path beside = nme::system::System::folderOf();
+    if (!beside.empty())
         for (const char* relative : {QUORVEX_BUILT_ASSETS, QUORVEX_INSTALLED_ASSETS})
             folders.push_back((beside / relative).lexically_normal());
-    }
     return folders;
 }
 

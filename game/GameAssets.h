@@ -15,8 +15,9 @@ const std::vector<nme::installer::Assets::Entry>& gameAssets();
 // program: the build's assets folder and the installed share folder.
 std::vector<std::filesystem::path> gameAssetFolders();
 
-// The table over the first of `folders` that holds every asset folder (gfx, sfx, font). Files in
-// the working directory keep their ids as paths; elsewhere they are named in full. When none
-// holds them, raises the runtime's error naming the folders looked in. A file missing from the
-// chosen folder is left for its loader to report.
+// The table over the first of `folders` whose asset folders (gfx, sfx, font) each hold one of the
+// table's files at least; folders of those names without the files are passed over. Files in the
+// working directory keep their ids as paths; elsewhere they are named in full. When none holds
+// them, raises the runtime's error naming the folders looked in. A file missing from the chosen
+// folder is left for its loader to report.
 std::vector<nme::installer::Assets::Entry> gameAssetsFrom(const std::vector<std::filesystem::path>& folders);

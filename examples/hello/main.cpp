@@ -46,17 +46,19 @@ public:
         post->setHitbox(20, 120);
         post->set_type("post");
 
-        // The box's x, named as a string, from where it stands to the right edge in two
-        // seconds; then from the start again.
+        // The box's x, named as a string, from where it stands to the right edge; then from the
+        // start again. The engine runs in fixed steps (see Hello), so a duration counts steps,
+        // not seconds: 120 steps are two seconds at 60 steps a second.
         auto box = add(rt::make<Box>());
         auto slide = rt::make<tweens::misc::VarTween>(nullptr, TweenType::Looping());
-        slide->tween(box, "x", 600, 2);
+        slide->tween(box, "x", 600, 120);
         box->addTween(slide);
     }
 };
 BRIM_REFLECT(Playground, "Playground") {}
 
-// The game: 640 x 400 logical pixels, 60 fixed steps a second.
+// The game: 640 x 400 logical pixels, 60 fixed steps a second (the last argument: fixed step, so
+// a tween's duration counts steps).
 class Hello : public Engine {
     BRIM_CLASS(Hello, Engine)
 public:

@@ -325,10 +325,19 @@ TEST_F(SceneTest, QueuesAndGettersAreReachableByName) {
 
 TEST_F(SceneTest, ManyEntitiesTearDownWithoutRecursion) {
     auto big = rt::make<Scene>();
-    for (int i = 0; i < 100000; ++i) big->add(rt::make<Entity>());
+    std::vector<rt::WeakRef<Entity>> watched;
+    for (int i = 0; i < 100000; ++i) {
+        auto e = rt::make<Entity>();
+        if (i == 0 || i == 50000 || i == 99999) watched.emplace_back(e.get());
+        big->add(e);
+    }
     big->updateLists();
+    ASSERT_EQ(big->get_count(), 100000);
+    rt::WeakRef<Scene> watchedScene(big.get());
     big = nullptr;  // would overflow the stack if the update list unwound recursively
-    SUCCEED();
+    EXPECT_TRUE(watchedScene.expired());
+    // The scene's list owned its entities: the first, a middle and the last are freed with it.
+    for (const auto& e : watched) EXPECT_TRUE(e.expired());
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // The engine tests' own asset table: the engine loads every asset by id through the platform's
 // table, and a program installs its own; these tests install a small one over the built assets.
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -14,11 +13,9 @@ namespace enginetest {
 
 using nme::installer::Assets;
 
-// The folder the build writes the generated assets to; empty when the test runner does not say.
-inline std::filesystem::path builtAssets() {
-    const char* dir = std::getenv("QUORVEX_ASSETS");
-    return dir ? std::filesystem::path(dir) : std::filesystem::path();
-}
+// The folder the build writes the generated assets to, compiled in, so the tests find it from
+// any working directory and without the test runner's environment.
+inline std::filesystem::path builtAssets() { return QUORVEX_TEST_ASSETS; }
 
 // The images and the font the graphics tests draw with, each id naming its file in the built
 // assets' folder.

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,9 @@ struct FolderCase {
 };
 void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
 
-// Under a scratch root: "empty" holds nothing, "partial" gfx and font only, "full" and "other"
-// every asset folder (empty folders: only the folders are looked for).
+// Under a scratch root: "empty" holds nothing, "hollow" every asset folder but no file in them,
+// "partial" the files of gfx and font only, "full" and "other" a file in each asset folder (the
+// files are looked for, not read: one listed file per folder is enough).
 class GameAssetFolders : public testing::TestWithParam<FolderCase> {
 protected:
     void SetUp() override {
@@ -38,11 +40,14 @@ protected:
         ASSERT_TRUE(::mkdtemp(tmpl.data()));
         root = tmpl;
         fs::create_directories(root / "empty");
-        for (const char* f : {"gfx", "font"}) fs::create_directories(root / "partial" / f);
-        for (const char* f : {"gfx/debug", "sfx", "font"}) {
-            fs::create_directories(root / "full" / f);
-            fs::create_directories(root / "other" / f);
-        }
+        for (const char* f : {"gfx", "sfx", "font"}) fs::create_directories(root / "hollow" / f);
+        auto put = [&](const char* folder, const char* id) {
+            fs::create_directories((root / folder / id).parent_path());
+            std::ofstream(root / folder / id) << "x";
+        };
+        for (const char* id : {"gfx/Doom.png", "font/04B_03__.ttf"}) put("partial", id);
+        for (const char* folder : {"full", "other"})
+            for (const char* id : {"gfx/Doom.png", "sfx/dead.wav", "font/04B_03__.ttf"}) put(folder, id);
         previous = fs::current_path();
     }
     void TearDown() override {
@@ -64,8 +69,8 @@ TEST_P(GameAssetFolders, TheFirstFolderHoldingThemServes) {
             FAIL() << "no folder holds the assets, yet a table came back";
         } catch (const rt::Error& e) {
             EXPECT_EQ(e.text(), "Cannot find the game's assets (the folders gfx, font and sfx) in " +
-                                    (root / "empty").string() + ", " + (root / "partial").string() + " or " +
-                                    (root / "other" / "none").string());
+                                    (root / "empty").string() + ", " + (root / "hollow").string() + ", " +
+                                    (root / "partial").string() + " or " + (root / "other" / "none").string());
         }
         return;
     }
@@ -86,7 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FolderCase{"WorkingDirectoryFirst", "full", {"full", "other"}, "full"},
                     FolderCase{"BesideTheProgramWhenTheWorkingDirectoryHasNone", "empty",
                                {"empty", "partial", "other"}, "other"},
-                    FolderCase{"NoneHoldsThemAll", "empty", {"empty", "partial", "other/none"}, nullptr}),
+                    FolderCase{"EmptyAssetFoldersInTheWorkingDirectoryArePassedOver", "hollow",
+                               {"hollow", "other"}, "other"},
+                    FolderCase{"NoneHoldsThemAll", "empty", {"empty", "hollow", "partial", "other/none"}, nullptr}),
     [](const auto& i) { return std::string(i.param.name); });
 
 // Started from an empty folder, the game plays with the build's assets (the test program lies in
@@ -111,6 +118,23 @@ TEST(GameStartedElsewhere, PlaysWithTheAssetsBesideItAndSavesTheScoreInTheWorkin
     ASSERT_FALSE(run->playing) << "no bar hit the cursor";
     EXPECT_EQ(dir.readScore(), "7");
     EXPECT_EQ(fs::exists(fs::path(built) / "highscore.txt"), scoreInBuild);
+    EXPECT_EQ(trace.count("Cannot load"), 0) << "every asset loaded";
+}
+
+// A working directory with empty gfx, sfx and font folders is not taken for the assets: the game
+// finds its files beside the program and loads every one of them.
+TEST(GameStartedElsewhere, EmptyAssetFoldersInTheWorkingDirectoryDoNotHideTheAssets) {
+    const char* built = std::getenv("QUORVEX_ASSETS");
+    ASSERT_NE(built, nullptr) << "QUORVEX_ASSETS is not set";
+    WorkDir dir(false);
+    for (const char* f : {"gfx", "sfx", "font"}) fs::create_directory(dir.file(f));
+    gametest::TraceLog trace;
+    Game g;
+    for (const char* id : {"gfx/Doom.png", "sfx/dead.wav", "font/04B_03__.ttf"}) {
+        const std::string path = Assets::getResourceName(id).toString();
+        EXPECT_TRUE(fs::equivalent(path, fs::path(built) / id)) << id << ": " << path;
+    }
+    g.step(5);
     EXPECT_EQ(trace.count("Cannot load"), 0) << "every asset loaded";
 }
 

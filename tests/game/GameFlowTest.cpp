@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "Cursor.h"
 #include "Doom.h"
 #include "GameHarness.h"
@@ -588,8 +589,7 @@ TEST(BrokenAssets, EachIsNamedOnceAndTheGameGoesOn) {
 TEST(Unsaved, ACrashDuringTheWriteLeavesTheOldFileWhole) {
     WorkDir dir;
     dir.writeScore("5");
-    pid_t pid = ::fork();
-    if (pid == 0) {
+    const auto child = testsupport::runInChild([] {
         // The first byte of "13" is written, the second kills the process.
         Game g;
         struct rlimit lim {};
@@ -598,15 +598,13 @@ TEST(Unsaved, ACrashDuringTheWriteLeavesTheOldFileWhole) {
         ::setrlimit(RLIMIT_FSIZE, &lim);
         ::signal(SIGXFSZ, SIG_DFL);
         loseAt(g, 12.5);
-        ::_exit(3);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+        return 3;
+    });
+    ASSERT_FALSE(child.exited) << "exit status " << child.status << "\n" << child.out;
+    EXPECT_EQ(child.status, SIGXFSZ);
     EXPECT_EQ(dir.readScore(), "5");
     // Named after the dead writer; its number counts that process's saves, earlier tests' included.
-    const std::string prefix = "highscore.txt.tmp-" + std::to_string(pid) + "-";
+    const std::string prefix = "highscore.txt.tmp-" + std::to_string(child.pid) + "-";
     std::string leftover;
     for (const auto& entry : std::filesystem::directory_iterator(dir.file("")))
         if (entry.path().filename().string().rfind(prefix, 0) == 0) leftover = entry.path().filename().string();
@@ -626,9 +624,8 @@ TEST(Unsaved, ACrashDuringTheWriteLeavesTheOldFileWhole) {
 // running writer's stays, and so does anything else, a link under such a name included.
 TEST(Unsaved, ALossClearsOnlyTheLeftoversOfDeadSaves) {
     WorkDir dir;
-    const pid_t gone = ::fork();
-    if (gone == 0) ::_exit(0);
-    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const pid_t gone = testsupport::runInChild([] { return 0; }).pid;
+    ASSERT_GT(gone, 0);
     const std::string dead = std::to_string(gone), running = std::to_string(::getppid());
     const std::string target = dir.file("elsewhere.txt");
     std::ofstream(target) << "keep";

@@ -1,9 +1,11 @@
-# Installs the build into a fresh prefix and uses it as a stranger would: asks for the package by
-# version, builds a consumer (which also compiles every installed header on its own) and the
-# README's example against it, and checks that neither needed anything of the libraries the engine
-# is built on: no flag of theirs, no header of theirs. Runs the consumer; the example's window test
-# runs the example. Arguments: BUILD_DIR, SOURCE_DIR, WORK_DIR, CXX_COMPILER, PKG_CONFIG, VERSION,
-# LIBDIR, JOBS.
+# Installs the engine alone (component brimlet) into a fresh prefix and uses it as a stranger
+# would: asks for the package by version, builds a consumer (which also makes each installed
+# header's class from that header alone) and the README's example against it, and checks that
+# neither needed anything of the libraries the engine is built on: no flag of theirs, no header of
+# theirs. Runs the consumer; the example's window test runs the example. Checks what the engine's
+# libraries export, and that the game installs apart (component quorvex). Arguments: BUILD_DIR,
+# SOURCE_DIR, WORK_DIR, CXX_COMPILER, PKG_CONFIG, VERSION, LIBDIR, DATADIR, BINDIR, JOBS,
+# EXPORT_INTERNALS.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
@@ -25,12 +27,49 @@ function(configure what source build)
        -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON ${ARGN})
 endfunction()
 
-step("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
-foreach(internal nme/backend nme/render)
+step("install the engine" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --component brimlet)
+foreach(internal nme/backend nme/render nme/core)
   if(EXISTS ${prefix}/include/${internal})
     message(FATAL_ERROR "The platform's internal headers were installed: ${prefix}/include/${internal}")
   endif()
 endforeach()
+# The engine's part: its libraries, headers, CMake files and its own data, and nothing of the game.
+foreach(file ${LIBDIR}/libbrimlet.so.${VERSION} ${LIBDIR}/libnme.so ${LIBDIR}/libruntime.so
+             ${LIBDIR}/cmake/Brimlet/BrimletConfig.cmake include/com/brimlet/Engine.h
+             ${DATADIR}/brimlet/font/04B_03__.ttf ${DATADIR}/brimlet/gfx/debug/console_logo.png)
+  if(NOT EXISTS ${prefix}/${file})
+    message(FATAL_ERROR "The engine's install lacks ${file}")
+  endif()
+endforeach()
+file(GLOB_RECURSE game_files ${prefix}/${BINDIR}/* ${prefix}/${LIBDIR}/libquorvex* ${prefix}/${DATADIR}/quorvex/*)
+if(game_files)
+  message(FATAL_ERROR "Installing the engine installed the game too: ${game_files}")
+endif()
+step("install the game" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/game --component quorvex)
+foreach(file ${BINDIR}/quorvex ${DATADIR}/quorvex/gfx/Doom.png)
+  if(NOT EXISTS ${WORK_DIR}/game/${file})
+    message(FATAL_ERROR "The game's install lacks ${file}")
+  endif()
+endforeach()
+if(EXISTS ${WORK_DIR}/game/include OR EXISTS ${WORK_DIR}/game/${LIBDIR}/libbrimlet.so)
+  message(FATAL_ERROR "Installing the game installed the engine's headers or libraries")
+endif()
+message(STATUS "components: ok")
+
+# The libraries export their namespaces only: nothing of the standard library's templates they
+# instantiate, and the platform's internals only in a build for the tests.
+foreach(library runtime nme brimlet)
+  step("list what lib${library} exports" nm -D --defined-only ${prefix}/${LIBDIR}/lib${library}.so)
+  string(REGEX MATCHALL "[^\n]+" lines "${step_output}")
+  foreach(line IN LISTS lines)
+    if(line MATCHES " (_Z[A-Z]*St[^ ]*)$")
+      message(FATAL_ERROR "lib${library} exports a symbol of the standard library: ${CMAKE_MATCH_1}")
+    elseif(NOT EXPORT_INTERNALS AND line MATCHES " (_Z[A-Z]*N3nme(4core|7backend|6render)[^ ]*)$")
+      message(FATAL_ERROR "lib${library} exports an internal of the platform: ${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+endforeach()
+message(STATUS "exports: ok")
 
 # By version: the same major release is accepted, at this minor or an older one; another major,
 # or a newer minor than this one, is refused.

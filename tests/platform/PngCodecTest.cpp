@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "MemoryCappedChild.h"
+#include "ChildProcess.h"
 #include "nme/display/BitmapData.h"
 #include "nme/codec/PngCodec.h"
 

@@ -8,8 +8,8 @@
 
 namespace {
 
-rttest::ChildResult runProgram(const std::string& path) {
-    return rttest::runInChild([&] {
+testsupport::ChildOutcome runProgram(const std::string& path) {
+    return testsupport::runInChild([&] {
         execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
         return 127;
     });
@@ -59,6 +59,6 @@ TEST(ClassRegistry, MisuseStopsTheProgramBeforeItsEntryNamingTheClassAndMember) 
     for (const Case& c : cases) {
         const auto r = runProgram(std::string(MISUSE_DIR) + "/misuse_" + c.program);
         EXPECT_EQ(r.out, c.out) << c.program;
-        EXPECT_EQ(r.exitCode, c.exitCode) << c.program;
+        EXPECT_EQ(r.exitCode(), c.exitCode) << c.program;
     }
 }

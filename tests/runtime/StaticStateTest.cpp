@@ -55,7 +55,7 @@ BRIM_STATIC_INIT(StaticStateTestInit, 1) { ++staticInitRuns; }
 
 // In a child process, as the program runs: the start-up values are there before start-up.
 TEST(StaticState, ResetGivesTheStartUpValuesAgain) {
-    auto r = rttest::runInChild([] {
+    auto r = testsupport::runInChild([] {
         std::printf("before start-up: %d %d\n", First::value(), Second::copied());
         rt::initStatics();
         std::printf("start-up: %d %d %d\n", First::value(), Second::copied(), staticInitRuns);
@@ -72,13 +72,13 @@ TEST(StaticState, ResetGivesTheStartUpValuesAgain) {
         return 0;
     });
     EXPECT_EQ(r.out, "before start-up: -1 -1\nstart-up: 10 10 1\nreset: 10 10 2 0 1\nagain: 2\n");
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode(), 0);
 }
 
 // The old state goes only once the new one is in place: what it held sees start-up values, not
 // its own old ones or half of each.
 TEST(StaticState, WhatTheOldStateHeldSeesTheNewOneWhenItGoes) {
-    auto r = rttest::runInChild([] {
+    auto r = testsupport::runInChild([] {
         rt::resetStatics();
         First::value() = 42;
         seenWhenGone.clear();
@@ -87,7 +87,7 @@ TEST(StaticState, WhatTheOldStateHeldSeesTheNewOneWhenItGoes) {
         return 0;
     });
     EXPECT_EQ(r.out, "10\n");
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode(), 0);
 }
 
 }  // namespace

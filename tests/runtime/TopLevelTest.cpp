@@ -26,14 +26,14 @@ BRIM_STATIC_INIT(Beta, 1) {
 }
 
 TEST(TopLevel, UncaughtErrorPrintsItsTextAndExitsWithFailure) {
-    auto r = rttest::runInChild([] {
+    auto r = testsupport::runInChild([] {
         return rt::runMain([] {
             rt::trace("before", rt::PosInfo{"Main", 3, "Main", "main"});
             throw rt::Error("Mask must be attached to a parent Entity");
         });
     });
     EXPECT_EQ(r.out, "Main:3: before\nError : Mask must be attached to a parent Entity\n");
-    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.exitCode(), 1);
 }
 
 TEST(TopLevel, EveryKindOfUncaughtErrorIsReported) {
@@ -48,34 +48,34 @@ TEST(TopLevel, EveryKindOfUncaughtErrorIsReported) {
         {[] { throw 42; }, "Error : unknown error\n"},
     };
     for (const Case& c : cases) {
-        auto r = rttest::runInChild([&] { return rt::runMain(c.raise); });
+        auto r = testsupport::runInChild([&] { return rt::runMain(c.raise); });
         EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.exitCode(), 1);
     }
 }
 
 TEST(TopLevel, NormalEndExitsWithSuccess) {
-    auto r = rttest::runInChild([] { return rt::runMain([] {}); });
+    auto r = testsupport::runInChild([] { return rt::runMain([] {}); });
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode(), 0);
 }
 
 TEST(TopLevel, StaticsInitialiseOnceInFixedOrderAfterRegistrationAndBeforeTheEntry) {
-    auto r = rttest::runInChild([] {
+    auto r = testsupport::runInChild([] {
         return rt::runMain([] {
             rt::initStatics();  // already done: nothing runs again
             std::printf("%s| %d %d", initOrder.c_str(), int(classesSeenByStatics), int(rt::staticsInitialised()));
         });
     });
     EXPECT_EQ(r.out, "Beta Zeta Alpha | 1 1");
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode(), 0);
 }
 
 TEST(TopLevel, ErrorInStaticInitialisationStopsBeforeTheEntry) {
-    auto r = rttest::runInChild([] {
+    auto r = testsupport::runInChild([] {
         failBeta = true;
         return rt::runMain([] { std::printf("entry ran\n"); });
     });
     EXPECT_EQ(r.out, "Error : Illegal Grid, sizes cannot be 0.\n");
-    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.exitCode(), 1);
 }

@@ -77,7 +77,7 @@ TEST_F(Trace, AFunctionMayReplaceItselfWhileItRuns) {
 }
 
 TEST(TraceDefault, WritesFileLineAndMessageToStandardOutput) {
-    auto r = rttest::runInChild([] {
+    auto r = testsupport::runInChild([] {
         rt::trace("hi", rt::PosInfo{"Main", 12, "Main", "new"});
         rt::trace(0.25, rt::PosInfo{"Grid", 338, "", ""});
         rt::trace(rt::Dynamic(), rt::PosInfo{"Assets", 149, "nme.installer.Assets", "getBitmapData"});

@@ -6,16 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "nme/events/Event.h"
+#include "nme/media/Sound.h"
+#include "nme/media/SoundChannel.h"
+#include "nme/media/SoundTransform.h"
 #include "rt/Reflect.h"
-
-namespace nme::events {
-class Event;
-}
-namespace nme::media {
-class Sound;
-class SoundChannel;
-class SoundTransform;
-}  // namespace nme::media
 
 namespace com::brimlet {
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "com/brimlet/EngineData.h"
 #include "com/brimlet/debug/ConsoleAssets.h"
 #include "engine/EngineTestSupport.h"
 #include "engine/TestAssetTable.h"
@@ -17,7 +18,7 @@
 
 namespace fs = std::filesystem;
 using com::brimlet::Brim;
-using com::brimlet::debug::consoleAssetFolder;
+using com::brimlet::EngineData;
 using com::brimlet::debug::consoleFontName;
 using enginetest::Assets;
 using enginetest::builtAssets;
@@ -50,7 +51,6 @@ bool sameImage(const rt::Ref<BitmapData>& a, const rt::Ref<BitmapData>& b) {
 }
 
 TEST_P(ConsoleAssets, AGameThatDoesNotListThemGetsTheEnginesCopies) {
-    ASSERT_FALSE(builtAssets().empty()) << "QUORVEX_ASSETS is not set";
     const fs::path doom = builtAssets() / "gfx/Doom.png";
     std::vector<Assets::Entry> rows{{"gfx/Doom.png", doom.string(), "image"}};
     if (GetParam().listsLogo) rows.push_back({"gfx/debug/console_logo.png", doom.string(), "image"});
@@ -68,8 +68,8 @@ TEST_P(ConsoleAssets, AGameThatDoesNotListThemGetsTheEnginesCopies) {
     rt::setTraceFunction(previous);
 
     // In the build, the engine's copies are the build's assets.
-    ASSERT_FALSE(consoleAssetFolder().empty());
-    EXPECT_TRUE(fs::equivalent(consoleAssetFolder(), builtAssets())) << consoleAssetFolder();
+    ASSERT_FALSE(EngineData::folder().empty());
+    EXPECT_TRUE(fs::equivalent(EngineData::folder(), builtAssets())) << EngineData::folder();
     ASSERT_TRUE(rt::getField(console, "_enabled").asBool());
     for (const ImageOf& image : kImages) {
         SCOPED_TRACE(image.id);

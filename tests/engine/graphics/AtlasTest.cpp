@@ -7,7 +7,7 @@
 #include <string>
 
 #include "GraphicsTestSupport.h"
-#include "MemoryCappedChild.h"
+#include "ChildProcess.h"
 #include "com/brimlet/graphics/atlas/Atlas.h"
 #include "com/brimlet/graphics/atlas/AtlasRegion.h"
 #include "com/brimlet/graphics/atlas/Layer.h"

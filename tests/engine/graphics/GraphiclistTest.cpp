@@ -72,11 +72,13 @@ struct Placed {
 const Placed placed[] = {{"gfx/Background.png", 0, 0}, {"gfx/Doom.png", 10, 20}, {"gfx/Cursor.png", 30, 16}};
 const int OwnerX = 7, OwnerY = 5;
 
-// The three sources painted over black in order, straight alpha over what lies below.
+// The three sources painted over black in order, straight alpha over what lies below; null when
+// one of them does not load.
 rt::Ref<BitmapData> paintedInOrder() {
     auto out = rt::make<BitmapData>(200, 150, false, int(0xFF000000));
     for (const Placed& p : placed) {
         auto src = BitmapData::load((gfxtest::assetsDir() / p.asset).string());
+        if (!src) return nullptr;
         for (int v = 0; v < src->get_height(); ++v)
             for (int u = 0; u < src->get_width(); ++u) {
                 int X = OwnerX + p.x + u, Y = OwnerY + p.y + v;
@@ -111,6 +113,7 @@ rt::Ref<BitmapData> showList(bool buffer) {
 
 TEST(GraphiclistPixels, ChildrenDrawInOrderInBothPaths) {
     auto want = paintedInOrder();
+    ASSERT_TRUE(want) << "the built images do not load from " << gfxtest::assetsDir();
     auto buffer = showList(true);
     auto hardware = showList(false);
     EXPECT_LE(gfxtest::maxChannelDifference(*buffer, *want), 2);
@@ -118,6 +121,7 @@ TEST(GraphiclistPixels, ChildrenDrawInOrderInBothPaths) {
     // Where the bar crosses the background, the bar shows; where the cursor is opaque over the bar,
     // the cursor shows.
     auto bar = BitmapData::load((gfxtest::assetsDir() / "gfx/Doom.png").string());
+    ASSERT_TRUE(bar);
     EXPECT_EQ(buffer->getPixel32(OwnerX + 10 + 3, OwnerY + 20 + 1), int(0xFF000000u | unsigned(bar->getPixel(3, 1))));
 }
 

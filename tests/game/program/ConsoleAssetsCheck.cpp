@@ -11,6 +11,7 @@
 
 #include "com/brimlet/Brim.h"
 #include "com/brimlet/Engine.h"
+#include "com/brimlet/EngineData.h"
 #include "com/brimlet/debug/Console.h"
 #include "com/brimlet/debug/ConsoleAssets.h"
 #include "nme/Lib.h"
@@ -36,7 +37,7 @@ int main() {
             images += bitmap && bitmap->get_bitmapData();
         }
         const rt::Dynamic font = com::brimlet::debug::consoleFontName();
-        std::printf("console assets %s\nimages %d\nfont %s\n", com::brimlet::debug::consoleAssetFolder().c_str(),
+        std::printf("console assets %s\nimages %d\nfont %s\n", com::brimlet::EngineData::folder().c_str(),
                     images, font.isNull() ? "" : font.toString().c_str());
     });
 }

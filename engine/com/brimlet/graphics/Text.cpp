@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "com/brimlet/Brim.h"
+#include "com/brimlet/EngineData.h"
 #include "com/brimlet/RenderMode.h"
 #include "com/brimlet/Screen.h"
 #include "com/brimlet/graphics/atlas/AtlasData.h"
-#include "nme/installer/Assets.h"
 #include "nme/text/Font.h"
 #include "nme/text/TextFormatAlign.h"
 #include "rt/DynamicObject.h"
@@ -62,10 +62,10 @@ bool flagOption(const rt::Dynamic& o, const std::string& key) {
     return v.asBool();
 }
 
-// The font through the asset table; a missing font gives no name, so the platform's default face
-// is used.
+// The font through the asset table, or the engine's own copy of a font it ships; a missing font
+// gives no name, so the platform's default face is used.
 rt::Dynamic fontName(const rt::Dynamic& id) {
-    auto f = nme::installer::Assets::getFont(id.toString());
+    auto f = EngineData::font(id.toString());
     if (!f || f->get_fontName().empty()) return {};
     return f->get_fontName();
 }

@@ -7,10 +7,7 @@
 #include <vector>
 
 #include "com/brimlet/masks/Hitbox.h"
-
-namespace nme::geom {
-class Rectangle;
-}
+#include "nme/geom/Rectangle.h"
 
 namespace com::brimlet::masks {
 

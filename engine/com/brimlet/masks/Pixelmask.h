@@ -4,14 +4,9 @@
 // answers false.
 
 #include "com/brimlet/masks/Hitbox.h"
-
-namespace nme::display {
-class BitmapData;
-}
-namespace nme::geom {
-class Point;
-class Rectangle;
-}  // namespace nme::geom
+#include "nme/display/BitmapData.h"
+#include "nme/geom/Point.h"
+#include "nme/geom/Rectangle.h"
 
 namespace com::brimlet::masks {
 

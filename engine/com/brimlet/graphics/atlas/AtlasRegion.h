@@ -3,13 +3,12 @@
 
 #include <string>
 
+#include "com/brimlet/graphics/atlas/AtlasData.h"
 #include "nme/geom/Point.h"
 #include "nme/geom/Rectangle.h"
 #include "rt/Reflect.h"
 
 namespace com::brimlet::graphics::atlas {
-
-class AtlasData;
 
 class AtlasRegion : public rt::Object {
     BRIM_CLASS(AtlasRegion, rt::Object)
