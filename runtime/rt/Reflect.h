@@ -308,6 +308,7 @@ private:
                     T* t = static_cast<T*>(o);
                     B value = Conv<B>::from(v);
                     if constexpr (!std::is_same_v<C, NoCheck>) check(*t, std::as_const(value));
+                    else (void)check;
                     t->*ptr = std::move(value);
                 };
                 setNumber(m, ptr, check);
@@ -371,6 +372,7 @@ private:
                     m.setField = m.set = [ptr, check](Object*, const Dynamic& v) {
                         B value = Conv<B>::from(v);
                         if constexpr (!std::is_same_v<C, NoCheck>) check(std::as_const(value));
+                        else (void)check;
                         *ptr = std::move(value);
                     };
             }
@@ -431,6 +433,7 @@ private:
                 if constexpr (std::is_same_v<V, double>) value = d;
                 else value = toInt(d);
                 if constexpr (!std::is_same_v<C, NoCheck>) check(*t, std::as_const(value));
+                else (void)check;
                 t->*ptr = value;
             };
         }
