@@ -17,6 +17,7 @@ static_assert(display::BitmapData::MAX_SIDE <= 0xFFFF);
 
 VectorCache::Use VectorCache::use(const display::Graphics& g, const display::Affine& m, int x0, int y0, int x1, int y1,
                                   int width, int height) {
+    if (!_enabled) return Use::Direct;
     const Key key{g.version(), m, x0, y0, x1, y1, width, height};
     if (!_valid || key != _key) {
         _key = key;

@@ -46,6 +46,11 @@ public:
     // target of width × height.
     Use use(const display::Graphics& g, const display::Affine& m, int x0, int y0, int x1, int y1, int width, int height);
 
+    // Off, every draw is direct and leaves what was kept alone: the reference that tests and
+    // benchmarks compare the cache with.
+    static void setEnabled(bool on) { _enabled = on; }
+    static bool enabled() { return _enabled; }
+
     void beginCapture();
     // Takes the non-zero bytes of the box (x0, y0)-(x1, y1) of an A8 image as the next paint's
     // runs, and zeroes them. False once the runs pass MAX_SPANS: the capture is then abandoned.
@@ -68,6 +73,7 @@ public:
     static constexpr std::int64_t MAX_TARGET_PIXELS = std::int64_t(1) << 22;
 
 private:
+    static inline bool _enabled = true;
     enum class State { Seen, Taken, Refused };
     struct Key {
         std::uint64_t version = 0;
