@@ -27,7 +27,7 @@
 #include "nme/display/BitmapData.h"
 #include "nme/display/Graphics.h"
 #include "nme/display/Sprite.h"
-#include "nme/render/VectorCache.h"
+#include "nme/render/CoverageCache.h"
 
 using nme::display::Graphics;
 
@@ -83,7 +83,7 @@ enum Kind { Plain, Changed, Next, Still, Kinds };
 constexpr const char* kKindNames[Kinds] = {"plain", "changed", "next", "still"};
 
 void run(benchmark::State& state, const std::function<void(Graphics&)>& record) {
-    using nme::render::VectorCache;
+    using nme::render::CoverageCache;
     auto frame = rt::make<nme::display::BitmapData>(kWidth, kHeight, false, int(0xFF203040));
     auto sprite = rt::make<nme::display::Sprite>();
     Graphics& g = *sprite->get_graphics();
@@ -107,9 +107,9 @@ void run(benchmark::State& state, const std::function<void(Graphics&)>& record) 
     long long allocs = 0;
     for (auto _ : state) {
         double t[Kinds];
-        VectorCache::setEnabled(false);
+        CoverageCache::setEnabled(false);
         t[Plain] = draw();
-        VectorCache::setEnabled(true);
+        CoverageCache::setEnabled(true);
         again();
         const long long a0 = bench::allocations();
         t[Changed] = draw();

@@ -1,4 +1,4 @@
-#include "nme/render/VectorCache.h"
+#include "nme/render/CoverageCache.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,31 +15,30 @@ namespace nme::render {
 // Runs keep their coordinates in 16 bits.
 static_assert(display::BitmapData::MAX_SIDE <= 0xFFFF);
 
-VectorCache::Use VectorCache::use(const display::Graphics& g, const display::Affine& m, int x0, int y0, int x1, int y1,
-                                  int width, int height) {
+CoverageCache::Use CoverageCache::use(const display::Graphics& g, const display::Affine& m, int x0, int y0, int x1,
+                                      int y1, int width, int height) {
     if (!_enabled) return Use::Direct;
     const Key key{g.version(), m, x0, y0, x1, y1, width, height};
-    if (!_valid || key != _key) {
-        _key = key;
-        _valid = true;
-        _state = State::Seen;
-        return Use::Direct;
-    }
-    switch (_state) {
-        case State::Seen: return Use::Capture;
-        case State::Taken: return Use::Replay;
-        case State::Refused: break;
-    }
+    if (_valid && key == _key) return _state == State::Taken ? Use::Replay : Use::Direct;
+    _key = key;
+    _valid = true;
+    // Bitmap fills and tile batches are not solid colours.
+    bool solid = std::int64_t(width) * height <= MAX_TARGET_PIXELS;
+    for (const display::Graphics::Command& c : g.commands())
+        solid = solid && c.kind != display::Graphics::Command::BitmapFill && c.kind != display::Graphics::Command::Tiles;
+    if (solid) return Use::Capture;
+    _state = State::Refused;
+    release();
     return Use::Direct;
 }
 
-void VectorCache::beginCapture() {
+void CoverageCache::beginCapture() {
     _paints.clear();
     _spans.clear();
 }
 
-bool VectorCache::take(std::uint32_t command, std::uint8_t* a8, int stride, int x0, int y0, int x1, int y1) {
-    Paint paint{command, std::uint32_t(_spans.size()), 0};
+bool CoverageCache::take(std::uint32_t command, std::uint8_t* a8, int stride, int x0, int y0, int x1, int y1) {
+    Paint paint{command, std::uint32_t(_spans.size()), 0, true};
     bool fits = true;
     for (int y = y0; y < y1; ++y) {
         std::uint8_t* row = a8 + std::ptrdiff_t(y) * stride;
@@ -69,21 +68,29 @@ bool VectorCache::take(std::uint32_t command, std::uint8_t* a8, int stride, int 
         }
         if (x1 > x0) std::memset(row + x0, 0, std::size_t(x1 - x0));
     }
-    paint.count = std::uint32_t(_spans.size() - paint.first);
-    if (fits) _paints.push_back(paint);
-    return fits;
-}
-
-void VectorCache::endCapture(bool complete) {
-    _state = complete ? State::Taken : State::Refused;
-    if (!complete) {
-        // Nothing of it is used again; give the memory back.
-        std::vector<Paint>().swap(_paints);
-        std::vector<Span>().swap(_spans);
+    if (!fits) {
+        _spans.resize(paint.first);
+        return false;
     }
+    paint.count = std::uint32_t(_spans.size() - paint.first);
+    _paints.push_back(paint);
+    return true;
 }
 
-std::uint32_t VectorCache::solidPixel(double red, double green, double blue, double alpha) {
+void CoverageCache::skip(std::uint32_t command) { _paints.push_back({command, std::uint32_t(_spans.size()), 0, false}); }
+
+void CoverageCache::endCapture(bool complete) {
+    _state = complete ? State::Taken : State::Refused;
+    if (!complete) release();
+}
+
+void CoverageCache::release() {
+    // Nothing of it is used again; give the memory back.
+    std::vector<Paint>().swap(_paints);
+    std::vector<Span>().swap(_spans);
+}
+
+std::uint32_t CoverageCache::solidPixel(double red, double green, double blue, double alpha) {
     // Cairo keeps a colour's premultiplied channels in 16 bits, rounded, and draws with their
     // high bytes.
     auto channel = [](double v) {
@@ -138,7 +145,7 @@ inline void mixRun(std::uint32_t* d, int n, std::uint32_t k, std::uint32_t f, st
 
 }  // namespace
 
-void VectorCache::blend(std::uint32_t* pixels, int stride, const Span* spans, std::size_t count, std::uint32_t colour) {
+void CoverageCache::blend(std::uint32_t* pixels, int stride, const Span* spans, std::size_t count, std::uint32_t colour) {
     // Cairo's two blends of a solid colour through coverage c. An opaque colour is mixed with the
     // destination, s × c + d × (255 − c), both rounded with 0x7F; a translucent one is scaled by
     // the coverage and put over the destination, s × c + d × (255 − its alpha), rounded to nearest.
