@@ -1,6 +1,7 @@
 #include "nme/render/CoverageCache.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -37,6 +38,18 @@ void CoverageCache::beginCapture() {
     _spans.clear();
 }
 
+namespace {
+
+// Eight bytes of a row as one word, byte i in bits 8i..8i+7.
+inline std::uint64_t word8(const std::uint8_t* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+static_assert(std::endian::native == std::endian::little);
+
+}  // namespace
+
 bool CoverageCache::take(std::uint32_t command, std::uint8_t* a8, int stride, int x0, int y0, int x1, int y1) {
     Paint paint{command, std::uint32_t(_spans.size()), 0, true};
     bool fits = true;
@@ -44,29 +57,40 @@ bool CoverageCache::take(std::uint32_t command, std::uint8_t* a8, int stride, in
         std::uint8_t* row = a8 + std::ptrdiff_t(y) * stride;
         int x = x0;
         while (x < x1) {
-            // Eight empty bytes at a time: most of a box around an outline is empty.
+            // Eight bytes at a time, to the next covered pixel (most of a box around an outline
+            // is empty) and then to the end of its run (a fill's are long).
             if (x + 8 <= x1) {
-                std::uint64_t word;
-                std::memcpy(&word, row + x, 8);
-                if (word == 0) {
+                const std::uint64_t w = word8(row + x);
+                if (w == 0) {
                     x += 8;
                     continue;
                 }
-            }
-            const std::uint8_t c = row[x];
-            if (c == 0) {
+                x += std::countr_zero(w) / 8;
+            } else if (row[x] == 0) {
                 ++x;
                 continue;
             }
+            const std::uint8_t c = row[x];
+            const std::uint64_t same = c * 0x0101010101010101u;
             int end = x + 1;
-            while (end < x1 && row[end] == c) ++end;
+            while (end + 8 <= x1) {
+                const std::uint64_t differ = word8(row + end) ^ same;
+                if (differ) {
+                    end += std::countr_zero(differ) / 8;
+                    break;
+                }
+                end += 8;
+            }
+            if (end + 8 > x1)
+                while (end < x1 && row[end] == c) ++end;
             if (fits && _spans.size() < MAX_SPANS)
                 _spans.push_back({std::uint16_t(y), std::uint16_t(x), std::uint16_t(end - x), c});
             else
                 fits = false;
+            // Only covered bytes need zeroing for the next capture.
+            std::memset(row + x, 0, std::size_t(end - x));
             x = end;
         }
-        if (x1 > x0) std::memset(row + x0, 0, std::size_t(x1 - x0));
     }
     if (!fits) {
         _spans.resize(paint.first);

@@ -53,7 +53,7 @@ public:
 
     void beginCapture();
     // Takes the non-zero bytes of the box (x0, y0)-(x1, y1) of an A8 image as the next paint's
-    // runs, and zeroes the box. False once the runs pass MAX_SPANS: the paint is then not kept.
+    // runs, and zeroes them. False once the runs pass MAX_SPANS: the paint is then not kept.
     bool take(std::uint32_t command, std::uint8_t* a8, int stride, int x0, int y0, int x1, int y1);
     // The next paint shows nothing now: it keeps no runs.
     void skip(std::uint32_t command);

@@ -105,7 +105,7 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                     cairo_restore(cr);
                     cairo_surface_flush(scratch);
                     const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-                    // Zeroes the box whether it keeps the runs or not.
+                    // Zeroes what was drawn whether it keeps the runs or not.
                     const bool took = cache.take(command, bytes, stride, box.x0, box.y0, box.x1, box.y1);
                     cairo_surface_mark_dirty_rectangle(scratch, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
                     if (drawn && took) {

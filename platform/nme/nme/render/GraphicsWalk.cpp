@@ -73,8 +73,9 @@ bool paintPixels(const Graphics& gfx, const GraphicsPaint& p, const display::Aff
             for (int k = 0; k < (op.kind == Graphics::PathOp::Cubic ? 6 : 2); k += 2) add(op.p[k], op.p[k + 1]);
         }
     }
-    // Antialiasing reaches a pixel past the geometry; one more for rounding.
-    double padX = 2, padY = 2;
+    // Coverage stays in the pixels the geometry touches; one more for cairo's rounding to its
+    // fixed point.
+    double padX = 1, padY = 1;
     if (p.stroke) {
         const double half = lineWidth(*p.style) / 2;
         if (unscaled(*p.style)) {

@@ -107,7 +107,7 @@ void stroke(cairo_t* cr, const display::Graphics::Command& line);
 
 // The target pixels a paint placed by `m` can touch, inside `clip`: the box of its points
 // (control points included, which bound their curves), widened by a stroke's half width and
-// by what antialiasing and rounding reach. False when some point lies where cairo's fixed-point
+// a pixel for rounding. False when some point lies where cairo's fixed-point
 // coordinates cannot hold it (they wrap around), or is not a number: the box then says nothing
 // of where cairo draws.
 bool paintPixels(const display::Graphics& gfx, const GraphicsPaint& p, const display::Affine& m, const PixelBox& clip,
