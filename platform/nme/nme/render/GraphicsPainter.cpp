@@ -78,6 +78,9 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
     cairo_clip(cr);
     cairo_set_source_rgb(cr, 1, 1, 1);
     const cairo_matrix_t cm = toCairo(m);
+    // Every fill and stroke is placed alike, and each stroke sets its own width.
+    cairo_set_matrix(cr, &cm);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     bool capturing = true;
     cache.beginCapture();
     walk(
@@ -92,17 +95,11 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                 }
                 PixelBox box;
                 if (paintPixels(gfx, p, m, clip, box)) {
-                    cairo_save(cr);
-                    cairo_set_matrix(cr, &cm);
                     buildPath(cr, gfx, p);
-                    if (p.stroke) {
+                    if (p.stroke)
                         stroke(cr, *p.style);
-                    } else {
-                        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+                    else
                         cairo_fill(cr);
-                    }
-                    cairo_new_path(cr);
-                    cairo_restore(cr);
                     cairo_surface_flush(scratch);
                     const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
                     // Zeroes what was drawn whether it keeps the runs or not.
