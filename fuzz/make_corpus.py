@@ -283,6 +283,89 @@ def font_seeds():
     put("font", "empty.ttf", b"")
 
 
+# --- Vector drawing, cached and uncached (coverage_cache.cpp reads the program) ---------------
+
+CC_SPECIAL = {"nan": 0xF0, "inf": 0xF1, "-inf": 0xF2, "far": 0xF3, "-far": 0xF4, "edge": 0xF5, "-edge": 0xF6,
+              "reach": 0xF7, "huge": 0xF8, "-huge": 0xF9, "tiny": 0xFA, "2^31": 0xFB, "near-reach": 0xFC,
+              "half": 0xFD, "1e7": 0xFE}
+CC_OPS = {"fill": 0, "line": 1, "no-line": 2, "move": 3, "to": 4, "curve": 5, "rect": 6, "circle": 7,
+          "round-rect": 8, "end-fill": 9, "clear": 10, "sprite": 11, "matrix": 12, "no-matrix": 13, "clip": 14,
+          "no-clip": 15, "colour": 16, "no-colour": 17, "set": 18, "frame": 19}
+CC_PROPS = {"x": 0, "y": 1, "scaleX": 2, "scaleY": 3, "rotation": 4, "alpha": 5, "visible": 6}
+
+
+def cc_number(v):
+    if isinstance(v, str):
+        return bytes((CC_SPECIAL[v],))
+    tag = math.floor(v / 4) + 120
+    low = round((v - (tag - 120) * 4) * 64)
+    assert 0 <= tag < 0xF0 and 0 <= low < 256, v
+    return bytes((tag, low))
+
+
+def cc_program(size, transparent, blend, *ops):
+    out = bytes((size | (4 if transparent else 0) | blend << 3,))
+    for op in ops:
+        name, args = op[0], op[1:]
+        out += bytes((CC_OPS[name],))
+        if name == "fill":
+            out += struct.pack(">I", args[0])[1:] + bytes((round(args[1] * 255),))
+        elif name == "line":
+            out += cc_number(args[0]) + struct.pack(">I", args[1])[1:] + bytes((round(args[2] * 255), args[3]))
+        elif name == "sprite":
+            out += bytes((args[0],))
+        elif name == "set":
+            # Alpha is read in 1/64 units.
+            value = args[1] * 64 if args[0] == "alpha" else args[1]
+            out += bytes((CC_PROPS[args[0]],)) + cc_number(value)
+        elif name == "colour":
+            # Multipliers are read in 1/64 units.
+            out += b"".join(cc_number(v * 64) for v in args[:4]) + b"".join(cc_number(v) for v in args[4:])
+        else:
+            out += b"".join(cc_number(v) for v in args)
+    return out
+
+
+def coverage_cache_seeds():
+    put_cc = lambda name, *args: put("coverage_cache", name, cc_program(*args))
+    # The pen moved far past cairo's fixed point and a square filled there: it wraps to (10, 10).
+    far_square = [("move", "far", 10), ("fill", 0xFF0000, 1), ("rect", "far", 10, 20, 20)]
+    put_cc("far-square", 1, False, 0, *far_square)
+    # Its coverage must not reach the next sprite whose box covers it.
+    put_cc("far-square-ghost", 1, False, 0, *far_square, ("sprite", 1), ("line", 1, 0x00FF00, 1, 0),
+           ("rect", 2.5, 2.5, 50, 40))
+    put_cc("far-and-near", 1, True, 0, ("fill", 0x3080FF, 0.6), ("rect", "-far", 4, 30, 12), ("end-fill",),
+           ("line", 2, 0xFFFF00, 1, 0), ("move", 3, 3), ("to", "edge", 20), ("to", 40, 30), ("sprite", 1),
+           ("fill", 0x00FF00, 1), ("circle", 30.5, 20.25, 12))
+    # Points only a placement takes out of reach, or to infinity.
+    put_cc("placed-far", 0, False, 0, ("line", 1, 0xFFFFFF, 1, 0), ("rect", 4.5, 4.5, 20, 12), ("sprite", 1),
+           ("fill", 0xFF00FF, 1), ("rect", 10, 10, 8, 8), ("set", "x", "near-reach"), ("frame",),
+           ("set", "x", "reach"), ("frame",), ("set", "scaleX", "huge"), ("frame",), ("set", "x", 0))
+    put_cc("matrix-far-and-singular", 1, False, 0, ("line", 3, 0xFF8000, 0.7, 0), ("curve", 30, 0, 50, 40),
+           ("fill", 0x0000FF, 1), ("rect", 1, 1, 10, 10), ("matrix", 1, 0, 0, 1, "1e7", 0), ("frame",),
+           ("matrix", "huge", 0, 0, "tiny", 0, 0), ("frame",), ("matrix", 0, 0, 0, 0, 5, 5), ("frame",),
+           ("matrix", 1.5, 0.25, -0.25, 1.5, 3.5, 2.25))
+    put_cc("hairlines-and-unscaled", 2, False, 0, ("line", 0, 0xFFFFFF, 1, 0), ("rect", 2.5, 2.5, 20, 12),
+           ("line", 3, 0xFF8000, 1, 1), ("move", 0, 30), ("to", 25.2, 60.5), ("matrix", 2.3, 0, 0, 1.9, 0.5, 0.5))
+    # A paint that shows nothing at first, then shows.
+    put_cc("hidden-then-shown", 1, False, 0, ("fill", 0xFF0000, 0), ("rect", 5, 5, 30, 20), ("line", 1, 0xFFFFFF, 1, 0),
+           ("rect", 10.5, 10.5, 30, 20), ("frame",), ("frame",), ("clear",), ("fill", 0xFF0000, 1),
+           ("rect", 5, 5, 30, 20), ("colour", 1, 1, 1, 0, 0, 0, 0, 0), ("frame",), ("frame",), ("no-colour",))
+    # Changes between frames: clip, colour, parent alpha, more commands.
+    put_cc("changes", 3, False, 0, ("line", 1, 0xFF0000, 1, 0), ("rect", 3.5, 1.5, 60, 5), ("frame",),
+           ("clip", 10.4, 0, 50, 8), ("frame",), ("colour", 0.5, 1, 0.8, 0.7, 20, -10, 0, 0), ("frame",),
+           ("set", "alpha", 0.5), ("frame",), ("round-rect", 70, 1, 40, 7, 6, 3), ("frame",), ("no-clip",))
+    put_cc("translucent-on-transparent", 0, True, 0, ("fill", 0x40A0FF, 0.6), ("circle", 24, 18, 15.5),
+           ("line", 1.25, 0xFFFFFF, 0.35, 0), ("rect", 8.25, 10.75, 30, 20), ("set", "rotation", 30))
+    for blend in range(1, 4):
+        put_cc("blend-%d" % blend, 1, blend == 2, blend, ("fill", 0x808080, 0.8), ("rect", 5, 5, 40, 30),
+               ("line", 2, 0xFF0000, 1, 0), ("circle", "far", 20, 8))
+    put_cc("not-numbers", 1, False, 0, ("fill", 0xFF0000, 1), ("rect", "nan", 1, 10, 10), ("rect", 1, "inf", 10, 10),
+           ("line", "nan", 0xFFFFFF, 1, 0), ("to", 30, 30), ("line", "huge", 0xFFFFFF, 1, 0), ("to", 40, 10),
+           ("move", "2^31", 3), ("to", 5, 40))
+    put("coverage_cache", "empty", b"")
+
+
 if __name__ == "__main__":
     png_seeds()
     wav_seeds()
@@ -290,3 +373,4 @@ if __name__ == "__main__":
     highscore_seeds()
     text_seeds()
     font_seeds()
+    coverage_cache_seeds()

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "nme/render/VectorCache.h"
+#include "nme/render/CoverageCache.h"
 #include "rt/Numbers.h"
 
 namespace nme::display {
@@ -38,9 +38,9 @@ bool finite(std::initializer_list<double> values) {
 Graphics::Graphics() = default;
 Graphics::~Graphics() = default;
 
-render::VectorCache& Graphics::rasterCache() const {
-    if (!_rasterCache) _rasterCache = std::make_unique<render::VectorCache>();
-    return *_rasterCache;
+render::CoverageCache& Graphics::coverageCache() const {
+    if (!_coverageCache) _coverageCache = std::make_unique<render::CoverageCache>();
+    return *_coverageCache;
 }
 
 void Graphics::clear() {

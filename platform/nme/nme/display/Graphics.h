@@ -11,13 +11,15 @@
 #include "nme/display/Tilesheet.h"
 
 namespace nme::render {
-class VectorCache;
+class CoverageCache;
 }
 
 namespace nme::display {
 
 // Vector drawing recorded as a list of commands and replayed by the renderer in the order
-// issued. Pure data: it can be made and filled before any window exists.
+// issued; it can be made and filled before any window exists. Beside the commands it holds what
+// the renderer kept of their last draw (the coverage of its fills and strokes), which the
+// renderer drops or takes anew when the commands or their placement change.
 class Graphics : public rt::Object {
     BRIM_CLASS(Graphics, rt::Object)
 public:
@@ -93,8 +95,8 @@ public:
     // Changes with every call that records or clears, so the renderer can tell that what it
     // kept from these commands still holds.
     std::uint64_t version() const { return _version; }
-    // Where the renderer keeps it; made on first use.
-    render::VectorCache& rasterCache() const;
+    // Where the renderer keeps what it took of the last draw; made on first use.
+    render::CoverageCache& coverageCache() const;
 
 private:
     void addOp(PathOp::Kind kind, std::initializer_list<double> p);
@@ -105,7 +107,7 @@ private:
     double _penX = 0, _penY = 0;
     double _lineWidth = std::numeric_limits<double>::quiet_NaN();
     std::uint64_t _version = 0;
-    mutable std::unique_ptr<render::VectorCache> _rasterCache;
+    mutable std::unique_ptr<render::CoverageCache> _coverageCache;
 };
 
 }  // namespace nme::display

@@ -1,6 +1,7 @@
-#include "nme/render/VectorCache.h"
+#include "nme/render/CoverageCache.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -15,74 +16,105 @@ namespace nme::render {
 // Runs keep their coordinates in 16 bits.
 static_assert(display::BitmapData::MAX_SIDE <= 0xFFFF);
 
-VectorCache::Use VectorCache::use(const display::Graphics& g, const display::Affine& m, int x0, int y0, int x1, int y1,
-                                  int width, int height) {
+CoverageCache::Use CoverageCache::use(const display::Graphics& g, const display::Affine& m, int x0, int y0, int x1,
+                                      int y1, int width, int height) {
+    if (!_enabled) return Use::Direct;
     const Key key{g.version(), m, x0, y0, x1, y1, width, height};
-    if (!_valid || key != _key) {
-        _key = key;
-        _valid = true;
-        _state = State::Seen;
-        return Use::Direct;
-    }
-    switch (_state) {
-        case State::Seen: return Use::Capture;
-        case State::Taken: return Use::Replay;
-        case State::Refused: break;
-    }
+    if (_valid && key == _key) return _state == State::Taken ? Use::Replay : Use::Direct;
+    _key = key;
+    _valid = true;
+    // Bitmap fills and tile batches are not solid colours.
+    bool solid = std::int64_t(width) * height <= MAX_TARGET_PIXELS;
+    for (const display::Graphics::Command& c : g.commands())
+        solid = solid && c.kind != display::Graphics::Command::BitmapFill && c.kind != display::Graphics::Command::Tiles;
+    if (solid) return Use::Capture;
+    _state = State::Refused;
+    release();
     return Use::Direct;
 }
 
-void VectorCache::beginCapture() {
+void CoverageCache::beginCapture() {
     _paints.clear();
     _spans.clear();
 }
 
-bool VectorCache::take(std::uint32_t command, std::uint8_t* a8, int stride, int x0, int y0, int x1, int y1) {
-    Paint paint{command, std::uint32_t(_spans.size()), 0};
+namespace {
+
+// Eight bytes of a row as one word, byte i in bits 8i..8i+7.
+inline std::uint64_t word8(const std::uint8_t* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+static_assert(std::endian::native == std::endian::little);
+
+}  // namespace
+
+bool CoverageCache::take(std::uint32_t command, std::uint8_t* a8, int stride, int x0, int y0, int x1, int y1) {
+    Paint paint{command, std::uint32_t(_spans.size()), 0, true};
     bool fits = true;
     for (int y = y0; y < y1; ++y) {
         std::uint8_t* row = a8 + std::ptrdiff_t(y) * stride;
         int x = x0;
         while (x < x1) {
-            // Eight empty bytes at a time: most of a box around an outline is empty.
+            // Eight bytes at a time, to the next covered pixel (most of a box around an outline
+            // is empty) and then to the end of its run (a fill's are long).
             if (x + 8 <= x1) {
-                std::uint64_t word;
-                std::memcpy(&word, row + x, 8);
-                if (word == 0) {
+                const std::uint64_t w = word8(row + x);
+                if (w == 0) {
                     x += 8;
                     continue;
                 }
-            }
-            const std::uint8_t c = row[x];
-            if (c == 0) {
+                x += std::countr_zero(w) / 8;
+            } else if (row[x] == 0) {
                 ++x;
                 continue;
             }
+            const std::uint8_t c = row[x];
+            const std::uint64_t same = c * 0x0101010101010101u;
             int end = x + 1;
-            while (end < x1 && row[end] == c) ++end;
+            while (end + 8 <= x1) {
+                const std::uint64_t differ = word8(row + end) ^ same;
+                if (differ) {
+                    end += std::countr_zero(differ) / 8;
+                    break;
+                }
+                end += 8;
+            }
+            if (end + 8 > x1)
+                while (end < x1 && row[end] == c) ++end;
             if (fits && _spans.size() < MAX_SPANS)
                 _spans.push_back({std::uint16_t(y), std::uint16_t(x), std::uint16_t(end - x), c});
             else
                 fits = false;
+            // Only covered bytes need zeroing for the next capture.
+            std::memset(row + x, 0, std::size_t(end - x));
             x = end;
         }
-        if (x1 > x0) std::memset(row + x0, 0, std::size_t(x1 - x0));
+    }
+    if (!fits) {
+        _spans.resize(paint.first);
+        return false;
     }
     paint.count = std::uint32_t(_spans.size() - paint.first);
-    if (fits) _paints.push_back(paint);
-    return fits;
+    _paints.push_back(paint);
+    return true;
 }
 
-void VectorCache::endCapture(bool complete) {
+void CoverageCache::skip(std::uint32_t command) { _paints.push_back({command, std::uint32_t(_spans.size()), 0, false}); }
+
+void CoverageCache::endCapture(bool complete) {
     _state = complete ? State::Taken : State::Refused;
-    if (!complete) {
-        // Nothing of it is used again; give the memory back.
-        std::vector<Paint>().swap(_paints);
-        std::vector<Span>().swap(_spans);
-    }
+    if (!complete) release();
 }
 
-std::uint32_t VectorCache::solidPixel(double red, double green, double blue, double alpha) {
+void CoverageCache::release() {
+    // Nothing of it is used again; give the memory back.
+    std::vector<Paint>().swap(_paints);
+    std::vector<Span>().swap(_spans);
+}
+
+std::uint32_t CoverageCache::solidPixel(double red, double green, double blue, double alpha) {
     // Cairo keeps a colour's premultiplied channels in 16 bits, rounded, and draws with their
     // high bytes.
     auto channel = [](double v) {
@@ -137,7 +169,7 @@ inline void mixRun(std::uint32_t* d, int n, std::uint32_t k, std::uint32_t f, st
 
 }  // namespace
 
-void VectorCache::blend(std::uint32_t* pixels, int stride, const Span* spans, std::size_t count, std::uint32_t colour) {
+void CoverageCache::blend(std::uint32_t* pixels, int stride, const Span* spans, std::size_t count, std::uint32_t colour) {
     // Cairo's two blends of a solid colour through coverage c. An opaque colour is mixed with the
     // destination, s × c + d × (255 − c), both rounded with 0x7F; a translucent one is scaled by
     // the coverage and put over the destination, s × c + d × (255 − its alpha), rounded to nearest.

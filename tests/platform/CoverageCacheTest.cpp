@@ -1,7 +1,7 @@
-// Solid fills and strokes drawn again unchanged are blended from the coverage kept of them
-// (VectorCache). Every frame must come out exactly as cairo draws it: each case draws the same
-// sprite three times over the same background (drawn, then captured, then blended) and compares
-// every pixel.
+// Solid fills and strokes are blended from the coverage kept of them (CoverageCache), taken
+// while they are drawn. Every frame must come out exactly as cairo draws it without the cache:
+// each case draws the same sprite three times over the same background (taken while drawn, then
+// blended twice) and compares every pixel with the sprite drawn with the cache off.
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@
 #include "nme/geom/Matrix.h"
 #include "nme/geom/Rectangle.h"
 #include "nme/render/StageRenderer.h"
-#include "nme/render/VectorCache.h"
+#include "nme/render/CoverageCache.h"
 
 using nme::display::BitmapData;
 using nme::display::Graphics;
@@ -31,6 +31,7 @@ using nme::display::Sprite;
 using nme::geom::ColorTransform;
 using nme::geom::Matrix;
 using nme::geom::Rectangle;
+using nme::render::CoverageCache;
 
 namespace {
 
@@ -67,6 +68,15 @@ std::vector<std::uint32_t> drawOver(const rt::Ref<BitmapData>& under, const rt::
     auto b = under->clone();
     b->draw(s, p.matrix, p.colour, "", p.clip);
     return pixelsOf(*b);
+}
+
+// The same, with the cache off: what cairo draws.
+std::vector<std::uint32_t> drawnByCairo(const rt::Ref<BitmapData>& under, const rt::Ref<Sprite>& s,
+                                        const Placement& p) {
+    CoverageCache::setEnabled(false);
+    auto pixels = drawOver(under, s, p);
+    CoverageCache::setEnabled(true);
+    return pixels;
 }
 
 ::testing::AssertionResult samePixels(const std::vector<std::uint32_t>& actual, const std::vector<std::uint32_t>& expected,
@@ -217,28 +227,28 @@ const Case cases[] = {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-class VectorCacheCase : public ::testing::TestWithParam<Case> {};
+class CoverageCacheCase : public ::testing::TestWithParam<Case> {};
 
-TEST_P(VectorCacheCase, DrawnCapturedAndBlendedFramesAreTheSame) {
+TEST_P(CoverageCacheCase, CapturedAndBlendedFramesAreAsCairoDrawsThem) {
     const Case& c = GetParam();
     auto under = background(c.transparent);
     auto s = rt::make<Sprite>();
     c.draw(*s->get_graphics());
     const Placement p = c.place();
-    const auto drawn = drawOver(under, s, p);
-    const auto captured = drawOver(under, s, p);
-    ASSERT_FALSE(s->get_graphics()->rasterCache().paints().empty()) << "nothing was kept";
-    EXPECT_TRUE(samePixels(captured, drawn)) << "second frame";
-    EXPECT_TRUE(samePixels(drawOver(under, s, p), drawn)) << "third frame";
-    EXPECT_NE(drawn, pixelsOf(*under)) << "the case draws nothing";
+    const auto expected = drawnByCairo(under, s, p);
+    EXPECT_TRUE(samePixels(drawOver(under, s, p), expected)) << "first frame";
+    ASSERT_FALSE(s->get_graphics()->coverageCache().paints().empty()) << "nothing was kept while drawing";
+    EXPECT_TRUE(samePixels(drawOver(under, s, p), expected)) << "second frame";
+    EXPECT_TRUE(samePixels(drawOver(under, s, p), expected)) << "third frame";
+    EXPECT_NE(expected, pixelsOf(*under)) << "the case draws nothing";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, VectorCacheCase, ::testing::ValuesIn(cases),
+INSTANTIATE_TEST_SUITE_P(Cases, CoverageCacheCase, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<Case>& c) { return std::string(c.param.name); });
 
 // After frames blended from what was kept, each change draws what a sprite drawn for the first
 // time with the changed commands and placement draws.
-TEST(VectorCache, EveryChangeShowsInTheNextFrame) {
+TEST(CoverageCache, EveryChangeShowsInTheNextFrame) {
     struct Change {
         const char* what;
         std::function<void(Graphics&, Placement&)> apply;
@@ -253,28 +263,63 @@ TEST(VectorCache, EveryChangeShowsInTheNextFrame) {
              g.drawRect(3.5, 4.5, 20, 20);
          }},
         {"one more shape", [](Graphics& g, Placement&) { g.drawCircle(50, 40, 10); }},
+        // The hit area showed nothing when the coverage was taken.
+        {"alpha offset", [](Graphics&, Placement& p) { p.colour = rt::make<ColorTransform>(1, 1, 1, 1, 0, 0, 0, 96); }},
     };
     auto under = background(false);
+    auto draw = [](Graphics& g) {
+        // A hit area, as games draw them: a fill of alpha 0.
+        g.beginFill(0x00FFFF, 0);
+        g.drawRect(20.5, 10.5, 40, 30);
+        g.endFill();
+        consoleMarks(g);
+    };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
         auto s = rt::make<Sprite>();
-        consoleMarks(*s->get_graphics());
+        draw(*s->get_graphics());
         Placement p;
         for (int frame = 0; frame < 3; ++frame) drawOver(under, s, p);
-        ASSERT_FALSE(s->get_graphics()->rasterCache().paints().empty());
+        ASSERT_FALSE(s->get_graphics()->coverageCache().paints().empty());
 
-        auto fresh = rt::make<Sprite>();
-        consoleMarks(*fresh->get_graphics());
         change.apply(*s->get_graphics(), p);
-        Placement unused;
-        change.apply(*fresh->get_graphics(), unused);
-        const auto expected = drawOver(under, fresh, p);
+        const auto expected = drawnByCairo(under, s, p);
         for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(samePixels(drawOver(under, s, p), expected)) << frame;
     }
 }
 
+// The pen moved far past what cairo's 24.8 fixed point holds, and a square filled there: cairo
+// wraps x = 2^24 + 10 around to 10, so the square shows at (10, 10). Its coverage must come out there in every frame, and none of
+// it may stay behind for the next sprite drawn, whose outline's box covers the square, to take
+// in its own colour.
+TEST(CoverageCache, PointsPastCairosReachDrawAsCairoDrawsThem) {
+    auto under = background(false);
+    auto far = rt::make<Sprite>();
+    far->get_graphics()->moveTo(16777216 + 10, 10);
+    far->get_graphics()->beginFill(0xFF0000);
+    far->get_graphics()->drawRect(16777216 + 10, 10, 20, 20);
+    auto outline = rt::make<Sprite>();
+    outline->get_graphics()->lineStyle(1, 0x00FF00);
+    outline->get_graphics()->drawRect(2.5, 2.5, 50, 40);
+    auto both = rt::make<Sprite>();
+    both->addChild(far);
+    both->addChild(outline);
+
+    const auto square = drawnByCairo(under, far, {});
+    const auto under0 = pixelsOf(*under);
+    int changed = 0;
+    for (std::size_t i = 0; i < square.size(); ++i) changed += square[i] != under0[i];
+    ASSERT_EQ(changed, 400) << "cairo no longer wraps the square to (10, 10)";
+    for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(samePixels(drawOver(under, far, {}), square)) << frame;
+
+    const auto expected = drawnByCairo(under, both, {});
+    for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(samePixels(drawOver(under, both, {}), expected)) << frame;
+    // The outline alone, after the square: no ghost of it.
+    EXPECT_TRUE(samePixels(drawOver(under, outline, {}), drawnByCairo(under, outline, {})));
+}
+
 // Bitmap fills and tile batches are not solid colours: they are drawn every time.
-TEST(VectorCache, BitmapFillsAndTilesAreNotKept) {
+TEST(CoverageCache, BitmapFillsAndTilesAreNotKept) {
     auto texture = rt::make<BitmapData>(4, 4, true, int(0xFF336699));
     texture->setPixel32(1, 2, int(0x80FF0000));
     auto sheet = rt::make<nme::display::Tilesheet>(texture);
@@ -295,22 +340,22 @@ TEST(VectorCache, BitmapFillsAndTilesAreNotKept) {
         draw(*s->get_graphics());
         const auto first = drawOver(under, s, {});
         for (int frame = 0; frame < 2; ++frame) EXPECT_TRUE(samePixels(drawOver(under, s, {}), first));
-        EXPECT_TRUE(s->get_graphics()->rasterCache().paints().empty());
+        EXPECT_TRUE(s->get_graphics()->coverageCache().paints().empty());
     }
 }
 
 // Nor into a target larger than the image the coverage is taken in may be.
-TEST(VectorCache, HugeTargetsAreNotKept) {
+TEST(CoverageCache, HugeTargetsAreNotKept) {
     auto under = rt::make<BitmapData>(2100, 2100, false, int(0xFF000000));
     auto s = rt::make<Sprite>();
     consoleMarks(*s->get_graphics());
     const auto first = drawOver(under, s, {});
     EXPECT_TRUE(samePixels(drawOver(under, s, {}), first, 2100));
-    EXPECT_TRUE(s->get_graphics()->rasterCache().paints().empty());
+    EXPECT_TRUE(s->get_graphics()->coverageCache().paints().empty());
 }
 
 // A Graphics whose coverage would take too much memory to keep is drawn directly, the same.
-TEST(VectorCache, TooManyRunsAreNotKept) {
+TEST(CoverageCache, TooManyRunsAreNotKept) {
     const int size = 1100;
     auto under = rt::make<BitmapData>(size, size, false, int(0xFF000000));
     auto s = rt::make<Sprite>();
@@ -324,32 +369,33 @@ TEST(VectorCache, TooManyRunsAreNotKept) {
     }
     const auto first = drawOver(under, s, {});
     EXPECT_TRUE(samePixels(drawOver(under, s, {}), first, size));
-    EXPECT_TRUE(g.rasterCache().paints().empty());
+    EXPECT_TRUE(g.coverageCache().paints().empty());
     EXPECT_TRUE(samePixels(drawOver(under, s, {}), first, size));
 }
 
 // A bitmap made for the draw, as a masked object's content is. Cairo blends differently into
 // pixels it knows to be empty; a BitmapData's never are, to cairo.
-TEST(VectorCache, FreshTransparentBitmapsComeOutTheSame) {
+TEST(CoverageCache, FreshTransparentBitmapsComeOutTheSame) {
     auto s = rt::make<Sprite>();
     auto& g = *s->get_graphics();
     g.beginFill(0x40A0FF, 0.6);
     g.drawCircle(40.5, 30.25, 25.5);
     g.lineStyle(1, 0xFF8000, 0.7);
     consoleMarks(g);
-    std::vector<std::uint32_t> frames[3];
-    for (auto& frame : frames) {
+    auto drawFresh = [&] {
         auto target = rt::make<BitmapData>(W, H, true, 0);
         target->draw(s);
-        frame = pixelsOf(*target);
-    }
-    ASSERT_FALSE(g.rasterCache().paints().empty());
-    EXPECT_TRUE(samePixels(frames[1], frames[0]));
-    EXPECT_TRUE(samePixels(frames[2], frames[0]));
+        return pixelsOf(*target);
+    };
+    CoverageCache::setEnabled(false);
+    const auto expected = drawFresh();
+    CoverageCache::setEnabled(true);
+    for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(samePixels(drawFresh(), expected)) << frame;
+    EXPECT_FALSE(g.coverageCache().paints().empty());
 }
 
 // On the stage, under a parent's transform and alpha, as the debug console's marks are drawn.
-TEST(VectorCache, StageFramesStayTheSame) {
+TEST(CoverageCache, StageFramesStayTheSame) {
     auto stage = rt::make<nme::display::Stage>();
     stage->setStageSize(W, H);
     stage->set_color(0x203040);
@@ -362,14 +408,16 @@ TEST(VectorCache, StageFramesStayTheSame) {
     parent->addChild(marks);
     stage->addChild(parent);
     auto frame = rt::make<BitmapData>(W, H, false, 0);
-    nme::render::renderStage(*stage, *frame);
-    const auto first = pixelsOf(*frame);
-    for (int i = 0; i < 2; ++i) {
+    auto render = [&] {
         frame->fillRect(frame->get_rect(), 0);
         nme::render::renderStage(*stage, *frame);
-        EXPECT_TRUE(samePixels(pixelsOf(*frame), first)) << i;
-    }
-    EXPECT_FALSE(marks->get_graphics()->rasterCache().paints().empty());
+        return pixelsOf(*frame);
+    };
+    CoverageCache::setEnabled(false);
+    const auto expected = render();
+    CoverageCache::setEnabled(true);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(samePixels(render(), expected)) << i;
+    EXPECT_FALSE(marks->get_graphics()->coverageCache().paints().empty());
 }
 
 }  // namespace

@@ -13,17 +13,15 @@ class Graphics;
 namespace nme::render {
 
 // What the compositor keeps of a Graphics whose fills and strokes are all of solid colours: the
-// coverage cairo worked out for each of them, as runs of pixels. When the same commands are
-// drawn again with the same transform into the same clip, each fill and stroke is blended from
-// its runs instead of being rasterised anew. The blend is the one cairo applies to a solid colour
-// through a coverage mask, so the pixels do not change; a colour or alpha change on the way
-// (a colour transform, a parent's alpha) only changes the colour blended. (Cairo blends into a
-// surface it knows to be empty by other rules; no BitmapData is ever such a surface, as each
-// marks its pixels as written when it is made.)
-//
-// Commands that change every frame gain nothing from this, so they are drawn as they are: the
-// coverage is taken on the second draw of the same commands, not the first.
-class VectorCache {
+// coverage cairo worked out for each of them, as runs of pixels. It is taken while the commands
+// are drawn (cairo rasterises each into an alpha image, and the fill or stroke is blended from
+// the runs read there), and when the same commands are drawn again with the same transform into
+// the same clip, each is blended from its runs instead of being rasterised anew. The blend is
+// the one cairo applies to a solid colour through a coverage mask, so the pixels do not change;
+// a colour or alpha change on the way (a colour transform, a parent's alpha) only changes the
+// colour blended. (Cairo blends into a surface it knows to be empty by other rules; no
+// BitmapData is ever such a surface, as each marks its pixels as written when it is made.)
+class CoverageCache {
 public:
     // Pixels [x, x + length) of row y share one coverage (1..255).
     struct Span {
@@ -31,26 +29,36 @@ public:
         std::uint8_t coverage;
     };
     // One fill or stroke in drawing order: the command that holds its colour (a Fill or a
-    // LineStyle) and its runs.
+    // LineStyle) and its runs. A paint that showed nothing when the runs were taken has none:
+    // `taken` is false, and the commands are taken again once it shows.
     struct Paint {
         std::uint32_t command;
         std::uint32_t first, count;
+        bool taken;
     };
 
     enum class Use {
         Direct,   // draw the commands
-        Capture,  // take their coverage (begin, take..., end), then blend from it
+        Capture,  // draw them while taking their coverage (begin, take or skip..., end)
         Replay,   // blend from what was taken
     };
     // What to do with a draw of `g` placed by `m`, clipped to the box (x0, y0)-(x1, y1) of a
     // target of width × height.
     Use use(const display::Graphics& g, const display::Affine& m, int x0, int y0, int x1, int y1, int width, int height);
 
+    // Off, every draw is direct and leaves what was kept alone: the reference that tests and
+    // benchmarks compare the cache with.
+    static void setEnabled(bool on) { _enabled = on; }
+    static bool enabled() { return _enabled; }
+
     void beginCapture();
     // Takes the non-zero bytes of the box (x0, y0)-(x1, y1) of an A8 image as the next paint's
-    // runs, and zeroes them. False once the runs pass MAX_SPANS: the capture is then abandoned.
+    // runs, and zeroes them. False once the runs pass MAX_SPANS: the paint is then not kept.
     bool take(std::uint32_t command, std::uint8_t* a8, int stride, int x0, int y0, int x1, int y1);
-    // `complete`: every paint was taken; otherwise these commands are drawn directly from now on.
+    // The next paint shows nothing now: it keeps no runs.
+    void skip(std::uint32_t command);
+    // `complete`: every paint was taken or skipped; otherwise these commands are drawn directly
+    // until they change.
     void endCapture(bool complete);
 
     const std::vector<Paint>& paints() const { return _paints; }
@@ -68,13 +76,16 @@ public:
     static constexpr std::int64_t MAX_TARGET_PIXELS = std::int64_t(1) << 22;
 
 private:
-    enum class State { Seen, Taken, Refused };
+    static inline bool _enabled = true;
+    enum class State { Taken, Refused };
     struct Key {
         std::uint64_t version = 0;
         display::Affine m;
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0, width = 0, height = 0;
         bool operator==(const Key&) const = default;
     };
+    void release();
+
     Key _key;
     State _state = State::Refused;
     bool _valid = false;  // _key was set

@@ -1,0 +1,222 @@
+#include "nme/render/GraphicsPainter.h"
+
+#include <cstdint>
+
+#include "nme/render/BitmapPattern.h"
+#include "nme/render/CairoMatrix.h"
+#include "nme/render/TileRenderer.h"
+
+namespace nme::render {
+
+using display::Affine;
+using display::Graphics;
+
+namespace {
+
+// An alpha-only image of the given size, all zero, kept for the coverage captures of this
+// thread. Each capture zeroes what it drew before it ends.
+cairo_surface_t* coverageScratch(int width, int height) {
+    struct Scratch {
+        cairo_surface_t* surface = nullptr;
+        ~Scratch() {
+            if (surface) cairo_surface_destroy(surface);
+        }
+    };
+    thread_local Scratch scratch;
+    cairo_surface_t*& s = scratch.surface;
+    if (s && cairo_image_surface_get_width(s) == width && cairo_image_surface_get_height(s) == height) return s;
+    if (s) cairo_surface_destroy(s);
+    s = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        s = nullptr;
+    }
+    return s;
+}
+
+}  // namespace
+
+void GraphicsPainter::draw(const Graphics& gfx, const Affine& m, const ColorXf& ct) {
+    if (gfx.empty()) return;
+    CoverageCache& cache = gfx.coverageCache();
+    const PixelBox& clip = _t.clip();
+    switch (cache.use(gfx, m, clip.x0, clip.y0, clip.x1, clip.y1, _t.bitmap().get_width(), _t.bitmap().get_height())) {
+        case CoverageCache::Use::Replay:
+            if (replay(gfx, cache, ct)) return;
+            capture(gfx, m, ct, cache);
+            return;
+        case CoverageCache::Use::Capture: capture(gfx, m, ct, cache); return;
+        case CoverageCache::Use::Direct: direct(gfx, m, ct); return;
+    }
+}
+
+void GraphicsPainter::direct(const Graphics& gfx, const Affine& m, const ColorXf& ct) {
+    const cairo_matrix_t cm = toCairo(m);
+    walk(
+        gfx, [&](const GraphicsPaint& p) { paint(gfx, p, cm, ct); },
+        [&](const Graphics::Command& c) { tiles(gfx, c, m, ct); });
+}
+
+// Each fill and stroke is drawn as cairo would draw it into the target, but into an alpha-only
+// image of the target's size, and blended from the runs read there. One that cannot be kept
+// (its points out of cairo's reach, too many runs) is drawn by cairo, as is everything after
+// it, and the commands are then drawn directly until they change.
+void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorXf& ct, CoverageCache& cache) {
+    const display::BitmapData& target = _t.bitmap();
+    // A matrix cairo refuses leaves its context drawing nothing more: the direct draw shows that.
+    cairo_surface_t* scratch = cairoInvertible(m) ? coverageScratch(target.get_width(), target.get_height()) : nullptr;
+    if (!scratch) {
+        cache.endCapture(false);
+        direct(gfx, m, ct);
+        return;
+    }
+    std::uint8_t* bytes = cairo_image_surface_get_data(scratch);
+    const int stride = cairo_image_surface_get_stride(scratch);
+    const PixelBox& clip = _t.clip();
+    cairo_t* cr = cairo_create(scratch);
+    cairo_rectangle(cr, clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0);
+    cairo_clip(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    const cairo_matrix_t cm = toCairo(m);
+    // Every fill and stroke is placed alike, and each stroke sets its own width.
+    cairo_set_matrix(cr, &cm);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    bool capturing = true;
+    cache.beginCapture();
+    walk(
+        gfx,
+        [&](const GraphicsPaint& p) {
+            if (capturing) {
+                const auto command = std::uint32_t(p.style - gfx.commands().data());
+                double r, g, b, a;
+                if (!ct.paint(p.style->color, p.style->alpha, r, g, b, a)) {
+                    cache.skip(command);
+                    return;
+                }
+                PixelBox box;
+                if (paintPixels(gfx, p, m, clip, box)) {
+                    buildPath(cr, gfx, p);
+                    if (p.stroke)
+                        stroke(cr, *p.style);
+                    else
+                        cairo_fill(cr);
+                    cairo_surface_flush(scratch);
+                    const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+                    // Zeroes what was drawn whether it keeps the runs or not.
+                    const bool took = cache.take(command, bytes, stride, box.x0, box.y0, box.x1, box.y1);
+                    cairo_surface_mark_dirty_rectangle(scratch, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+                    if (drawn && took) {
+                        blend(cache, cache.paints().back(), r, g, b, a);
+                        return;
+                    }
+                }
+                capturing = false;
+            }
+            _t.endPixels();
+            paint(gfx, p, cm, ct);
+        },
+        [](const Graphics::Command&) {});  // none: not a candidate for capture
+    cairo_destroy(cr);
+    cache.endCapture(capturing);
+    _t.endPixels();
+}
+
+bool GraphicsPainter::replay(const Graphics& gfx, const CoverageCache& cache, const ColorXf& ct) {
+    const auto& commands = gfx.commands();
+    double r, g, b, a;
+    for (const CoverageCache::Paint& p : cache.paints()) {
+        const Graphics::Command& style = commands[p.command];
+        if (!p.taken && ct.paint(style.color, style.alpha, r, g, b, a)) return false;
+    }
+    for (const CoverageCache::Paint& p : cache.paints()) {
+        const Graphics::Command& style = commands[p.command];
+        if (p.taken && ct.paint(style.color, style.alpha, r, g, b, a)) blend(cache, p, r, g, b, a);
+    }
+    _t.endPixels();
+    return true;
+}
+
+void GraphicsPainter::blend(const CoverageCache& cache, const CoverageCache::Paint& p, double r, double g, double b,
+                            double a) {
+    _t.settle();
+    _t.beginPixels();
+    display::BitmapData& target = _t.bitmap();
+    CoverageCache::blend(target.pixels(), target.stride(), cache.spans().data() + p.first, p.count,
+                         CoverageCache::solidPixel(r, g, b, a));
+}
+
+void GraphicsPainter::paint(const Graphics& gfx, const GraphicsPaint& p, const cairo_matrix_t& cm, const ColorXf& ct) {
+    cairo_t* cr = _t.cr();
+    cairo_save(cr);
+    cairo_set_matrix(cr, &cm);
+    buildPath(cr, gfx, p);
+    if (p.stroke) {
+        strokeLine(*p.style, ct);
+    } else {
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        fill(*p.style, ct);
+    }
+    cairo_new_path(cr);
+    cairo_restore(cr);
+}
+
+void GraphicsPainter::fill(const Graphics::Command& style, const ColorXf& ct) {
+    cairo_t* cr = _t.cr();
+    if (style.kind == Graphics::Command::Fill) {
+        double r, g, b, a;
+        if (!ct.paint(style.color, style.alpha, r, g, b, a)) return;
+        _t.settle();
+        cairo_set_source_rgba(cr, r, g, b, a);
+        cairo_fill(cr);
+        return;
+    }
+    if (!style.bitmap) return;
+    const Affine place{style.m[0], style.m[1], style.m[2], style.m[3], style.m[4], style.m[5]};
+    const BitmapPattern source(*style.bitmap, _t.bitmap(), place, ct, style.smooth,
+                               style.repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+    if (!source.pattern()) return;
+    cairo_set_source(cr, source.pattern());
+    _t.settle();
+    if (source.alpha() >= 1) {
+        cairo_fill(cr);
+    } else {
+        cairo_save(cr);
+        cairo_clip(cr);
+        cairo_paint_with_alpha(cr, source.alpha());
+        cairo_restore(cr);
+    }
+    cairo_set_source_rgb(cr, 0, 0, 0);
+}
+
+void GraphicsPainter::strokeLine(const Graphics::Command& line, const ColorXf& ct) {
+    double r, g, b, a;
+    if (!ct.paint(line.color, line.alpha, r, g, b, a)) return;
+    _t.settle();
+    cairo_set_source_rgba(_t.cr(), r, g, b, a);
+    stroke(_t.cr(), line);
+}
+
+void GraphicsPainter::tiles(const Graphics& gfx, const Graphics::Command& c, const Affine& m, const ColorXf& ct) {
+    if (!c.sheet || !c.sheet->image() || c.sheet->image()->get_width() <= 0) return;
+    rt::Ref<display::Tilesheet> sheet = c.sheet;
+    display::BitmapData& target = _t.bitmap();
+    // Tiles cut from the bitmap being drawn into read a snapshot.
+    if (sheet->image().get() == &target) return;
+    _t.beginPixels();
+    cairo_surface_flush(sheet->image()->surface());
+    const PixelBox& clip = _t.clip();
+    PixelTarget pt{target.pixels(), target.stride(), clip.x0, clip.y0, clip.x1, clip.y1};
+    TileBatch batch;
+    batch.sheet = sheet.get();
+    batch.quads = gfx.quads().data() + c.first;
+    batch.count = c.count;
+    batch.matrix = m;
+    batch.tint = {ColorXf::clamp01(ct.rm), ColorXf::clamp01(ct.gm), ColorXf::clamp01(ct.bm), ColorXf::clamp01(ct.am)};
+    batch.smooth = c.smooth;
+    if (_t.fillPending() && TileRenderer::overwrites(pt, batch)) _t.dropFill();
+    _t.settle();
+    TileRenderer::draw(pt, batch);
+    _t.endPixels();
+}
+
+}  // namespace nme::render
