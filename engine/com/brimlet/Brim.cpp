@@ -197,6 +197,8 @@ rt::Ref<Scene> Brim::set_world(const rt::Ref<Scene>& value) {
 }
 
 void Brim::swapScene() {
+    // Without a pending scene there is nothing to swap in: the engine always has a scene to run.
+    if (!_goto) return;
     _scene = _goto;
     _goto = nullptr;
 }

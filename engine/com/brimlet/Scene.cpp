@@ -107,13 +107,24 @@ BRIM_REFLECT(Scene, "com.brimlet.Scene") {
         .constructor<>();
 }
 
+class Scene::Walk {
+public:
+    explicit Walk(Scene& s) : _s(s) { ++_s._walking; }
+    ~Walk() { --_s._walking; }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+
+private:
+    Scene& _s;
+};
+
 Scene::Scene() : camera(rt::make<nme::geom::Point>(0, 0)) {}
 
 Scene::~Scene() {
     // The update list owns its entities link by link: unwind it here rather than by recursion.
     rt::Ref<Entity> e = std::move(_updateFirst);
     while (e) {
-        e->_scene = nullptr;
+        e->_scene = e->_updateIn = e->_renderIn = e->_typeIn = nullptr;
         e->_updatePrev = e->_renderNext = e->_renderPrev = e->_typeNext = e->_typePrev = nullptr;
         e = std::move(e->_updateNext);
     }
@@ -179,14 +190,16 @@ rt::Ref<Entity> Scene::recycle(const rt::Ref<Entity>& e) {
 // ---- List maintenance ----------------------------------------------------------------------------
 
 void Scene::updateLists(bool includeAdditions) {
+    // Asked for by a hook inside a walk or a pass: the passes under way serve the queues.
+    if (_walking) return;
+    Walk walk(*this);
     // Each pass re-reads its queue's length, so hooks that queue more are served in the same pass.
     if (!_remove.empty()) {
         for (std::size_t i = 0; i < _remove.size(); ++i) {
             rt::Ref<Entity> e = _remove[i];
             if (!e) continue;
             if (!e->_scene) {
-                auto it = std::find(_add.begin(), _add.end(), e);
-                if (it != _add.end()) _add.erase(it);
+                cancelQueuedAdd(e.get());
                 continue;
             }
             if (e->_scene != this) continue;
@@ -200,6 +213,7 @@ void Scene::updateLists(bool includeAdditions) {
             if (e->autoClear && e->get_hasTween()) e->clearTweens();
         }
         _remove.clear();
+        dropCancelledAdds();
     }
     if (includeAdditions && !_add.empty()) {
         for (std::size_t i = 0; i < _add.size(); ++i) {
@@ -228,8 +242,62 @@ void Scene::updateLists(bool includeAdditions) {
     }
 }
 
+void Scene::cancelQueuedAdd(Entity* e) {
+    if (_add.empty()) return;
+    for (; _addCounted < _add.size(); ++_addCounted)
+        if (Entity* queued = _add[_addCounted].get()) ++_addQueued[queued];
+    auto it = _addQueued.find(e);
+    if (it == _addQueued.end() || it->second == 0) return;
+    --it->second;
+    ++_addCancelled[e];
+}
+
+void Scene::dropCancelledAdds() {
+    if (!_addCancelled.empty()) {
+        // The earliest occurrences of each entity go, the rest keep their order.
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < _add.size(); ++i) {
+            auto it = _addCancelled.find(_add[i].get());
+            if (it != _addCancelled.end() && it->second > 0) {
+                --it->second;
+                continue;
+            }
+            if (kept != i) _add[kept] = std::move(_add[i]);
+            ++kept;
+        }
+        _add.resize(kept);
+        _addCancelled.clear();
+    }
+    _addQueued.clear();
+    _addCounted = 0;
+}
+
+void Scene::compactUpdateOrder() {
+    std::size_t kept = 0;
+    for (Entity* e : _updateOrder)
+        if (e) {
+            e->_updateSlot = kept;
+            _updateOrder[kept++] = e;
+        }
+    _updateOrder.resize(kept);
+    _updateHoles = 0;
+}
+
 void Scene::update() {
-    for (Entity* e = _updateFirst.get(); e; e = e->_updateNext.get()) {
+    Walk walk(*this);
+    // Far enough ahead for the fetches to overlap, near enough to stay in the cache.
+    constexpr std::size_t ahead = 8;
+    for (std::size_t i = _updateOrder.size(); i-- > 0;) {
+        if (i >= ahead)
+            if (const Entity* next = _updateOrder[i - ahead]) {
+                __builtin_prefetch(next);
+                __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
+            }
+        if (i >= ahead / 2)
+            if (const Entity* near = _updateOrder[i - ahead / 2]; near && near->_graphic)
+                __builtin_prefetch(near->_graphic.get());
+        Entity* e = _updateOrder[i];
+        if (!e) continue;
         if (e->active) {
             if (e->_tween) e->updateTweens();
             e->update();
@@ -239,6 +307,7 @@ void Scene::update() {
 }
 
 void Scene::render() {
+    Walk walk(*this);
     if (_layerSort) {
         if (_layerList.size() > 1)
             std::sort(_layerList.begin(), _layerList.end(), [this](int a, int b) { return layerSort(a, b) < 0; });
@@ -254,7 +323,13 @@ void Scene::render() {
 
 // ---- Link operations -----------------------------------------------------------------------------
 
+// The link operations act only where they keep the lists whole: an entity is linked once, into the
+// scene it belongs to, and unlinked only from the scene whose list holds it. The update list owns
+// the scene's entities, so an entity leaves it only once it has left the scene.
+
 void Scene::addUpdate(const rt::Ref<Entity>& e) {
+    if (!e || e->_updateIn || e->_scene != this) return;
+    e->_updateIn = this;
     if (_updateFirst) {
         _updateFirst->_updatePrev = e.get();
         e->_updateNext = std::move(_updateFirst);
@@ -263,22 +338,36 @@ void Scene::addUpdate(const rt::Ref<Entity>& e) {
     }
     e->_updatePrev = nullptr;
     _updateFirst = e;
+    e->_updateSlot = _updateOrder.size();
+    _updateOrder.push_back(e.get());
     ++_count;
     ++_classCount[e->className()];
 }
 
 void Scene::removeUpdate(const rt::Ref<Entity>& e) {
+    if (!e || e->_updateIn != this || e->_scene == this) return;
+    e->_updateIn = nullptr;
     rt::Ref<Entity> keep(e);  // the links below may hold the last owning reference
     if (_updateFirst == e) _updateFirst = e->_updateNext;
     if (e->_updateNext) e->_updateNext->_updatePrev = e->_updatePrev;
     if (e->_updatePrev) e->_updatePrev->_updateNext = e->_updateNext;
     e->_updatePrev = nullptr;
     e->_updateNext = nullptr;
+    _updateOrder[e->_updateSlot] = nullptr;
+    ++_updateHoles;
     --_count;
+    if (!_updateFirst) {
+        _updateOrder.clear();
+        _updateHoles = 0;
+    } else if (_updateHoles > 64 && _updateHoles * 2 > _updateOrder.size()) {
+        compactUpdateOrder();
+    }
     --_classCount[e->className()];
 }
 
 void Scene::addRender(const rt::Ref<Entity>& e) {
+    if (!e || e->_renderIn || e->_scene != this) return;
+    e->_renderIn = this;
     RenderLayer& l = _layers[e->_layer];
     if (l.first) {
         e->_renderNext = l.first;
@@ -296,6 +385,8 @@ void Scene::addRender(const rt::Ref<Entity>& e) {
 }
 
 void Scene::removeRender(const rt::Ref<Entity>& e) {
+    if (!e || e->_renderIn != this) return;
+    e->_renderIn = nullptr;
     RenderLayer& l = _layers[e->_layer];
     if (e->_renderNext) e->_renderNext->_renderPrev = e->_renderPrev;
     else l.last = e->_renderPrev;
@@ -318,6 +409,8 @@ void Scene::removeRender(const rt::Ref<Entity>& e) {
 }
 
 void Scene::addType(const rt::Ref<Entity>& e) {
+    if (!e || e->_typeIn || e->_scene != this || e->_type.empty()) return;
+    e->_typeIn = this;
     TypeList& t = _types[e->_type];
     if (t.first) {
         t.first->_typePrev = e.get();
@@ -332,6 +425,8 @@ void Scene::addType(const rt::Ref<Entity>& e) {
 }
 
 void Scene::removeType(const rt::Ref<Entity>& e) {
+    if (!e || e->_typeIn != this) return;
+    e->_typeIn = nullptr;
     TypeList& t = _types[e->_type];
     if (t.first == e.get()) t.first = e->_typeNext;
     if (e->_typeNext) e->_typeNext->_typePrev = e->_typePrev;
@@ -340,9 +435,14 @@ void Scene::removeType(const rt::Ref<Entity>& e) {
     --t.count;
 }
 
-void Scene::registerName(const rt::Ref<Entity>& e) { _entityNames[e->_name] = e.get(); }
+// The map does not own: only an entity of this scene is entered, and it is taken out as it leaves.
+void Scene::registerName(const rt::Ref<Entity>& e) {
+    if (e && e->_scene == this && !e->_name.empty()) _entityNames[e->_name] = e.get();
+}
 
-void Scene::unregisterName(const rt::Ref<Entity>& e) { _entityNames.erase(e->_name); }
+void Scene::unregisterName(const rt::Ref<Entity>& e) {
+    if (e) _entityNames.erase(e->_name);
+}
 
 // ---- Creation and recycling pools ---------------------------------------------------------------------
 
@@ -389,7 +489,7 @@ rt::Ref<Entity> Scene::createNamed(const std::string& className, bool addNow) {
 // ---- Layer order -----------------------------------------------------------------------------------
 
 bool Scene::bringToFront(const rt::Ref<Entity>& e) {
-    if (!e || e->_scene != this || !e->_renderPrev) return false;
+    if (!e || e->_scene != this || e->_renderIn != this || !e->_renderPrev) return false;
     RenderLayer& l = _layers[e->_layer];
     e->_renderPrev->_renderNext = e->_renderNext;
     if (e->_renderNext) e->_renderNext->_renderPrev = e->_renderPrev;
@@ -402,7 +502,7 @@ bool Scene::bringToFront(const rt::Ref<Entity>& e) {
 }
 
 bool Scene::sendToBack(const rt::Ref<Entity>& e) {
-    if (!e || e->_scene != this || !e->_renderNext) return false;
+    if (!e || e->_scene != this || e->_renderIn != this || !e->_renderNext) return false;
     RenderLayer& l = _layers[e->_layer];
     e->_renderNext->_renderPrev = e->_renderPrev;
     if (e->_renderPrev) e->_renderPrev->_renderNext = e->_renderNext;
@@ -415,7 +515,7 @@ bool Scene::sendToBack(const rt::Ref<Entity>& e) {
 }
 
 bool Scene::bringForward(const rt::Ref<Entity>& e) {
-    if (!e || e->_scene != this || !e->_renderPrev) return false;
+    if (!e || e->_scene != this || e->_renderIn != this || !e->_renderPrev) return false;
     RenderLayer& l = _layers[e->_layer];
     Entity* p = e->_renderPrev;
     Entity* before = p->_renderPrev;
@@ -432,7 +532,7 @@ bool Scene::bringForward(const rt::Ref<Entity>& e) {
 }
 
 bool Scene::sendBackward(const rt::Ref<Entity>& e) {
-    if (!e || e->_scene != this || !e->_renderNext) return false;
+    if (!e || e->_scene != this || e->_renderIn != this || !e->_renderNext) return false;
     RenderLayer& l = _layers[e->_layer];
     Entity* n = e->_renderNext;
     Entity* after = n->_renderNext;
