@@ -526,6 +526,9 @@ rt::Ref<tweens::misc::MultiVarTween> Brim::tween(const rt::Dynamic& object, cons
                                                  const rt::Dynamic& options) {
     if (!options.isNull() && rt::hasField(options, "delay")) {
         double delay = rt::getProperty(options, "delay").asFloat();
+        // Refused before the options change: an alarm that never fires would hold the tween for ever.
+        if (!std::isfinite(delay))
+            throw rt::Error("Tween delay must be a finite number, not " + rt::floatToString(delay));
         // The caller's options lose the field, so they hold what the tween will be made with.
         auto o = options.as<rt::DynamicObject>();
         if (o) o->remove("delay");

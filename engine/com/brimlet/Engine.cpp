@@ -64,6 +64,11 @@ Engine::~Engine() {
 }
 
 void Engine::construct(int width, int height, double frameRate, bool fixed) {
+    // Refused before anything is taken over: at 0, below or NaN the game would never step; far
+    // above what the timer and the frame event can deliver the step length loses its meaning.
+    if (!(frameRate > 0 && frameRate <= kMaxFrameRate))
+        throw rt::Error("Engine frame rate must be a number above 0 and at most " + rt::floatToString(kMaxFrameRate) +
+                        ", not " + rt::floatToString(frameRate));
     Brim::bounds = rt::make<nme::geom::Rectangle>(0, 0, width, height);
     Brim::assignedFrameRate = frameRate;
     Brim::fixed = fixed;
@@ -107,6 +112,11 @@ void Engine::onStage(const rt::Ref<Event>&) {
     Input::enable();
     if (Brim::_goto) checkScene();
     init();
+    // A subclass's init may have changed the loop's settings: a period below 1 ms would spin the
+    // timer, fewer than no extra steps would never step.
+    if (tickRate < 1) throw rt::Error("Engine tickRate must be at least 1, not " + std::to_string(tickRate));
+    if (maxFrameSkip < 0)
+        throw rt::Error("Engine maxFrameSkip must be at least 0, not " + std::to_string(maxFrameSkip));
     _rate = 1000 / Brim::assignedFrameRate;
     if (Brim::fixed) {
         _skip = _rate * (maxFrameSkip + 1);

@@ -5,6 +5,7 @@
 #include "com/brimlet/Brim.h"
 #include "com/brimlet/Tweener.h"
 #include "com/brimlet/tweens/TweenEvent.h"
+#include "rt/Numbers.h"
 
 namespace com::brimlet {
 
@@ -32,7 +33,7 @@ BRIM_REFLECT(Tween, "com.brimlet.Tween") {
 
 void Tween::construct(double duration, const rt::Ref<TweenType>& type, const rt::Function& complete,
                       const rt::Function& ease) {
-    _target = duration;
+    _target = runLength(duration);
     _type = type ? type : TweenType::Persist();
     _ease = ease;
     _t = 0;
@@ -40,7 +41,15 @@ void Tween::construct(double duration, const rt::Ref<TweenType>& type, const rt:
 }
 
 
+double Tween::runLength(double duration) {
+    if (!std::isfinite(duration))
+        throw rt::Error("Tween duration must be a finite number, not " + rt::floatToString(duration));
+    return duration;
+}
+
 double Tween::set_percent(double value) {
+    // A NaN time would never reach the end.
+    if (std::isnan(value)) throw rt::Error("Tween percent must be a number, not nan");
     _time = _target * value;
     return _time / _target;
 }
@@ -51,6 +60,7 @@ void Tween::cancel() {
 }
 
 void Tween::start() {
+    runLength(_target);
     _time = 0;
     if (_target == 0) {
         // No update will ever run: the tween ends here, on its end values, and a one-shot tween
