@@ -50,7 +50,42 @@ std::vector<std::string> ClassInfo::staticMemberNames() const {
     return names;
 }
 
+std::string Member::label() const { return owner ? owner->name() + "." + name : name; }
+
+void Member::refuseWrite() const { throw Error(label() + " is read-only by name"); }
+
+void Member::writeProperty(Object* o, const Dynamic& v) const {
+    if (!set) refuseWrite();
+    set(o, v);
+}
+
+void Member::writeField(Object* o, const Dynamic& v) const {
+    if (setField) return setField(o, v);
+    if (set && !isMethod) return;  // storage under another name
+    refuseWrite();
+}
+
+namespace {
+
+bool refusesName(const std::string& cls, const Member& m, const std::map<std::string, std::size_t>& other,
+                 const char* kind) {
+    if (m.name.empty()) {
+        registrationError(cls + " lists " + kind + " with an empty name");
+        return true;
+    }
+    // One name, two members: by name the static would hide the instance member, or the reverse.
+    if (other.count(m.name)) {
+        registrationError(cls + " lists \"" + m.name + "\" as both a static and an instance member");
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void ClassInfo::addMember(Member m) {
+    m.owner = this;
+    if (refusesName(_name, m, _staticIndex, "a member")) return;
     if (_memberIndex.count(m.name)) {
         registrationError(_name + " lists the member \"" + m.name + "\" twice");
         return;
@@ -61,6 +96,8 @@ void ClassInfo::addMember(Member m) {
 
 void ClassInfo::addStatic(Member m) {
     m.isStatic = true;
+    m.owner = this;
+    if (refusesName(_name, m, _memberIndex, "a static member")) return;
     if (_staticIndex.count(m.name)) {
         registrationError(_name + " lists the static member \"" + m.name + "\" twice");
         return;
@@ -91,9 +128,25 @@ ClassInfo* findClass(const std::string& name) {
     return it == cls.end() ? nullptr : it->second.get();
 }
 
+namespace {
+
+// Dot-separated parts, none empty: "com.brimlet.Entity", "Array".
+bool isClassName(const std::string& name) {
+    if (name.empty() || name.front() == '.' || name.back() == '.') return false;
+    return name.find("..") == std::string::npos;
+}
+
+}  // namespace
+
 ClassInfo& registerClass(const std::string& name, const ClassInfo* parent, const std::type_info* type,
                          const std::type_info* baseType) {
     Registry& r = registry();
+    if (!isClassName(name)) {
+        registrationError((type ? cppTypeName(*type) : std::string("a class")) + " is registered under \"" + name +
+                          "\", which is not a class name (parts between dots, none empty)");
+        r.refused.push_back(std::make_unique<ClassInfo>(name, parent, type, baseType));
+        return *r.refused.back();
+    }
     auto& slot = r.classes[name];
     if (!slot) {
         slot = std::make_unique<ClassInfo>(name, parent, type, baseType);

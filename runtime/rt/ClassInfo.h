@@ -25,6 +25,17 @@ struct Member {
     std::function<Dynamic(Object*, const Args&)> call;
     // `setField` of a number without boxing it; set for Float and Int storage only.
     std::function<void(Object*, double)> setFieldNumber;
+    // The class that lists the member, for errors that name it; set when it is added.
+    const ClassInfo* owner = nullptr;
+
+    // "com.brimlet.Entity.x": the member as errors name it.
+    std::string label() const;
+    // A write by name. A member that cannot take it (constant, link, method, property without a
+    // setter, marked read-only) raises "<label> is read-only by name". A field write to a property
+    // kept in a differently named field leaves it unchanged, as tweens expect.
+    void writeProperty(Object* o, const Dynamic& v) const;
+    void writeField(Object* o, const Dynamic& v) const;
+    [[noreturn]] void refuseWrite() const;
 };
 
 class ClassInfo {
@@ -74,9 +85,11 @@ ClassInfo& registerClass(const std::string& name, const ClassInfo* parent, const
                          const std::type_info* baseType = nullptr);
 std::vector<const ClassInfo*> allClasses();
 
-// Misuse found while classes register, before main: a member listed twice, a second class under a
-// taken name, more default values than parameters. Registration goes on, so every misuse is
-// found at once; checkRegistration() (run first by initStatics) raises them as one error.
+// Misuse found while classes register, before main: a member listed twice or under an empty name,
+// a static and an instance member of one name, a class name that is not one, a second class under
+// a taken name, more default values than parameters. Registration goes on, so every misuse is
+// found at once; checkRegistration() raises them as one error, and the program's start-up
+// (checkStartup, Startup.h) stops the program with it.
 void registrationError(std::string text);
 // A C++ type's name as written in source ("com::brimlet::Entity").
 std::string cppTypeName(const std::type_info& type);

@@ -24,14 +24,13 @@ void MemberCache::setProperty(const Dynamic& obj, const std::string& name, const
     if (!o) return;
     resolve(o.get(), o->classInfo(), name);
     if (_anonymous) return static_cast<DynamicObject*>(o.get())->set(name, value);
-    // An absent member or one without a setter takes no write.
-    if (_member && _member->set) _member->set(o.get(), value);
+    // An absent member takes no write.
+    if (_member) _member->writeProperty(o.get(), value);
 }
 
 void MemberCache::setFieldSlow(Object* o, const std::string& name, double value) {
     if (_anonymous) return static_cast<DynamicObject*>(o)->set(name, value);
-    // No storage under this name (a property kept in another field, a method): nothing is written.
-    if (_member && _member->setField) _member->setField(o, value);
+    if (_member) _member->writeField(o, value);
 }
 
 }  // namespace rt

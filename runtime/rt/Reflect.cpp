@@ -27,7 +27,7 @@ void setProperty(const Dynamic& obj, const std::string& name, const Dynamic& val
     if (auto d = obj.as<DynamicObject>()) return d->set(name, value);
     Object* o;
     const Member* m = instanceMember(obj, name, o);
-    if (m && m->set) m->set(o, value);
+    if (m) m->writeProperty(o, value);
 }
 
 Dynamic getField(const Dynamic& obj, const std::string& name) {
@@ -44,7 +44,7 @@ void setField(const Dynamic& obj, const std::string& name, const Dynamic& value)
     if (auto d = obj.as<DynamicObject>()) return d->set(name, value);
     Object* o;
     const Member* m = instanceMember(obj, name, o);
-    if (m && m->setField) m->setField(o, value);
+    if (m) m->writeField(o, value);
 }
 
 bool hasField(const Dynamic& obj, const std::string& name) {
@@ -81,7 +81,7 @@ Dynamic getStatic(const ClassInfo& cls, const std::string& name) {
 
 void setStatic(const ClassInfo& cls, const std::string& name, const Dynamic& value) {
     const Member* m = cls.findStatic(name);
-    if (m && m->set) m->set(nullptr, value);
+    if (m) m->writeProperty(nullptr, value);
 }
 
 Dynamic callStatic(const ClassInfo& cls, const std::string& name, const Args& args) {

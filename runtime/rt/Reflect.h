@@ -20,6 +20,8 @@
 // parameters are errors that stop the program before its entry (ClassInfo.h, checkRegistration).
 
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "rt/BrimClass.h"
@@ -32,10 +34,12 @@
 
 namespace rt {
 
-// Property access: runs getters and setters. Reading an absent member gives null; writing one does nothing.
+// Property access: runs getters and setters. Reading an absent member gives null; writing one does
+// nothing. Writing a member that cannot take it (see ReadOnly) raises "<class>.<name> is read-only by name".
 Dynamic getProperty(const Dynamic& obj, const std::string& name);
 void setProperty(const Dynamic& obj, const std::string& name, const Dynamic& value);
-// Field access: storage only. A property whose storage has another name is left unchanged.
+// Field access: storage only. A property whose storage has another name is left unchanged; a member
+// with no storage and no setter (a method, a worked-out value) is refused as by setProperty.
 Dynamic getField(const Dynamic& obj, const std::string& name);
 void setField(const Dynamic& obj, const std::string& name, const Dynamic& value);
 bool hasField(const Dynamic& obj, const std::string& name);
@@ -57,11 +61,33 @@ Ref<Object> createInstance(const ClassInfo& cls, const Args& args);
 bool isObjectValue(const Dynamic& v);
 bool isArray(const Dynamic& v);
 
-// Marks a container member read-only by name: it reads as a live view still, and a write or a
-// change through the view raises an error naming it. For a container the class keeps in step with
-// other state of its own (intrusive links, counts, parallel arrays), which a replacement would break.
+// Marks a member read-only by name: it reads as before (a container as a live view), and a write
+// by name, or a change through a container's view, raises "<class>.<name> is read-only by name".
+// For state the class keeps in step with other state of its own (links, counts, heads, parallel
+// arrays), which a write from outside would break. Constants, plain pointers (links that do not
+// own their object) and properties without a setter are refused so without the mark.
+//
+//   r.field("_count", &Graphiclist::_count, rt::readOnly)
 struct ReadOnly {};
 inline constexpr ReadOnly readOnly{};
+
+// A by-name write the class checks before it is stored: the value is converted to the member's
+// type, then `check(self, value)` runs and raises rt::Error with a clear message when the class
+// cannot serve the value; otherwise the value is stored. Nothing changes on a refusal.
+//
+//   r.field("columns", &Grid::columns, rt::checked([](Grid& g, int v) {
+//       if (v < 0 || v > Grid::maxColumns) throw rt::Error("Grid.columns must be in 0.." + ...);
+//   }))
+//
+// On a static field the check takes the value alone: check(value).
+template <class F>
+struct Checked {
+    F check;
+};
+template <class F>
+Checked<F> checked(F check) {
+    return {std::move(check)};
+}
 
 // Whether a scalar member of type V can be written by name: not a constant, and not a plain
 // pointer (a link that does not own its object; one written by name would dangle).
@@ -83,16 +109,22 @@ class ClassBuilder {
 public:
     explicit ClassBuilder(ClassInfo& info) : _info(info) {}
 
-    // Plain storage. A scalar is read-only by name unless writableByName (writes then do nothing);
-    // a container reads as a live view and a write replaces its contents.
+    // Plain storage. A scalar is read-only by name unless writableByName; a container reads as a
+    // live view and a write replaces its contents.
     template <class V>
     ClassBuilder& field(const std::string& name, V T::*ptr) {
-        return addField(name, ptr, false);
+        return addField(name, ptr, false, NoCheck{});
     }
     template <class V>
     ClassBuilder& field(const std::string& name, V T::*ptr, ReadOnly) {
-        static_assert(detail::isContainer<std::remove_cv_t<V>>, "readOnly marks container members");
-        return addField(name, ptr, true);
+        return addField(name, ptr, true, NoCheck{});
+    }
+    template <class V, class F>
+    ClassBuilder& field(const std::string& name, V T::*ptr, Checked<F> c) {
+        static_assert(!detail::isContainer<std::remove_cv_t<V>>, "checked marks scalar members");
+        static_assert(writableByName<V>, "checked marks a member that can be written by name");
+        static_assert(std::is_invocable_v<const F&, T&, const V&>, "checked takes (T& self, const V& value)");
+        return addField(name, ptr, false, std::move(c.check));
     }
 
     // A property without storage of its own under this name; `setter` may be null (read-only).
@@ -104,15 +136,21 @@ public:
     }
 
     // A property whose storage has the same name: a field write sets `storage` without the setter.
+    // With rt::readOnly the field write is refused, with rt::checked it is checked first; the
+    // property write still goes through the setter.
     template <class G, class S, class V>
     ClassBuilder& property(const std::string& name, G getter, S setter, V T::*storage) {
-        static_assert(!detail::isContainer<std::remove_cv_t<V>>, "a container's storage is a field of its own");
-        Member m = accessor(name, getter, setter);
-        m.getField = [storage](Object* o) { return Conv<V>::to(static_cast<T*>(o)->*storage); };
-        m.setField = [storage](Object* o, const Dynamic& v) { static_cast<T*>(o)->*storage = Conv<V>::from(v); };
-        setNumber(m, storage);
-        _info.addMember(std::move(m));
-        return accessorMethods(name, getter, setter);
+        return storedProperty(name, getter, setter, storage, false, NoCheck{});
+    }
+    template <class G, class S, class V>
+    ClassBuilder& property(const std::string& name, G getter, S setter, V T::*storage, ReadOnly) {
+        return storedProperty(name, getter, setter, storage, true, NoCheck{});
+    }
+    template <class G, class S, class V, class F>
+    ClassBuilder& property(const std::string& name, G getter, S setter, V T::*storage, Checked<F> c) {
+        static_assert(writableByName<V>, "checked marks a member that can be written by name");
+        static_assert(std::is_invocable_v<const F&, T&, const V&>, "checked takes (T& self, const V& value)");
+        return storedProperty(name, getter, setter, storage, false, std::move(c.check));
     }
 
     // A read-only member whose value is worked out on each read (a snapshot of internal state kept
@@ -168,12 +206,18 @@ public:
     // A static variable; as field(), for a static.
     template <class V>
     ClassBuilder& staticField(const std::string& name, V* ptr) {
-        return addStaticField(name, ptr, false);
+        return addStaticField(name, ptr, false, NoCheck{});
     }
     template <class V>
     ClassBuilder& staticField(const std::string& name, V* ptr, ReadOnly) {
-        static_assert(detail::isContainer<std::remove_cv_t<V>>, "readOnly marks container members");
-        return addStaticField(name, ptr, true);
+        return addStaticField(name, ptr, true, NoCheck{});
+    }
+    template <class V, class F>
+    ClassBuilder& staticField(const std::string& name, V* ptr, Checked<F> c) {
+        static_assert(!detail::isContainer<std::remove_cv_t<V>>, "checked marks scalar members");
+        static_assert(writableByName<V>, "checked marks a member that can be written by name");
+        static_assert(std::is_invocable_v<const F&, const V&>, "checked on a static takes (const V& value)");
+        return addStaticField(name, ptr, false, std::move(c.check));
     }
 
     // `getter` is a static function or null (write-only); `setter` a static function of one argument,
@@ -252,8 +296,32 @@ public:
     }
 
 private:
-    template <class V>
-    ClassBuilder& addField(const std::string& name, V T::*ptr, bool refuseWrites) {
+    struct NoCheck {};
+
+    // A scalar's write by name: refused, or converted, checked and stored.
+    template <class V, class C>
+    void scalarWriter(Member& m, V T::*ptr, bool refuseWrites, [[maybe_unused]] C check) const {
+        using B = std::remove_cv_t<V>;
+        if constexpr (writableByName<V>) {
+            if (!refuseWrites) {
+                m.setField = [ptr, check](Object* o, const Dynamic& v) {
+                    T* t = static_cast<T*>(o);
+                    B value = Conv<B>::from(v);
+                    if constexpr (!std::is_same_v<C, NoCheck>) check(*t, std::as_const(value));
+                    t->*ptr = std::move(value);
+                };
+                setNumber(m, ptr, check);
+                return;
+            }
+        }
+        // Explicit, so that a property's setter does not let the field write pass as "stored elsewhere".
+        m.setField = [label = _info.name() + "." + m.name](Object*, const Dynamic&) {
+            throw Error(label + " is read-only by name");
+        };
+    }
+
+    template <class V, class C>
+    ClassBuilder& addField(const std::string& name, V T::*ptr, bool refuseWrites, [[maybe_unused]] C check) {
         using B = std::remove_cv_t<V>;
         Member m;
         m.name = name;
@@ -268,17 +336,25 @@ private:
             };
         } else {
             m.getField = m.get = [ptr](Object* o) { return Conv<B>::to(static_cast<T*>(o)->*ptr); };
-            if constexpr (writableByName<V>) {
-                m.setField = m.set = [ptr](Object* o, const Dynamic& v) { static_cast<T*>(o)->*ptr = Conv<B>::from(v); };
-                setNumber(m, ptr);
-            }
+            scalarWriter(m, ptr, refuseWrites, std::move(check));
+            m.set = m.setField;
         }
         _info.addMember(std::move(m));
         return *this;
     }
 
-    template <class V>
-    ClassBuilder& addStaticField(const std::string& name, V* ptr, bool refuseWrites) {
+    template <class G, class S, class V, class C>
+    ClassBuilder& storedProperty(const std::string& name, G getter, S setter, V T::*storage, bool refuseWrites, C check) {
+        static_assert(!detail::isContainer<std::remove_cv_t<V>>, "a container's storage is a field of its own");
+        Member m = accessor(name, getter, setter);
+        m.getField = [storage](Object* o) { return Conv<std::remove_cv_t<V>>::to(static_cast<T*>(o)->*storage); };
+        scalarWriter(m, storage, refuseWrites, std::move(check));
+        _info.addMember(std::move(m));
+        return accessorMethods(name, getter, setter);
+    }
+
+    template <class V, class C>
+    ClassBuilder& addStaticField(const std::string& name, V* ptr, bool refuseWrites, [[maybe_unused]] C check) {
         using B = std::remove_cv_t<V>;
         Member m;
         m.name = name;
@@ -290,8 +366,15 @@ private:
             m.setField = m.set = [at, info](Object*, const Dynamic& v) { replaceContents(*at, v, *info); };
         } else {
             m.getField = m.get = [ptr](Object*) { return Conv<B>::to(*ptr); };
-            if constexpr (writableByName<V>)
-                m.setField = m.set = [ptr](Object*, const Dynamic& v) { *ptr = Conv<B>::from(v); };
+            if constexpr (writableByName<V>) {
+                if (!refuseWrites)
+                    m.setField = m.set = [ptr, check](Object*, const Dynamic& v) {
+                        B value = Conv<B>::from(v);
+                        if constexpr (!std::is_same_v<C, NoCheck>) check(std::as_const(value));
+                        *ptr = std::move(value);
+                    };
+            }
+            // Unset: refused by name (Member::writeProperty).
         }
         _info.addStatic(std::move(m));
         return *this;
@@ -339,12 +422,18 @@ private:
     }
 
     // The unboxed field write of Float and Int storage, converting as Conv does.
-    template <class V>
-    static void setNumber(Member& m, V T::*ptr) {
-        if constexpr (std::is_same_v<V, double>)
-            m.setFieldNumber = [ptr](Object* o, double v) { static_cast<T*>(o)->*ptr = v; };
-        else if constexpr (std::is_same_v<V, int>)
-            m.setFieldNumber = [ptr](Object* o, double v) { static_cast<T*>(o)->*ptr = toInt(v); };
+    template <class V, class C>
+    static void setNumber(Member& m, V T::*ptr, const C& check) {
+        if constexpr (std::is_same_v<V, double> || std::is_same_v<V, int>) {
+            m.setFieldNumber = [ptr, check](Object* o, double d) {
+                T* t = static_cast<T*>(o);
+                V value;
+                if constexpr (std::is_same_v<V, double>) value = d;
+                else value = toInt(d);
+                if constexpr (!std::is_same_v<C, NoCheck>) check(*t, std::as_const(value));
+                t->*ptr = value;
+            };
+        }
     }
 
     template <class G, class S>

@@ -9,7 +9,12 @@
 
 namespace rt {
 
-// Runs initStatics() and then `entry`. Returns 0 when both complete; when an error escapes either,
+// Stops a program whose classes registered wrongly (ClassInfo.h): prints the registry's error as
+// the top level does ("Error : Class registration: ...") and exits with status 1. Raises nothing,
+// so a program that starts without runMain gets the same line; runMain and initStatics run it first.
+void checkStartup();
+
+// Runs checkStartup(), initStatics() and then `entry`. Returns 0 when both complete; when an error escapes either,
 // prints "Error : <text>" and returns 1 (see runTopLevel), and the entry does not run after a
 // failed static initialisation.
 int runMain(const std::function<void()>& entry);

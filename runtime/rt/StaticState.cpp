@@ -4,7 +4,7 @@
 #include <tuple>
 #include <vector>
 
-#include "rt/ClassInfo.h"
+#include "rt/Startup.h"
 
 namespace rt {
 
@@ -38,11 +38,12 @@ void registerStaticInit(int order, const std::string& name, std::function<void()
 
 void initStatics() {
     // A misused registration stops the program before any class's state is made.
-    checkRegistration();
+    checkStartup();
     if (!inits().initialised) resetStatics();
 }
 
 void resetStatics() {
+    checkStartup();
     Inits& i = inits();
     // Set first: a failed start-up is not tried again by the next initStatics().
     i.initialised = true;

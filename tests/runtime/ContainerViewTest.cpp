@@ -251,6 +251,8 @@ TEST_F(ContainerViews, AWrongValueIsRefusedNamingTheMemberAndChangesNothing) {
         {[](const Dynamic& o) { objectOf(rt::getField(o, "links"))->remove("one"); },
          "test.views.Shelf.links is read-only by name"},
         {[](const Dynamic& o) { rt::setField(o, "links", object({})); }, "test.views.Shelf.links is read-only by name"},
+        // A property without a setter.
+        {[](const Dynamic& o) { rt::setProperty(o, "shown", array({})); }, "test.views.Shelf.shown is read-only by name"},
     };
     const std::string before = contents(*s);
     for (const Case& c : cases) {
@@ -273,8 +275,6 @@ TEST_F(ContainerViews, AGetterOfTheContainerGivesItByNameAsAPropertyAndAsAMethod
     EXPECT_EQ(s->items.size(), 2u);
     EXPECT_EQ(called->size(), 2u);
     EXPECT_EQ(bound->get(1), Dynamic(two));
-    rt::setProperty(d, "shown", array({}));  // a property without a setter ignores writes
-    EXPECT_EQ(s->items.size(), 2u);
 }
 
 TEST(ContainerViewLifetime, AViewKeepsItsObjectAliveAndAStaticNeedsNone) {

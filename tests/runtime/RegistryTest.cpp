@@ -35,6 +35,26 @@ TEST(ClassRegistry, MisuseStopsTheProgramBeforeItsEntryNamingTheClassAndMember) 
         {"MethodDefaults", "Error : Class registration: misuse.Widget.area has 3 default values for 2 parameters\n", 1},
         {"StaticMethodDefaults", "Error : Class registration: misuse.Widget.twice has 2 default values for 1 parameter\n", 1},
         {"ConstructorDefaults", "Error : Class registration: misuse.Widget.new has 2 default values for 1 parameter\n", 1},
+        {"StaticAndInstance",
+         "Error : Class registration: misuse.Widget lists \"x\" as both a static and an instance member\n", 1},
+        {"InstanceAfterStatic",
+         "Error : Class registration: misuse.Widget lists \"count\" as both a static and an instance member\n", 1},
+        {"EmptyMemberName", "Error : Class registration: misuse.Widget lists a member with an empty name\n", 1},
+        {"EmptyStaticName", "Error : Class registration: misuse.Widget lists a static member with an empty name\n", 1},
+        // Not under runMain: the same line, not an uncaught exception.
+        {"WithoutRunMain", "Error : Class registration: misuse.Widget lists the member \"x\" twice\n", 1},
+        {"ClassNameEmpty",
+         "Error : Class registration: misuse::Gadget is registered under \"\", which is not a class name (parts "
+         "between dots, none empty)\n", 1},
+        {"ClassNameLeadingDot",
+         "Error : Class registration: misuse::Gadget is registered under \".A\", which is not a class name (parts "
+         "between dots, none empty)\n", 1},
+        {"ClassNameTrailingDot",
+         "Error : Class registration: misuse::Gadget is registered under \"pkg.\", which is not a class name (parts "
+         "between dots, none empty)\n", 1},
+        {"ClassNameEmptyPart",
+         "Error : Class registration: misuse::Gadget is registered under \"pkg..A\", which is not a class name (parts "
+         "between dots, none empty)\n", 1},
     };
     for (const Case& c : cases) {
         const auto r = runProgram(std::string(MISUSE_DIR) + "/misuse_" + c.program);
