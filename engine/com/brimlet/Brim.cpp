@@ -59,6 +59,34 @@ BRIM_STATE_START(Brim, 100) {
     return s;
 }
 
+namespace {
+// Checks of the writes by name to the members the engine reads every step.
+void frameRateCheck(const double& v) {
+    if (!(v > 0 && v <= Engine::kMaxFrameRate))
+        throw rt::Error("Brim.assignedFrameRate must be a number above 0 and at most " +
+                        rt::floatToString(Engine::kMaxFrameRate) + ", not " + rt::floatToString(v));
+}
+// A step's time: NaN or infinite would keep every tween from its end, a negative one run it backwards.
+auto timeScaleCheck(const char* name) {
+    return [name](const double& v) {
+        if (!(std::isfinite(v) && v >= 0))
+            throw rt::Error(std::string("Brim.") + name + " must be a finite number of 0 or more, not " +
+                            rt::floatToString(v));
+    };
+}
+template <class T>
+auto notNull(const char* name) {
+    return [name](const rt::Ref<T>& v) {
+        if (!v) throw rt::Error(std::string("Brim.") + name + " cannot be null");
+    };
+}
+auto functionCheck(const char* name) {
+    return [name](const rt::Function& v) {
+        if (!v) throw rt::Error(std::string("Brim.") + name + " must be a function");
+    };
+}
+}  // namespace
+
 BRIM_REFLECT(Brim, "com.brimlet.Brim") {
     r.staticField("blackColor", &Brim::blackColor)
         .staticField("defaultFont", &Brim::defaultFont)
@@ -74,35 +102,35 @@ BRIM_REFLECT(Brim, "com.brimlet.Brim") {
         .staticField("halfHeight", &Brim::halfHeight)
         .staticField("windowWidth", &Brim::windowWidth)
         .staticField("windowHeight", &Brim::windowHeight)
-        .staticField("bounds", &Brim::bounds)
-        .staticField("screen", &Brim::screen)
-        .staticField("buffer", &Brim::buffer)
+        .staticField("bounds", &Brim::bounds, rt::readOnly)
+        .staticField("screen", &Brim::screen, rt::readOnly)
+        .staticField("buffer", &Brim::buffer, rt::readOnly)
         .staticField("renderMode", &Brim::renderMode)
-        .staticField("stage", &Brim::stage)
-        .staticField("engine", &Brim::engine)
+        .staticField("stage", &Brim::stage, rt::readOnly)
+        .staticField("engine", &Brim::engine, rt::readOnly)
         .staticField("orientations", &Brim::orientations)
         .staticField("focused", &Brim::focused)
         .staticField("fixed", &Brim::fixed)
-        .staticField("assignedFrameRate", &Brim::assignedFrameRate)
+        .staticField("assignedFrameRate", &Brim::assignedFrameRate, rt::checked(frameRateCheck))
         .staticField("frameRate", &Brim::frameRate)
-        .staticField("rate", &Brim::rate)
-        .staticField("elapsed", &Brim::elapsed)
+        .staticField("rate", &Brim::rate, rt::checked(timeScaleCheck("rate")))
+        .staticField("elapsed", &Brim::elapsed, rt::checked(timeScaleCheck("elapsed")))
         .staticField("_updateTime", &Brim::_updateTime)
         .staticField("_renderTime", &Brim::_renderTime)
         .staticField("_gameTime", &Brim::_gameTime)
         .staticField("_systemTime", &Brim::_systemTime)
         .staticField("_time", &Brim::_time)
         .staticProperty("time", nullptr, &Brim::set_time)
-        .staticField("_scene", &Brim::_scene)
-        .staticField("_goto", &Brim::_goto)
+        .staticField("_scene", &Brim::_scene, rt::checked(notNull<Scene>("_scene")))
+        .staticField("_goto", &Brim::_goto, rt::readOnly)
         .staticProperty("scene", &Brim::get_scene, &Brim::set_scene)
         .staticProperty("world", &Brim::get_world, &Brim::set_world)
-        .staticField("camera", &Brim::camera)
-        .staticField("tweener", &Brim::tweener)
+        .staticField("camera", &Brim::camera, rt::checked(notNull<Point>("camera")))
+        .staticField("tweener", &Brim::tweener, rt::checked(notNull<Tweener>("tweener")))
         .staticField("entity", &Brim::entity)
-        .staticField("_volume", &Brim::_volume)
-        .staticField("_pan", &Brim::_pan)
-        .staticField("_soundTransform", &Brim::_soundTransform)
+        .staticField("_volume", &Brim::_volume, rt::readOnly)
+        .staticField("_pan", &Brim::_pan, rt::readOnly)
+        .staticField("_soundTransform", &Brim::_soundTransform, rt::readOnly)
         .staticProperty("volume", &Brim::get_volume, &Brim::set_volume)
         .staticProperty("pan", &Brim::get_pan, &Brim::set_pan)
         .staticField("_seed", &Brim::_seed)
@@ -110,15 +138,15 @@ BRIM_REFLECT(Brim, "com.brimlet.Brim") {
         .staticProperty("random", &Brim::get_random)
         .staticField("_console", &Brim::_console)
         .staticProperty("console", &Brim::get_console)
-        .staticField("log", &Brim::log)
-        .staticField("watch", &Brim::watch)
+        .staticField("log", &Brim::log, rt::checked(functionCheck("log")))
+        .staticField("watch", &Brim::watch, rt::checked(functionCheck("watch")))
         .staticField("_bitmap", &Brim::_bitmap)
-        .staticField("point", &Brim::point)
-        .staticField("point2", &Brim::point2)
-        .staticField("zero", &Brim::zero)
-        .staticField("rect", &Brim::rect)
-        .staticField("matrix", &Brim::matrix)
-        .staticField("sprite", &Brim::sprite)
+        .staticField("point", &Brim::point, rt::readOnly)
+        .staticField("point2", &Brim::point2, rt::readOnly)
+        .staticField("zero", &Brim::zero, rt::readOnly)
+        .staticField("rect", &Brim::rect, rt::readOnly)
+        .staticField("matrix", &Brim::matrix, rt::readOnly)
+        .staticField("sprite", &Brim::sprite, rt::readOnly)
         .staticMethod("swapScene", &Brim::swapScene)
         .staticMethod("gotoIsNull", &Brim::gotoIsNull)
         .staticMethod("resize", &Brim::resize)

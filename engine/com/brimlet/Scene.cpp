@@ -19,7 +19,7 @@ namespace com::brimlet {
 BRIM_REFLECT(Scene, "com.brimlet.Scene") {
     // The lists are the scene's own bookkeeping, linked and counted by its own operations: by name
     // they read live and refuse changes.
-    r.field("_entityNames", &Scene::_entityNames)
+    r.field("_entityNames", &Scene::_entityNames, rt::readOnly)
         .field("_recycled", &Scene::_recycled, rt::readOnly)
         .projectedMap("_typeCount", &Scene::_types, +[](const TypeList& t) { return rt::Dynamic(t.count); })
         .projectedMap("_typeFirst", &Scene::_types, +[](const TypeList& t) { return rt::Dynamic(t.first); })
@@ -28,13 +28,16 @@ BRIM_REFLECT(Scene, "com.brimlet.Scene") {
         .projectedMap("_renderFirst", &Scene::_layers, +[](const RenderLayer& l) { return rt::Dynamic(l.first); })
         .projectedMap("_layerCount", &Scene::_layers, +[](const RenderLayer& l) { return rt::Dynamic(l.count); })
         .field("_layerList", &Scene::_layerList, rt::readOnly)
-        .field("_layerSort", &Scene::_layerSort)
-        .field("_count", &Scene::_count)
-        .field("_updateFirst", &Scene::_updateFirst)
+        .field("_layerSort", &Scene::_layerSort, rt::readOnly)
+        .field("_count", &Scene::_count, rt::readOnly)
+        .field("_updateFirst", &Scene::_updateFirst, rt::readOnly)
         .field("_recycle", &Scene::_recycle, rt::readOnly)
         .field("_remove", &Scene::_remove, rt::readOnly)
         .field("_add", &Scene::_add, rt::readOnly)
-        .field("camera", &Scene::camera)
+        .field("camera", &Scene::camera, rt::checked([](Scene&, const rt::Ref<nme::geom::Point>& v) {
+            // Entities draw and test against it every frame.
+            if (!v) throw rt::Error("Scene.camera cannot be null");
+        }))
         .field("visible", &Scene::visible)
         .method("add", &Scene::add)
         .method("remove", &Scene::remove)

@@ -12,12 +12,15 @@ namespace com::brimlet {
 using tweens::TweenEvent;
 
 BRIM_REFLECT(Tween, "com.brimlet.Tween") {
-    r.field("_next", &Tween::_next)
+    r.field("_next", &Tween::_next, rt::readOnly)
         .field("_prev", &Tween::_prev)
         .field("_parent", &Tween::_parent)
         .field("_finish", &Tween::_finish)
-        .field("_target", &Tween::_target)
-        .field("_time", &Tween::_time)
+        .field("_target", &Tween::_target, rt::checked([](Tween&, const double& v) { runLength(v); }))
+        .field("_time", &Tween::_time, rt::checked([](Tween&, const double& v) {
+            // A NaN time never reaches the end.
+            if (std::isnan(v)) throw rt::Error("Tween time must be a number, not nan");
+        }))
         .field("_t", &Tween::_t)
         .field("_ease", &Tween::_ease)
         .field("_type", &Tween::_type)

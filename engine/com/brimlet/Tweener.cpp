@@ -5,7 +5,7 @@
 namespace com::brimlet {
 
 BRIM_REFLECT(Tweener, "com.brimlet.Tweener") {
-    r.field("_tween", &Tweener::_tween)
+    r.field("_tween", &Tweener::_tween, rt::readOnly)
         .property("hasTween", &Tweener::get_hasTween)
         .field("autoClear", &Tweener::autoClear)
         .field("active", &Tweener::active)
