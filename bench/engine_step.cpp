@@ -1,4 +1,4 @@
-// One engine step and one render of a scene of 10,000 entities (half of them active) whose graphic
+// One engine step and one render of a scene of 1,000 to 100,000 entities (half of them active) whose graphic
 // does almost nothing: the cost the engine itself adds per entity. Also counts heap allocations
 // made during the timed steps, which must stay at zero.
 
@@ -81,6 +81,6 @@ static void BM_EngineStepAndRender(benchmark::State& state) {
     rt::resetStatics();  // the platform too
     engine = nullptr;
 }
-BENCHMARK(BM_EngineStepAndRender)->Arg(10000)->Unit(benchmark::kMicrosecond)->MinTime(bench::minTime(0.5));
+BENCHMARK(BM_EngineStepAndRender)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(bench::minTime(0.5));
 
 QUORVEX_BENCHMARK_MAIN()

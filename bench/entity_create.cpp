@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "com/brimlet/Entity.h"
+#include "com/brimlet/Scene.h"
 #include "rt/ClassInfo.h"
 
 namespace {
@@ -56,5 +57,32 @@ static void BM_EntityCreateDestroy(benchmark::State& state) {
     state.counters["allocs_per_entity"] = double(allocations) / made;
 }
 BENCHMARK(BM_EntityCreateDestroy)->Arg(100000)->MinTime(1.0)->Unit(benchmark::kMillisecond);
+
+// n entities queued for adding and then for removal before one list maintenance (they never enter),
+// and n entities of the scene removed in one maintenance: the work of each should grow with n, not n².
+static void BM_SceneAddRemove(benchmark::State& state) {
+    using com::brimlet::Entity;
+    using com::brimlet::Scene;
+    const int count = int(state.range(0));
+    const bool entered = state.range(1) != 0;
+    rt::initStatics();
+    std::vector<rt::Ref<Entity>> entities;
+    for (int i = 0; i < count; ++i) entities.push_back(rt::make<Entity>(double(i), 0.0));
+    auto scene = rt::make<Scene>();
+    for (auto _ : state) {
+        for (auto& e : entities) scene->add(e);
+        if (entered) scene->updateLists();
+        for (auto& e : entities) scene->remove(e);
+        scene->updateLists();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * count);
+    state.counters["per_entity_ns"] = benchmark::Counter(double(state.iterations()) * count,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+// Second argument: 0 = added and removed in one step, 1 = in the scene, then removed.
+BENCHMARK(BM_SceneAddRemove)
+    ->ArgsProduct({{5000, 10000, 20000, 40000}, {0, 1}})
+    ->MinTime(0.2)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -191,6 +191,18 @@ TEST_F(BrimTest, SceneRequestIsDeferredAndReplaceable) {
     EXPECT_FALSE(Brim::consoleEnabled());
 }
 
+TEST_F(BrimTest, SwapWithNothingPendingKeepsTheScene) {
+    rt::Ref<Scene> current = Brim::get_scene();
+    Brim::swapScene();
+    rt::callStatic(Brim::staticClass(), "swapScene");
+    EXPECT_EQ(Brim::get_scene(), current);
+    auto next = rt::make<Scene>();
+    Brim::set_scene(next);
+    Brim::swapScene();
+    EXPECT_EQ(Brim::get_scene(), next);
+    EXPECT_TRUE(Brim::gotoIsNull());
+}
+
 TEST_F(BrimTest, VolumeAndPanAreLimitedAndMirrored) {
     auto st = enginetest::brimStatic("_soundTransform").as<nme::media::SoundTransform>();
     ASSERT_TRUE(st);

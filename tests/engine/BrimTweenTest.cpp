@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,7 @@
 #include "com/brimlet/tweens/TweenEvent.h"
 #include "com/brimlet/tweens/misc/Alarm.h"
 #include "com/brimlet/tweens/misc/MultiVarTween.h"
+#include "com/brimlet/tweens/misc/VarTween.h"
 #include "com/brimlet/utils/Ease.h"
 #include "nme/backend/HeadlessApp.h"
 #include "rt/DynamicObject.h"
@@ -287,6 +291,46 @@ TEST_F(BrimTweenTest, ErrorsReachTheCallerAndAttachNothing) {
         }
         EXPECT_FALSE(e->get_hasTween()) << c.name;
     }
+}
+
+// A run that can never end (NaN or infinite duration or delay) is refused where it is asked for,
+// before anything changes: no tween is attached, the options keep their delay, the entity stays put.
+TEST_F(BrimTweenTest, DurationsAndDelaysThatNeverEndAreRefused) {
+    const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+    using VarTween = com::brimlet::tweens::misc::VarTween;
+    for (double bad : {nan, inf, -inf}) {
+        SCOPED_TRACE(bad);
+        auto e = rt::make<Entity>(5.0, 0.0);
+        auto options = object({{"delay", bad}});
+        const std::function<void()> asks[] = {
+            [&] { Brim::tween(e, object({{"x", 9}}), bad); },
+            [&] { Brim::tween(e, object({{"x", 9}}), 3, options); },
+            [&] { Brim::alarm(bad, nullptr); },
+            [&] { rt::make<Alarm>(bad); },
+            [&] { rt::make<Alarm>(2.0)->reset(bad); },
+            [&] { rt::make<com::brimlet::Tween>(bad); },
+            [&] { rt::make<VarTween>()->tween(e, "x", 9, bad); },
+            [&] { rt::make<MultiVarTween>()->tween(e, object({{"x", 9}}), bad); },
+        };
+        for (std::size_t i = 0; i < std::size(asks); ++i) {
+            SCOPED_TRACE(i);
+            try {
+                asks[i]();
+                ADD_FAILURE() << "accepted";
+            } catch (const rt::Error& err) {
+                EXPECT_NE(err.text().find("must be a finite number, not "), std::string::npos) << err.text();
+            }
+        }
+        EXPECT_FALSE(e->get_hasTween());
+        EXPECT_FALSE(Brim::tweener->get_hasTween());
+        EXPECT_TRUE(rt::hasField(options, "delay"));
+        EXPECT_EQ(e->x, 5);
+    }
+    // A NaN written as the progress would stick for ever too; other values are taken as they are.
+    auto t = rt::make<Alarm>(10.0);
+    EXPECT_THROW(rt::setProperty(t, "percent", nan), rt::Error);
+    t->set_percent(3);
+    EXPECT_EQ(rt::getField(t, "_time").asFloat(), 30);
 }
 
 TEST_F(BrimTweenTest, AlarmFiresAfterItsDelay) {

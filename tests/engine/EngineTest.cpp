@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EngineTestSupport.h"
@@ -38,6 +41,15 @@ public:
     }
 };
 BRIM_REFLECT(CountingEngine, "enginetest.CountingEngine") {}
+
+// Sets one of the loop's settings in its init, as a subclass may.
+std::pair<std::string, int> loopSetting;
+class SettingEngine : public Engine {
+    BRIM_CLASS(SettingEngine, Engine)
+public:
+    void init() override { (loopSetting.first == "tickRate" ? tickRate : maxFrameSkip) = loopSetting.second; }
+};
+BRIM_REFLECT(SettingEngine, "enginetest.SettingEngine") {}
 
 class LoggingScene : public Scene {
     BRIM_CLASS(LoggingScene, Scene)
@@ -123,6 +135,58 @@ TEST_F(EngineTest, SizeZeroIsTakenFromTheStageAndSeedIsKept) {
     EXPECT_EQ(Brim::width, 640);
     EXPECT_EQ(Brim::height, 480);
     EXPECT_EQ(Brim::randomSeed, 77);
+}
+
+// A frame rate the loop cannot serve is refused before the engine takes over anything: with 0, a
+// negative rate or NaN the game would never step, with a huge one the step length vanishes.
+TEST_F(EngineTest, FrameRatesThatCannotBeServedAreRefused) {
+    for (bool fixed : {true, false})
+        for (double rate : {0.0, -60.0, std::nan(""), std::numeric_limits<double>::infinity(), 1e17}) {
+            SCOPED_TRACE(std::to_string(rate) + (fixed ? " fixed" : " variable"));
+            enginetest::resetBrim();
+            clock = &enginetest::freshPlatform(640, 480, 1000);
+            std::string error;
+            enginetest::createWindow(640, 480, [&] {
+                try {
+                    engine = rt::make<CountingEngine>(0, 0, rate, fixed);
+                } catch (const rt::Error& e) {
+                    error = e.text();
+                }
+            });
+            EXPECT_EQ(error.rfind("Engine frame rate must be a number above 0 and at most 1000, not ", 0), 0u) << error;
+            EXPECT_FALSE(Brim::engine);
+            EXPECT_FALSE(Brim::screen);
+            EXPECT_EQ(Brim::assignedFrameRate, 0);
+        }
+}
+
+// Set by a subclass's init, before the loop starts: a tick rate below 1 ms, or fewer than no extra
+// steps, would spin the timer or never step.
+TEST_F(EngineTest, LoopSettingsThatCannotBeServedAreRefused) {
+    struct Case {
+        const char* field;
+        int value;
+        const char* message;
+    } cases[] = {
+        {"tickRate", 0, "Engine tickRate must be at least 1, not 0"},
+        {"maxFrameSkip", -1, "Engine maxFrameSkip must be at least 0, not -1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        enginetest::resetBrim();
+        clock = &enginetest::freshPlatform(640, 480, 1000);
+        enginetimingtest::loopSetting = {c.field, c.value};
+        std::string error;
+        enginetest::createWindow(640, 480, [&] {
+            try {
+                rt::make<enginetimingtest::SettingEngine>(0, 0, 60.0, true);
+            } catch (const rt::Error& e) {
+                error = e.text();
+            }
+        });
+        EXPECT_EQ(error, c.message);
+    }
+    enginetimingtest::loopSetting = {};
 }
 
 TEST_F(EngineTest, FixedStepRunsOnlyWholeSteps) {

@@ -72,7 +72,7 @@ TEST(KeyConstants, ReachableByName) {
                             {"RIGHT_SQUARE_BRACKET", 221}};
     const auto& cls = *rt::findClass("com.brimlet.utils.Key");
     for (const auto& c : cases) EXPECT_EQ(rt::getStatic(cls, c.name), rt::Dynamic(c.code)) << c.name;
-    rt::setStatic(cls, "ESCAPE", 5);
+    EXPECT_THROW(rt::setStatic(cls, "ESCAPE", 5), rt::Error);  // a constant
     EXPECT_EQ(rt::getStatic(cls, "ESCAPE"), rt::Dynamic(27));
     EXPECT_EQ(rt::callStatic(cls, "nameOfKey", {112}), rt::Dynamic("F1"));
 }

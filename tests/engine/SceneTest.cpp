@@ -53,7 +53,21 @@ public:
     void destroy() override { journal.push_back("destroy " + tag); }
 };
 
+// Asks for list maintenance from inside the scene's own walk, then lets go of itself.
+class Hasty : public Entity {
+    BRIM_CLASS(Hasty, Entity)
+public:
+    void update() override {
+        rt::Ref<Scene> scene = get_scene();
+        scene->remove(rt::Ref<Entity>(this));
+        scene->updateLists();
+        ++updates;
+    }
+    static inline int updates = 0;
+};
+
 BRIM_REFLECT(Probe, "enginetest.Probe") {}
+BRIM_REFLECT(Hasty, "enginetest.Hasty") {}
 BRIM_REFLECT(Pen, "enginetest.Pen") {}
 
 }  // namespace scenetest
@@ -338,6 +352,118 @@ TEST_F(SceneTest, ManyEntitiesTearDownWithoutRecursion) {
     EXPECT_TRUE(watchedScene.expired());
     // The scene's list owned its entities: the first, a middle and the last are freed with it.
     for (const auto& e : watched) EXPECT_TRUE(e.expired());
+}
+
+// The lists of a scene as its walks find them, each walk cut short after `limit` links so that a
+// list linked into itself shows as too long instead of hanging.
+struct Walked {
+    int update = 0, layer10 = 0, typeT = 0;
+};
+Walked walk(const rt::Ref<Scene>& s, int limit = 100) {
+    Walked w;
+    for (Entity* e = s->get_first().get(); e && w.update < limit; e = rt::getField(e, "_updateNext").as<Entity>().get())
+        ++w.update;
+    for (Entity* e = s->layerLast(10).get(); e && w.layer10 < limit; e = rt::getField(e, "_renderPrev").as<Entity>().get())
+        ++w.layer10;
+    for (Entity* e = s->typeFirst("t").get(); e && w.typeT < limit; e = rt::getField(e, "_typeNext").as<Entity>().get())
+        ++w.typeT;
+    return w;
+}
+
+TEST_F(SceneTest, LinkOperationsOutOfTurnChangeNothing) {
+    // Called by name: twice on a member, on another scene's entity, on a free one, on null.
+    const char* ops[] = {"addUpdate", "removeUpdate", "addRender", "removeRender",
+                         "addType",   "removeType",   "registerName"};
+    const char* whos[] = {"member", "other", "free", "null"};
+    for (const char* op : ops)
+        for (const char* who : whos) {
+            SCOPED_TRACE(std::string(op) + " of " + who);
+            auto other = rt::make<Scene>();
+            scene = rt::make<Scene>();
+            auto a = probe("a"), b = probe("b"), o = probe("o"), f = probe("f");
+            for (auto& e : {a, b, o, f}) {
+                e->set_type("t");
+                e->set_name(static_cast<Probe*>(e.get())->tag);
+            }
+            scene->add(a);
+            scene->add(b);
+            other->add(o);
+            scene->updateLists();
+            other->updateLists();
+            const bool removing = std::string(op).rfind("remove", 0) == 0;
+            if (removing && std::string(who) == "member") continue;  // an ordinary unlink, served
+            rt::Ref<Entity> target = std::string(who) == "member" ? a
+                                     : std::string(who) == "other" ? o
+                                     : std::string(who) == "free"  ? f
+                                                                   : rt::Ref<Entity>();
+            rt::callMethod(scene, op, {rt::Dynamic(target)});
+            rt::callMethod(scene, op, {rt::Dynamic(target)});
+
+            Walked w = walk(scene), wo = walk(other);
+            EXPECT_EQ(w.update, 2);
+            EXPECT_EQ(scene->get_count(), 2);
+            EXPECT_EQ(w.layer10, 2);
+            EXPECT_EQ(scene->layerCount(10), 2);
+            EXPECT_EQ(w.typeT, 2);
+            EXPECT_EQ(scene->typeCount("t"), 2);
+            EXPECT_EQ(scene->classCount("enginetest.Probe"), 2);
+            EXPECT_FALSE(scene->getInstance("o"));
+            EXPECT_FALSE(scene->getInstance("f"));
+            EXPECT_EQ(wo.update, 1);
+            EXPECT_EQ(other->get_count(), 1);
+            EXPECT_EQ(wo.layer10, 1);
+            EXPECT_EQ(wo.typeT, 1);
+            EXPECT_EQ(step(), (Lines{"update b", "update a"}));  // the walk ends
+
+            // Leaving still empties everything; nothing points at the entities afterwards.
+            scene->removeAll();
+            other->removeAll();
+            scene->updateLists();
+            other->updateLists();
+            EXPECT_EQ(scene->get_count(), 0);
+            EXPECT_EQ(scene->get_layers(), 0);
+            EXPECT_EQ(scene->typeCount("t"), 0);
+            EXPECT_EQ(other->get_count(), 0);
+            EXPECT_EQ(other->get_layers(), 0);
+        }
+}
+
+TEST_F(SceneTest, MaintenanceAskedForDuringTheWalkWaitsForTheNextPass) {
+    scenetest::Hasty::updates = 0;
+    scene->add(rt::make<scenetest::Hasty>());  // the scene holds the only reference
+    scene->add(probe("a"));
+    scene->updateLists();
+    step();  // the hasty entity stays listed until the walk is over
+    EXPECT_EQ(scenetest::Hasty::updates, 1);
+    EXPECT_EQ(journal, (Lines{"update a"}));
+    EXPECT_EQ(scene->get_count(), 2);
+    scene->updateLists();
+    EXPECT_EQ(scene->get_count(), 1);
+    EXPECT_EQ(updateOrder(), (std::vector<std::string>{"a"}));
+}
+
+TEST_F(SceneTest, RemovalCancelsTheEarliestQueuedAddition) {
+    auto a = probe("a"), b = probe("b");
+    scene->add(a);
+    scene->add(b);
+    scene->add(a);
+    scene->remove(a);  // takes out the first a: b, then a, join
+    scene->updateLists();
+    EXPECT_EQ(updateOrder(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(itemsOf(scene, "_add").empty());
+
+    // Cancelled additions that wait for an update with additions are gone from the queue too.
+    auto c = probe("c"), d = probe("d");
+    scene->add(c);
+    scene->add(d);
+    scene->add(c);
+    scene->remove(c);
+    scene->remove(c);
+    scene->remove(c);  // one more than queued: nothing more to cancel
+    scene->updateLists(false);
+    auto queued = itemsOf(scene, "_add");
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].asObject(), d);
 }
 
 }  // namespace

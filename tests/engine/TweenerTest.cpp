@@ -192,6 +192,27 @@ TEST_F(TweenerTest, CancelClearAndUnattachedOneShot) {
     EXPECT_TRUE(owner->get_hasTween());
 }
 
+// A listener that moves the next tween of the walk into another tweener must not take the walk
+// along into that tweener's list.
+TEST_F(TweenerTest, WalkStaysInItsOwnList) {
+    auto other = rt::make<Tweener>();
+    auto stranger = tween(5), moved = tween(5), mover = tween(5);
+    other->addTween(stranger, true);
+    owner->addTween(moved, true);
+    owner->addTween(mover, true);  // first in the walk
+    mover->addEventListener(TweenEvent::UPDATE, rt::Function::of([&](const rt::Args&) -> rt::Dynamic {
+        if (rt::getField(moved, "_parent").asObject() == owner) {
+            owner->removeTween(moved);
+            other->addTween(moved, true);
+        }
+        return {};
+    }));
+    owner->updateTweens();
+    EXPECT_EQ(num(mover, "_time"), 1);
+    EXPECT_EQ(num(moved, "_time"), 0);
+    EXPECT_EQ(num(stranger, "_time"), 0) << "updated by a tweener it is not in";
+}
+
 TEST_F(TweenerTest, PercentAndScale) {
     auto t = tween(10);
     owner->addTween(t, true);

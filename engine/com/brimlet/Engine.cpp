@@ -26,24 +26,44 @@ using nme::Lib;
 using nme::events::Event;
 using utils::Input;
 
+namespace {
+void checkTickRate(int v) {
+    if (v < 1) throw rt::Error("Engine tickRate must be at least 1, not " + std::to_string(v));
+}
+void checkMaxFrameSkip(int v) {
+    if (v < 0) throw rt::Error("Engine maxFrameSkip must be at least 0, not " + std::to_string(v));
+}
+// The accumulator and its clock reading: NaN would stop the loop for good.
+auto finite(const char* name) {
+    return [name](Engine&, const double& v) {
+        if (!std::isfinite(v)) throw rt::Error(std::string("Engine.") + name + " must be a finite number, not " + rt::floatToString(v));
+    };
+}
+}  // namespace
+
 BRIM_REFLECT(Engine, "com.brimlet.Engine") {
-    r.field("_frameList", &Engine::_frameList)
-        .field("_frameListSum", &Engine::_frameListSum)
+    r.field("_frameList", &Engine::_frameList, rt::readOnly)
+        .field("_frameListSum", &Engine::_frameListSum, rt::readOnly)
         .field("_frameLast", &Engine::_frameLast)
         .field("_systemTime", &Engine::_systemTime)
         .field("_gameTime", &Engine::_gameTime)
         .field("_renderTime", &Engine::_renderTime)
         .field("_updateTime", &Engine::_updateTime)
         .field("_prev", &Engine::_prev)
-        .field("_skip", &Engine::_skip)
-        .field("_rate", &Engine::_rate)
-        .field("_timer", &Engine::_timer)
-        .field("_last", &Engine::_last)
+        .field("_skip", &Engine::_skip, rt::readOnly)
+        .field("_rate", &Engine::_rate, rt::readOnly)
+        .field("_timer", &Engine::_timer, rt::readOnly)
+        .field("_last", &Engine::_last, rt::checked(finite("_last")))
         .field("_time", &Engine::_time)
-        .field("_delta", &Engine::_delta)
-        .field("tickRate", &Engine::tickRate)
-        .field("maxFrameSkip", &Engine::maxFrameSkip)
-        .field("maxElapsed", &Engine::maxElapsed)
+        .field("_delta", &Engine::_delta, rt::checked(finite("_delta")))
+        .field("tickRate", &Engine::tickRate, rt::checked([](Engine&, const int& v) { checkTickRate(v); }))
+        .field("maxFrameSkip", &Engine::maxFrameSkip,
+               rt::checked([](Engine&, const int& v) { checkMaxFrameSkip(v); }))
+        .field("maxElapsed", &Engine::maxElapsed, rt::checked([](Engine&, const double& v) {
+                   // 0, below or NaN would freeze or reverse every step of the variable-step loop.
+                   if (!(std::isfinite(v) && v > 0))
+                       throw rt::Error("Engine.maxElapsed must be a finite number above 0, not " + rt::floatToString(v));
+               }))
         .field("paused", &Engine::paused)
         .method("checkScene", &Engine::checkScene)
         .method("onTimer", &Engine::onTimer)
@@ -64,6 +84,11 @@ Engine::~Engine() {
 }
 
 void Engine::construct(int width, int height, double frameRate, bool fixed) {
+    // Refused before anything is taken over: at 0, below or NaN the game would never step; far
+    // above what the timer and the frame event can deliver the step length loses its meaning.
+    if (!(frameRate > 0 && frameRate <= kMaxFrameRate))
+        throw rt::Error("Engine frame rate must be a number above 0 and at most " + rt::floatToString(kMaxFrameRate) +
+                        ", not " + rt::floatToString(frameRate));
     Brim::bounds = rt::make<nme::geom::Rectangle>(0, 0, width, height);
     Brim::assignedFrameRate = frameRate;
     Brim::fixed = fixed;
@@ -107,6 +132,10 @@ void Engine::onStage(const rt::Ref<Event>&) {
     Input::enable();
     if (Brim::_goto) checkScene();
     init();
+    // A subclass's init may have changed the loop's settings: a period below 1 ms would spin the
+    // timer, fewer than no extra steps would never step.
+    checkTickRate(tickRate);
+    checkMaxFrameSkip(maxFrameSkip);
     _rate = 1000 / Brim::assignedFrameRate;
     if (Brim::fixed) {
         _skip = _rate * (maxFrameSkip + 1);

@@ -21,6 +21,9 @@ public:
     ~Engine() override;
     void construct(int width = 0, int height = 0, double frameRate = 60, bool fixed = false);
 
+    // The highest frame rate the loop serves: the timer counts whole milliseconds.
+    static constexpr double kMaxFrameRate = 1000;
+
     int tickRate = 4;
     int maxFrameSkip = 5;
     double maxElapsed = 0.0333;

@@ -16,22 +16,33 @@ class Scene;
 
 class Entity : public Tweener {
     BRIM_CLASS(Entity, Tweener)
-public:
-    Entity() = default;
-    ~Entity() override;
-    void construct(double x = 0, double y = 0, const rt::Ref<Graphic>& graphic = nullptr,
-                   const rt::Ref<Mask>& mask = nullptr);
 
-    rt::Ref<Mask> HITBOX;
+private:
+    // What the scene's update and render walks read of every entity comes first, together, so
+    // that a walk over many entities touches as few cache lines of each as it can.
+    rt::Ref<Graphic> _graphic;
+    Entity* _renderPrev = nullptr;
+    Scene* _scene = nullptr;
+    // Scratch points shared with every entity (Brim.point2 and Brim.point).
+    rt::Ref<nme::geom::Point> _camera;
+    rt::Ref<nme::geom::Point> _point;
+
+public:
+    double y = 0;
+    double x = 0;
     rt::Ref<nme::display::BitmapData> renderTarget;
+    bool collidable = true;
+    bool visible = true;
+    rt::Ref<Mask> HITBOX;
     int originY = 0;
     int originX = 0;
     int height = 0;
     int width = 0;
-    double y = 0;
-    double x = 0;
-    bool collidable = true;
-    bool visible = true;
+
+    Entity() = default;
+    ~Entity() override;
+    void construct(double x = 0, double y = 0, const rt::Ref<Graphic>& graphic = nullptr,
+                   const rt::Ref<Mask>& mask = nullptr);
 
     // Hooks.
     void update() override {}
@@ -112,10 +123,6 @@ private:
     // The class name by name, as `_class`; the registered name, kept by the class registry.
     std::string classText() const { return className(); }
 
-    // Scratch points shared with every entity (Brim.point2 and Brim.point).
-    rt::Ref<nme::geom::Point> _camera;
-    rt::Ref<nme::geom::Point> _point;
-    rt::Ref<Graphic> _graphic;
     double _moveY = 0;
     double _moveX = 0;
     double _y = 0;
@@ -128,16 +135,21 @@ private:
     Entity* _typeNext = nullptr;
     Entity* _typePrev = nullptr;
     Entity* _renderNext = nullptr;
-    Entity* _renderPrev = nullptr;
     rt::Ref<Entity> _updateNext;
     Entity* _updatePrev = nullptr;
     // In a recycling pool; keeps an entity from being pooled twice.
     bool _pooled = false;
+    // The scene whose update, render and type list holds this entity, each null when none: a link
+    // operation called twice, or on another scene's entity, then changes nothing.
+    Scene* _updateIn = nullptr;
+    Scene* _renderIn = nullptr;
+    Scene* _typeIn = nullptr;
+    // Where the entity sits in its scene's walking order of the update list (Scene::_updateOrder).
+    std::size_t _updateSlot = 0;
 
     std::string _name;
     int _layer = 10;
     std::string _type;
-    Scene* _scene = nullptr;
 };
 
 }  // namespace com::brimlet

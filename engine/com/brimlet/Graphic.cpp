@@ -7,8 +7,8 @@
 namespace com::brimlet {
 
 BRIM_REFLECT(Graphic, "com.brimlet.Graphic") {
-    r.field("_blit", &Graphic::_blit)
-        .field("_point", &Graphic::_point)
+    r.field("_blit", &Graphic::_blit, rt::readOnly)
+        .field("_point", &Graphic::_point, rt::readOnly)
         .field("_scroll", &Graphic::_scroll)
         .property("layer", &Graphic::get_layer, &Graphic::set_layer, &Graphic::layer)
         .field("relative", &Graphic::relative)

@@ -19,7 +19,7 @@ namespace com::brimlet {
 BRIM_REFLECT(Scene, "com.brimlet.Scene") {
     // The lists are the scene's own bookkeeping, linked and counted by its own operations: by name
     // they read live and refuse changes.
-    r.field("_entityNames", &Scene::_entityNames)
+    r.field("_entityNames", &Scene::_entityNames, rt::readOnly)
         .field("_recycled", &Scene::_recycled, rt::readOnly)
         .projectedMap("_typeCount", &Scene::_types, +[](const TypeList& t) { return rt::Dynamic(t.count); })
         .projectedMap("_typeFirst", &Scene::_types, +[](const TypeList& t) { return rt::Dynamic(t.first); })
@@ -28,13 +28,16 @@ BRIM_REFLECT(Scene, "com.brimlet.Scene") {
         .projectedMap("_renderFirst", &Scene::_layers, +[](const RenderLayer& l) { return rt::Dynamic(l.first); })
         .projectedMap("_layerCount", &Scene::_layers, +[](const RenderLayer& l) { return rt::Dynamic(l.count); })
         .field("_layerList", &Scene::_layerList, rt::readOnly)
-        .field("_layerSort", &Scene::_layerSort)
-        .field("_count", &Scene::_count)
-        .field("_updateFirst", &Scene::_updateFirst)
+        .field("_layerSort", &Scene::_layerSort, rt::readOnly)
+        .field("_count", &Scene::_count, rt::readOnly)
+        .field("_updateFirst", &Scene::_updateFirst, rt::readOnly)
         .field("_recycle", &Scene::_recycle, rt::readOnly)
         .field("_remove", &Scene::_remove, rt::readOnly)
         .field("_add", &Scene::_add, rt::readOnly)
-        .field("camera", &Scene::camera)
+        .field("camera", &Scene::camera, rt::checked([](Scene&, const rt::Ref<nme::geom::Point>& v) {
+            // Entities draw and test against it every frame.
+            if (!v) throw rt::Error("Scene.camera cannot be null");
+        }))
         .field("visible", &Scene::visible)
         .method("add", &Scene::add)
         .method("remove", &Scene::remove)
@@ -107,13 +110,24 @@ BRIM_REFLECT(Scene, "com.brimlet.Scene") {
         .constructor<>();
 }
 
+class Scene::Walk {
+public:
+    explicit Walk(Scene& s) : _s(s) { ++_s._walking; }
+    ~Walk() { --_s._walking; }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+
+private:
+    Scene& _s;
+};
+
 Scene::Scene() : camera(rt::make<nme::geom::Point>(0, 0)) {}
 
 Scene::~Scene() {
     // The update list owns its entities link by link: unwind it here rather than by recursion.
     rt::Ref<Entity> e = std::move(_updateFirst);
     while (e) {
-        e->_scene = nullptr;
+        e->_scene = e->_updateIn = e->_renderIn = e->_typeIn = nullptr;
         e->_updatePrev = e->_renderNext = e->_renderPrev = e->_typeNext = e->_typePrev = nullptr;
         e = std::move(e->_updateNext);
     }
@@ -179,14 +193,16 @@ rt::Ref<Entity> Scene::recycle(const rt::Ref<Entity>& e) {
 // ---- List maintenance ----------------------------------------------------------------------------
 
 void Scene::updateLists(bool includeAdditions) {
+    // Asked for by a hook inside a walk or a pass: the passes under way serve the queues.
+    if (_walking) return;
+    Walk walk(*this);
     // Each pass re-reads its queue's length, so hooks that queue more are served in the same pass.
     if (!_remove.empty()) {
         for (std::size_t i = 0; i < _remove.size(); ++i) {
             rt::Ref<Entity> e = _remove[i];
             if (!e) continue;
             if (!e->_scene) {
-                auto it = std::find(_add.begin(), _add.end(), e);
-                if (it != _add.end()) _add.erase(it);
+                cancelQueuedAdd(e.get());
                 continue;
             }
             if (e->_scene != this) continue;
@@ -200,6 +216,7 @@ void Scene::updateLists(bool includeAdditions) {
             if (e->autoClear && e->get_hasTween()) e->clearTweens();
         }
         _remove.clear();
+        dropCancelledAdds();
     }
     if (includeAdditions && !_add.empty()) {
         for (std::size_t i = 0; i < _add.size(); ++i) {
@@ -228,8 +245,62 @@ void Scene::updateLists(bool includeAdditions) {
     }
 }
 
+void Scene::cancelQueuedAdd(Entity* e) {
+    if (_add.empty()) return;
+    for (; _addCounted < _add.size(); ++_addCounted)
+        if (Entity* queued = _add[_addCounted].get()) ++_addQueued[queued];
+    auto it = _addQueued.find(e);
+    if (it == _addQueued.end() || it->second == 0) return;
+    --it->second;
+    ++_addCancelled[e];
+}
+
+void Scene::dropCancelledAdds() {
+    if (!_addCancelled.empty()) {
+        // The earliest occurrences of each entity go, the rest keep their order.
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < _add.size(); ++i) {
+            auto it = _addCancelled.find(_add[i].get());
+            if (it != _addCancelled.end() && it->second > 0) {
+                --it->second;
+                continue;
+            }
+            if (kept != i) _add[kept] = std::move(_add[i]);
+            ++kept;
+        }
+        _add.resize(kept);
+        _addCancelled.clear();
+    }
+    _addQueued.clear();
+    _addCounted = 0;
+}
+
+void Scene::compactUpdateOrder() {
+    std::size_t kept = 0;
+    for (Entity* e : _updateOrder)
+        if (e) {
+            e->_updateSlot = kept;
+            _updateOrder[kept++] = e;
+        }
+    _updateOrder.resize(kept);
+    _updateHoles = 0;
+}
+
 void Scene::update() {
-    for (Entity* e = _updateFirst.get(); e; e = e->_updateNext.get()) {
+    Walk walk(*this);
+    // Far enough ahead for the fetches to overlap, near enough to stay in the cache.
+    constexpr std::size_t ahead = 8;
+    for (std::size_t i = _updateOrder.size(); i-- > 0;) {
+        if (i >= ahead)
+            if (const Entity* next = _updateOrder[i - ahead]) {
+                __builtin_prefetch(next);
+                __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
+            }
+        if (i >= ahead / 2)
+            if (const Entity* near = _updateOrder[i - ahead / 2]; near && near->_graphic)
+                __builtin_prefetch(near->_graphic.get());
+        Entity* e = _updateOrder[i];
+        if (!e) continue;
         if (e->active) {
             if (e->_tween) e->updateTweens();
             e->update();
@@ -239,6 +310,7 @@ void Scene::update() {
 }
 
 void Scene::render() {
+    Walk walk(*this);
     if (_layerSort) {
         if (_layerList.size() > 1)
             std::sort(_layerList.begin(), _layerList.end(), [this](int a, int b) { return layerSort(a, b) < 0; });
@@ -254,7 +326,13 @@ void Scene::render() {
 
 // ---- Link operations -----------------------------------------------------------------------------
 
+// The link operations act only where they keep the lists whole: an entity is linked once, into the
+// scene it belongs to, and unlinked only from the scene whose list holds it. The update list owns
+// the scene's entities, so an entity leaves it only once it has left the scene.
+
 void Scene::addUpdate(const rt::Ref<Entity>& e) {
+    if (!e || e->_updateIn || e->_scene != this) return;
+    e->_updateIn = this;
     if (_updateFirst) {
         _updateFirst->_updatePrev = e.get();
         e->_updateNext = std::move(_updateFirst);
@@ -263,22 +341,36 @@ void Scene::addUpdate(const rt::Ref<Entity>& e) {
     }
     e->_updatePrev = nullptr;
     _updateFirst = e;
+    e->_updateSlot = _updateOrder.size();
+    _updateOrder.push_back(e.get());
     ++_count;
     ++_classCount[e->className()];
 }
 
 void Scene::removeUpdate(const rt::Ref<Entity>& e) {
+    if (!e || e->_updateIn != this || e->_scene == this) return;
+    e->_updateIn = nullptr;
     rt::Ref<Entity> keep(e);  // the links below may hold the last owning reference
     if (_updateFirst == e) _updateFirst = e->_updateNext;
     if (e->_updateNext) e->_updateNext->_updatePrev = e->_updatePrev;
     if (e->_updatePrev) e->_updatePrev->_updateNext = e->_updateNext;
     e->_updatePrev = nullptr;
     e->_updateNext = nullptr;
+    _updateOrder[e->_updateSlot] = nullptr;
+    ++_updateHoles;
     --_count;
+    if (!_updateFirst) {
+        _updateOrder.clear();
+        _updateHoles = 0;
+    } else if (_updateHoles > 64 && _updateHoles * 2 > _updateOrder.size()) {
+        compactUpdateOrder();
+    }
     --_classCount[e->className()];
 }
 
 void Scene::addRender(const rt::Ref<Entity>& e) {
+    if (!e || e->_renderIn || e->_scene != this) return;
+    e->_renderIn = this;
     RenderLayer& l = _layers[e->_layer];
     if (l.first) {
         e->_renderNext = l.first;
@@ -296,6 +388,8 @@ void Scene::addRender(const rt::Ref<Entity>& e) {
 }
 
 void Scene::removeRender(const rt::Ref<Entity>& e) {
+    if (!e || e->_renderIn != this) return;
+    e->_renderIn = nullptr;
     RenderLayer& l = _layers[e->_layer];
     if (e->_renderNext) e->_renderNext->_renderPrev = e->_renderPrev;
     else l.last = e->_renderPrev;
@@ -318,6 +412,8 @@ void Scene::removeRender(const rt::Ref<Entity>& e) {
 }
 
 void Scene::addType(const rt::Ref<Entity>& e) {
+    if (!e || e->_typeIn || e->_scene != this || e->_type.empty()) return;
+    e->_typeIn = this;
     TypeList& t = _types[e->_type];
     if (t.first) {
         t.first->_typePrev = e.get();
@@ -332,6 +428,8 @@ void Scene::addType(const rt::Ref<Entity>& e) {
 }
 
 void Scene::removeType(const rt::Ref<Entity>& e) {
+    if (!e || e->_typeIn != this) return;
+    e->_typeIn = nullptr;
     TypeList& t = _types[e->_type];
     if (t.first == e.get()) t.first = e->_typeNext;
     if (e->_typeNext) e->_typeNext->_typePrev = e->_typePrev;
@@ -340,9 +438,14 @@ void Scene::removeType(const rt::Ref<Entity>& e) {
     --t.count;
 }
 
-void Scene::registerName(const rt::Ref<Entity>& e) { _entityNames[e->_name] = e.get(); }
+// The map does not own: only an entity of this scene is entered, and it is taken out as it leaves.
+void Scene::registerName(const rt::Ref<Entity>& e) {
+    if (e && e->_scene == this && !e->_name.empty()) _entityNames[e->_name] = e.get();
+}
 
-void Scene::unregisterName(const rt::Ref<Entity>& e) { _entityNames.erase(e->_name); }
+void Scene::unregisterName(const rt::Ref<Entity>& e) {
+    if (e) _entityNames.erase(e->_name);
+}
 
 // ---- Creation and recycling pools ---------------------------------------------------------------------
 
@@ -384,354 +487,6 @@ void Scene::clearRecycledAll() {
 rt::Ref<Entity> Scene::createNamed(const std::string& className, bool addNow) {
     const rt::ClassInfo* cls = rt::findClass(className);
     return cls ? create(*cls, addNow) : nullptr;
-}
-
-// ---- Layer order -----------------------------------------------------------------------------------
-
-bool Scene::bringToFront(const rt::Ref<Entity>& e) {
-    if (!e || e->_scene != this || !e->_renderPrev) return false;
-    RenderLayer& l = _layers[e->_layer];
-    e->_renderPrev->_renderNext = e->_renderNext;
-    if (e->_renderNext) e->_renderNext->_renderPrev = e->_renderPrev;
-    else l.last = e->_renderPrev;
-    e->_renderNext = l.first;
-    l.first->_renderPrev = e.get();
-    l.first = e.get();
-    e->_renderPrev = nullptr;
-    return true;
-}
-
-bool Scene::sendToBack(const rt::Ref<Entity>& e) {
-    if (!e || e->_scene != this || !e->_renderNext) return false;
-    RenderLayer& l = _layers[e->_layer];
-    e->_renderNext->_renderPrev = e->_renderPrev;
-    if (e->_renderPrev) e->_renderPrev->_renderNext = e->_renderNext;
-    else l.first = e->_renderNext;
-    e->_renderPrev = l.last;
-    l.last->_renderNext = e.get();
-    l.last = e.get();
-    e->_renderNext = nullptr;
-    return true;
-}
-
-bool Scene::bringForward(const rt::Ref<Entity>& e) {
-    if (!e || e->_scene != this || !e->_renderPrev) return false;
-    RenderLayer& l = _layers[e->_layer];
-    Entity* p = e->_renderPrev;
-    Entity* before = p->_renderPrev;
-    Entity* after = e->_renderNext;
-    p->_renderNext = after;
-    if (after) after->_renderPrev = p;
-    else l.last = p;
-    e->_renderPrev = before;
-    if (before) before->_renderNext = e.get();
-    else l.first = e.get();
-    e->_renderNext = p;
-    p->_renderPrev = e.get();
-    return true;
-}
-
-bool Scene::sendBackward(const rt::Ref<Entity>& e) {
-    if (!e || e->_scene != this || !e->_renderNext) return false;
-    RenderLayer& l = _layers[e->_layer];
-    Entity* n = e->_renderNext;
-    Entity* after = n->_renderNext;
-    Entity* before = e->_renderPrev;
-    e->_renderNext = after;
-    if (after) after->_renderPrev = e.get();
-    else l.last = e.get();
-    n->_renderPrev = before;
-    if (before) before->_renderNext = n;
-    else l.first = n;
-    n->_renderNext = e.get();
-    e->_renderPrev = n;
-    return true;
-}
-
-bool Scene::isAtFront(const rt::Ref<Entity>& e) const { return e && !e->_renderPrev; }
-
-bool Scene::isAtBack(const rt::Ref<Entity>& e) const { return e && !e->_renderNext; }
-
-// ---- Lookups ---------------------------------------------------------------------------------------
-
-int Scene::get_layerNearest() const { return _count == 0 || _layerList.empty() ? 0 : _layerList.front(); }
-
-int Scene::get_layerFarthest() const { return _count == 0 || _layerList.empty() ? 0 : _layerList.back(); }
-
-rt::Ref<Entity> Scene::get_nearest() const {
-    if (_count == 0 || _layerList.empty()) return nullptr;
-    auto it = _layers.find(_layerList.front());
-    return it == _layers.end() ? nullptr : rt::Ref<Entity>(it->second.first);
-}
-
-rt::Ref<Entity> Scene::get_farthest() const {
-    if (_count == 0 || _layerList.empty()) return nullptr;
-    auto it = _layers.find(_layerList.back());
-    return it == _layers.end() ? nullptr : rt::Ref<Entity>(it->second.last);
-}
-
-int Scene::get_mouseX() const {
-    double m = Brim::screen ? Brim::screen->get_mouseX() : 0;
-    return rt::toInt(m + (Brim::camera ? Brim::camera->x : 0));
-}
-
-int Scene::get_mouseY() const {
-    double m = Brim::screen ? Brim::screen->get_mouseY() : 0;
-    return rt::toInt(m + (Brim::camera ? Brim::camera->y : 0));
-}
-
-Entity* Scene::firstOfType(const std::string& type) const {
-    auto it = _types.find(type);
-    return it == _types.end() ? nullptr : it->second.first;
-}
-
-void Scene::getAll(const rt::Ref<rt::Array>& results) const {
-    if (!results) return;
-    for (Entity* e = _updateFirst.get(); e; e = e->_updateNext.get()) results->push(rt::Dynamic(e));
-}
-
-void Scene::getType(const std::string& type, const rt::Ref<rt::Array>& results) const {
-    if (!results) return;
-    for (Entity* e = firstOfType(type); e; e = e->_typeNext) results->push(rt::Dynamic(e));
-}
-
-void Scene::getClass(const rt::ClassInfo& classObject, const rt::Ref<rt::Array>& results) const {
-    if (!results) return;
-    for (Entity* e = _updateFirst.get(); e; e = e->_updateNext.get())
-        if (e->isInstanceOf(classObject)) results->push(rt::Dynamic(e));
-}
-
-void Scene::getLayer(int layer, const rt::Ref<rt::Array>& results) const {
-    if (!results) return;
-    auto it = _layers.find(layer);
-    if (it == _layers.end()) return;
-    for (Entity* e = it->second.last; e; e = e->_renderPrev) results->push(rt::Dynamic(e));
-}
-
-rt::Ref<Entity> Scene::getInstance(const std::string& name) const {
-    auto it = _entityNames.find(name);
-    return it == _entityNames.end() ? nullptr : rt::Ref<Entity>(it->second);
-}
-
-rt::Ref<Entity> Scene::typeFirst(const std::string& type) const {
-    if (!_updateFirst) return nullptr;
-    return rt::Ref<Entity>(firstOfType(type));
-}
-
-rt::Ref<Entity> Scene::classFirst(const rt::ClassInfo& classObject) const {
-    for (Entity* e = _updateFirst.get(); e; e = e->_updateNext.get())
-        if (e->isInstanceOf(classObject)) return rt::Ref<Entity>(e);
-    return nullptr;
-}
-
-rt::Ref<Entity> Scene::layerFirst(int layer) const {
-    if (!_updateFirst) return nullptr;
-    auto it = _layers.find(layer);
-    return it == _layers.end() ? nullptr : rt::Ref<Entity>(it->second.first);
-}
-
-rt::Ref<Entity> Scene::layerLast(int layer) const {
-    if (!_updateFirst) return nullptr;
-    auto it = _layers.find(layer);
-    return it == _layers.end() ? nullptr : rt::Ref<Entity>(it->second.last);
-}
-
-int Scene::layerCount(int layer) const {
-    if (layer < 0) return 0;
-    auto it = _layers.find(layer);
-    return it == _layers.end() ? 0 : it->second.count;
-}
-
-int Scene::typeCount(const std::string& type) const {
-    auto it = _types.find(type);
-    return it == _types.end() ? 0 : it->second.count;
-}
-
-int Scene::classCount(const std::string& className) const {
-    auto it = _classCount.find(className);
-    return it == _classCount.end() ? 0 : it->second;
-}
-
-void Scene::getClassNamed(const std::string& className, const rt::Ref<rt::Array>& results) const {
-    if (const rt::ClassInfo* cls = rt::findClass(className)) getClass(*cls, results);
-}
-
-rt::Ref<Entity> Scene::classFirstNamed(const std::string& className) const {
-    const rt::ClassInfo* cls = rt::findClass(className);
-    return cls ? classFirst(*cls) : nullptr;
-}
-
-// ---- Collision queries -----------------------------------------------------------------------------
-
-rt::Ref<Entity> Scene::collideRect(const std::string& type, double rectX, double rectY, double rectWidth,
-                                   double rectHeight) {
-    for (Entity* e = firstOfType(type); e; e = e->_typeNext)
-        if (e->collideRect(e->x, e->y, rectX, rectY, rectWidth, rectHeight)) return rt::Ref<Entity>(e);
-    return nullptr;
-}
-
-rt::Ref<Entity> Scene::collidePoint(const std::string& type, double pointX, double pointY) {
-    Entity* found = nullptr;
-    for (Entity* e = firstOfType(type); e; e = e->_typeNext)
-        if (e->collidePoint(e->x, e->y, pointX, pointY) && (!found || e->_layer < found->_layer)) found = e;
-    return rt::Ref<Entity>(found);
-}
-
-rt::Ref<Entity> Scene::collideLine(const std::string& type, int x1, int y1, int x2, int y2, int spacing,
-                                   const rt::Ref<nme::geom::Point>& lastFree) {
-    const int s = spacing < 1 ? 1 : spacing;
-    // In double: the squared length of a long segment does not fit in 32 bits.
-    double dx = double(x2) - x1, dy = double(y2) - y1;
-    if (std::sqrt(dx * dx + dy * dy) < s) {
-        if (!lastFree) return collidePoint(type, x1, y1);
-        if (x1 == x2 && y1 == y2) {
-            lastFree->x = x2;
-            lastFree->y = y2;
-            return collidePoint(type, x2, y2);
-        }
-        return collideLine(type, x1, y1, x2, y2, 1, lastFree);
-    }
-    double ax = std::fabs(dx), ay = std::fabs(dy);
-    double stepX = x1 < x2 ? s : -s, stepY = y1 < y2 ? s : -s;
-    double x = x1, y = y1;
-    // A hit: with lastFree at a coarse spacing, walk again pixel by pixel from the sample before.
-    auto hit = [&](const rt::Ref<Entity>& e) -> rt::Ref<Entity> {
-        if (!lastFree) return e;
-        if (s < 2) {
-            lastFree->x = x - stepX;
-            lastFree->y = y - stepY;
-            return e;
-        }
-        return collideLine(type, rt::toInt(x - stepX), rt::toInt(y - stepY), x2, y2, 1, lastFree);
-    };
-    if (ay < ax) {
-        stepY = stepY * ay / ax;
-        while (stepX > 0 ? x < x2 : x > x2) {
-            if (auto e = collidePoint(type, x, y)) return hit(e);
-            x += stepX;
-            y += stepY;
-        }
-    } else {
-        stepX = stepX * ax / ay;
-        while (stepY > 0 ? y < y2 : y > y2) {
-            if (auto e = collidePoint(type, x, y)) return hit(e);
-            y += stepY;
-            x += stepX;
-        }
-    }
-    if (s > 1) {
-        if (!lastFree) return collidePoint(type, x2, y2);
-        if (collidePoint(type, x2, y2))
-            return collideLine(type, rt::toInt(x - stepX), rt::toInt(y - stepY), x2, y2, 1, lastFree);
-    }
-    if (lastFree) {
-        lastFree->x = x2;
-        lastFree->y = y2;
-    }
-    return nullptr;
-}
-
-void Scene::collideRectInto(const std::string& type, double rectX, double rectY, double rectWidth,
-                            double rectHeight, const rt::Ref<rt::Array>& results) {
-    if (!results) return;
-    for (Entity* e = firstOfType(type); e; e = e->_typeNext)
-        if (e->collideRect(e->x, e->y, rectX, rectY, rectWidth, rectHeight)) results->push(rt::Dynamic(e));
-}
-
-void Scene::collidePointInto(const std::string& type, double pointX, double pointY,
-                             const rt::Ref<rt::Array>& results) {
-    if (!results) return;
-    for (Entity* e = firstOfType(type); e; e = e->_typeNext)
-        if (e->collidePoint(e->x, e->y, pointX, pointY)) results->push(rt::Dynamic(e));
-}
-
-void Scene::collideCircleInto(const std::string& type, double centerX, double centerY, double radius,
-                              const rt::Ref<rt::Array>& results) {
-    if (!results) return;
-    double r2 = radius * radius;
-    for (Entity* e = firstOfType(type); e; e = e->_typeNext)
-        if (squarePoints(e->x, e->y, centerX, centerY) < r2) results->push(rt::Dynamic(e));
-}
-
-// ---- Nearest queries -------------------------------------------------------------------------------
-
-template <class F>
-rt::Ref<Entity> Scene::nearestOfType(const std::string& type, F distance) const {
-    double best = Brim::get_NUMBER_MAX_VALUE();
-    Entity* found = nullptr;
-    for (Entity* n = firstOfType(type); n; n = n->_typeNext) {
-        double d = distance(*n);
-        if (d < best) {
-            best = d;
-            found = n;
-        }
-    }
-    return rt::Ref<Entity>(found);
-}
-
-rt::Ref<Entity> Scene::nearestToRect(const std::string& type, double rectX, double rectY, double rectWidth,
-                                     double rectHeight) {
-    return nearestOfType(type, [&](const Entity& n) {
-        return squareRects(rectX, rectY, rectWidth, rectHeight, n.x - n.originX, n.y - n.originY, n.width, n.height);
-    });
-}
-
-rt::Ref<Entity> Scene::nearestToEntity(const std::string& type, const rt::Ref<Entity>& e, bool byHitbox) {
-    if (!e) return nullptr;
-    if (byHitbox) return nearestToRect(type, e->x - e->originX, e->y - e->originY, e->width, e->height);
-    double bx = e->x - e->originX, by = e->y - e->originY;
-    return nearestOfType(type, [&](const Entity& n) { return squarePoints(bx, by, n.x, n.y); });
-}
-
-rt::Ref<Entity> Scene::nearestToClass(const std::string& type, const rt::Ref<Entity>& e,
-                                      const rt::ClassInfo& classObject, bool byHitbox) {
-    if (!e) return nullptr;
-    if (byHitbox) return nearestToRect(type, e->x - e->originX, e->y - e->originY, e->width, e->height);
-    double bx = e->x - e->originX, by = e->y - e->originY;
-    double inf = std::numeric_limits<double>::infinity();
-    return nearestOfType(type, [&](const Entity& n) {
-        return n.isInstanceOf(classObject) ? squarePoints(bx, by, n.x, n.y) : inf;
-    });
-}
-
-rt::Ref<Entity> Scene::nearestToClassNamed(const std::string& type, const rt::Ref<Entity>& e,
-                                           const std::string& className, bool byHitbox) {
-    const rt::ClassInfo* cls = rt::findClass(className);
-    return cls ? nearestToClass(type, e, *cls, byHitbox) : nullptr;
-}
-
-rt::Ref<Entity> Scene::nearestToPoint(const std::string& type, double pointX, double pointY, bool byHitbox) {
-    if (byHitbox)
-        return nearestOfType(type, [&](const Entity& n) {
-            return squarePointRect(pointX, pointY, n.x - n.originX, n.y - n.originY, n.width, n.height);
-        });
-    return nearestOfType(type, [&](const Entity& n) { return squarePoints(pointX, pointY, n.x, n.y); });
-}
-
-double Scene::squareRects(double x1, double y1, double w1, double h1, double x2, double y2, double w2, double h2) {
-    bool overlapX = x1 < x2 + w2 && x2 < x1 + w1;
-    bool overlapY = y1 < y2 + h2 && y2 < y1 + h1;
-    if (overlapX && overlapY) return 0;
-    double gapX = x1 > x2 ? x1 - (x2 + w2) : x1 + w1 - x2;
-    double gapY = y1 > y2 ? y1 - (y2 + h2) : y1 + h1 - y2;
-    if (overlapX) return gapY * gapY;
-    if (overlapY) return gapX * gapX;
-    return gapX * gapX + gapY * gapY;
-}
-
-double Scene::squarePointRect(double px, double py, double rx, double ry, double rw, double rh) {
-    bool withinX = rx <= px && px <= rx + rw;
-    bool withinY = ry <= py && py <= ry + rh;
-    if (withinX && withinY) return 0;
-    double gapX = px > rx ? px - (rx + rw) : rx - px;
-    double gapY = py > ry ? py - (ry + rh) : ry - py;
-    if (withinX) return gapY * gapY;
-    if (withinY) return gapX * gapX;
-    return gapX * gapX + gapY * gapY;
-}
-
-double Scene::squarePoints(double x1, double y1, double x2, double y2) {
-    return (x1 - x2) * (x1 - x2) + (y1 - y2) * (y1 - y2);
 }
 
 }  // namespace com::brimlet

@@ -138,6 +138,21 @@ private:
     rt::Ref<Entity> nearestToClassNamed(const std::string& type, const rt::Ref<Entity>& e,
                                         const std::string& className, bool byHitbox);
 
+    // Drops the earliest still-queued addition of `e` (a removal of an entity that has not joined).
+    void cancelQueuedAdd(Entity* e);
+    // Takes the cancelled additions out of `_add`, in one pass.
+    void dropCancelledAdds();
+
+    // While the scene walks its lists (update, render, list maintenance) a request for list
+    // maintenance waits for the engine's next pass: the walk holds plain pointers into the lists.
+    class Walk;
+    int _walking = 0;
+    // For cancelQueuedAdd: how many times each entity is still queued in `_add[0, _addCounted)`,
+    // and how many of its earliest occurrences are cancelled.
+    std::unordered_map<Entity*, int> _addQueued;
+    std::unordered_map<Entity*, int> _addCancelled;
+    std::size_t _addCounted = 0;
+
     // The entity of `type` that joined last, the start of a walk over the type.
     Entity* firstOfType(const std::string& type) const;
     // The entity of `type` with the strictly smallest `distance`; null for a type without entities.
@@ -165,6 +180,12 @@ private:
     bool _layerSort = false;
     int _count = 0;
     rt::Ref<Entity> _updateFirst;
+    // The update list in the order its entities joined, oldest first. The update walk reads it from
+    // the back (newest first, as the links run) instead of chasing the links across memory, and so
+    // can fetch the entities ahead of their turn. A removed entity leaves a null until holes abound.
+    std::vector<Entity*> _updateOrder;
+    std::size_t _updateHoles = 0;
+    void compactUpdateOrder();
     std::vector<rt::Ref<Entity>> _recycle;
     std::vector<rt::Ref<Entity>> _remove;
     std::vector<rt::Ref<Entity>> _add;

@@ -21,12 +21,12 @@ constexpr double PI = 3.141592653589793;
 BRIM_REFLECT(Screen, "com.brimlet.Screen") {
     r.field("_color", &Screen::_color)
         .field("_angle", &Screen::_angle)
-        .field("_matrix", &Screen::_matrix)
-        .field("_current", &Screen::_current)
+        .field("_matrix", &Screen::_matrix, rt::readOnly)
+        .field("_current", &Screen::_current, rt::readOnly)
         .field("_bitmap", &Screen::_bitmap, rt::readOnly)  // the two buffers, children of _sprite
-        .field("_sprite", &Screen::_sprite)
-        .field("height", &Screen::height)
-        .field("width", &Screen::width)
+        .field("_sprite", &Screen::_sprite, rt::readOnly)
+        .field("height", &Screen::height, rt::readOnly)
+        .field("width", &Screen::width, rt::readOnly)
         .property("smoothing", &Screen::get_smoothing, &Screen::set_smoothing)
         .property("angle", &Screen::get_angle, &Screen::set_angle)
         .field("fullScaleX", &Screen::fullScaleX)

@@ -5,18 +5,22 @@
 #include "com/brimlet/Brim.h"
 #include "com/brimlet/Tweener.h"
 #include "com/brimlet/tweens/TweenEvent.h"
+#include "rt/Numbers.h"
 
 namespace com::brimlet {
 
 using tweens::TweenEvent;
 
 BRIM_REFLECT(Tween, "com.brimlet.Tween") {
-    r.field("_next", &Tween::_next)
+    r.field("_next", &Tween::_next, rt::readOnly)
         .field("_prev", &Tween::_prev)
         .field("_parent", &Tween::_parent)
         .field("_finish", &Tween::_finish)
-        .field("_target", &Tween::_target)
-        .field("_time", &Tween::_time)
+        .field("_target", &Tween::_target, rt::checked([](Tween&, const double& v) { runLength(v); }))
+        .field("_time", &Tween::_time, rt::checked([](Tween&, const double& v) {
+            // A NaN time never reaches the end.
+            if (std::isnan(v)) throw rt::Error("Tween time must be a number, not nan");
+        }))
         .field("_t", &Tween::_t)
         .field("_ease", &Tween::_ease)
         .field("_type", &Tween::_type)
@@ -32,7 +36,7 @@ BRIM_REFLECT(Tween, "com.brimlet.Tween") {
 
 void Tween::construct(double duration, const rt::Ref<TweenType>& type, const rt::Function& complete,
                       const rt::Function& ease) {
-    _target = duration;
+    _target = runLength(duration);
     _type = type ? type : TweenType::Persist();
     _ease = ease;
     _t = 0;
@@ -40,7 +44,15 @@ void Tween::construct(double duration, const rt::Ref<TweenType>& type, const rt:
 }
 
 
+double Tween::runLength(double duration) {
+    if (!std::isfinite(duration))
+        throw rt::Error("Tween duration must be a finite number, not " + rt::floatToString(duration));
+    return duration;
+}
+
 double Tween::set_percent(double value) {
+    // A NaN time would never reach the end.
+    if (std::isnan(value)) throw rt::Error("Tween percent must be a number, not nan");
     _time = _target * value;
     return _time / _target;
 }
@@ -51,6 +63,7 @@ void Tween::cancel() {
 }
 
 void Tween::start() {
+    runLength(_target);
     _time = 0;
     if (_target == 0) {
         // No update will ever run: the tween ends here, on its end values, and a one-shot tween

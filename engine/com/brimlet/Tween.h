@@ -2,6 +2,8 @@
 // A timed process: counts steps (fixed step) or seconds toward its duration, eases its progress and
 // reports start, update and finish as events.
 
+#include <cstdint>
+
 #include "com/brimlet/TweenType.h"
 #include "nme/events/EventDispatcher.h"
 
@@ -36,6 +38,9 @@ protected:
     // A property's value read by name as a tween's start: a number as it is, null as 0; raises
     // "The property "<name>" is not numeric." for anything else.
     static double numericStart(const rt::Dynamic& value, const std::string& name);
+    // `duration` when a run of it can end; raises "Tween duration must be a finite number, not <d>"
+    // for NaN and the infinities, which would keep the tween running for ever.
+    static double runLength(double duration);
     // After the tween has joined or left a tweener (see parent()), or with `destroyed` while the
     // tweener it sits in is being destroyed: for tweens that link to their object by pointer.
     virtual void parentChanged(bool destroyed) { (void)destroyed; }
@@ -60,6 +65,8 @@ private:
     rt::Ref<Tween> _next;
     Tween* _prev = nullptr;
     Tweener* _parent = nullptr;
+    // The number of the tweener's walk that ran this tween last (see Tweener::updateTweens).
+    std::uint64_t _walk = 0;
 };
 
 }  // namespace com::brimlet

@@ -5,7 +5,7 @@
 namespace com::brimlet {
 
 BRIM_REFLECT(Tweener, "com.brimlet.Tweener") {
-    r.field("_tween", &Tweener::_tween)
+    r.field("_tween", &Tweener::_tween, rt::readOnly)
         .property("hasTween", &Tweener::get_hasTween)
         .field("autoClear", &Tweener::autoClear)
         .field("active", &Tweener::active)
@@ -64,14 +64,22 @@ void Tweener::clearTweens() {
 }
 
 void Tweener::updateTweens() {
+    // Each walk marks the tweens it has run, so that one moved back to the front by a listener
+    // ends the walk instead of starting it over.
+    static std::uint64_t walks = 0;
+    const std::uint64_t walk = ++walks;
     rt::Ref<Tween> t = _tween;
-    while (t) {
+    while (t && t->_walk != walk) {
+        t->_walk = walk;
         // The successor is taken first, so a tween that leaves in its finish does not end the walk.
         rt::Ref<Tween> next = t->_next;
         if (t->active) {
             t->update();
             if (t->_finish) t->finish();
         }
+        // A successor that a listener took out of this list leads elsewhere: go on from the tween
+        // just run while it is still here, else stop.
+        if (next && next->_parent != this) next = t->_parent == this ? t->_next : nullptr;
         t = std::move(next);
     }
 }

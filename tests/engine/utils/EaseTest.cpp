@@ -109,7 +109,7 @@ TEST_F(EaseTest, ConstantsByName) {
     for (const auto& c : constants) EXPECT_DOUBLE_EQ(rt::getStatic(cls, c.name).asFloat(), c.value) << c.name;
     EXPECT_EQ(rt::callStatic(cls, "get_PI2").asFloat(), 1.5707963267948966);
     // Constants take no writes by name.
-    rt::setStatic(cls, "B1", 5.0);
+    EXPECT_THROW(rt::setStatic(cls, "B1", 5.0), rt::Error);  // a constant
     EXPECT_EQ(Ease::B1, 1 / 2.75);
 }
 

@@ -12,10 +12,10 @@ constexpr double kConnectedTime = 3;
 }  // namespace
 
 BRIM_REFLECT(Joystick, "com.brimlet.utils.Joystick") {
-    r.field("buttons", &Joystick::buttons)
+    r.field("buttons", &Joystick::buttons, rt::readOnly)
         .field("axis", &Joystick::axis)
-        .field("hat", &Joystick::hat)
-        .field("ball", &Joystick::ball)
+        .field("hat", &Joystick::hat, rt::readOnly)
+        .field("ball", &Joystick::ball, rt::readOnly)
         .field("_timeout", &Joystick::_timeout)
         .property("connected", &Joystick::get_connected, &Joystick::set_connected)
         .staticField("deadZone", &Joystick::deadZone)

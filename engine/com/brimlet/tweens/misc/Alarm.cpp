@@ -19,7 +19,7 @@ double Alarm::get_duration() const { return _target; }
 double Alarm::get_elapsed() const { return _time; }
 
 void Alarm::reset(double duration) {
-    _target = duration;
+    _target = runLength(duration);
     start();
 }
 

@@ -22,6 +22,7 @@ void MultiVarTween::construct(const rt::Function& complete, const rt::Ref<TweenT
 
 void MultiVarTween::tween(const rt::Dynamic& object, const rt::Dynamic& values, double duration,
                           const rt::Function& ease) {
+    runLength(duration);
     _object.set(object);
     _vars.clear();
     _start.clear();

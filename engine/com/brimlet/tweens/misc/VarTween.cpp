@@ -21,6 +21,7 @@ void VarTween::construct(const rt::Function& complete, const rt::Ref<TweenType>&
 
 void VarTween::tween(const rt::Dynamic& object, const std::string& property, double to, double duration,
                      const rt::Function& ease) {
+    runLength(duration);
     _object.set(object);
     _ease = ease;
     if (!rt::isObjectValue(object)) throw rt::Error("A valid object was not passed.");
