@@ -42,54 +42,63 @@ using utils::Input;
 using utils::Key;
 
 BRIM_REFLECT(Console, "com.brimlet.debug.Console") {
-    // The console walks these lists while entities' own code runs (watched getters), and keeps the
-    // selection itself: by name they read live and refuse changes.
+    // By name the console's own state reads as it is. What it keeps in step with its display tree,
+    // the stage, the engine and its own lists (the lists, the layout worked out at enable, the
+    // display objects, the state flags) refuses writes: `paused` and `debug` are the ways to
+    // change them. The rest is checked.
     r.field("WATCH_LIST", &Console::WATCH_LIST, rt::readOnly)
         .field("SELECT_LIST", &Console::SELECT_LIST, rt::readOnly)
         .field("SCREEN_LIST", &Console::SCREEN_LIST, rt::readOnly)
-        .field("ENTITY_LIST", &Console::ENTITY_LIST)
-        .field("LAYER_LIST", &Console::LAYER_LIST)
+        .field("ENTITY_LIST", &Console::ENTITY_LIST, rt::readOnly)
+        .field("LAYER_LIST", &Console::LAYER_LIST, rt::readOnly)
         .field("LOG", &Console::LOG)
-        .field("_logLines", &Console::_logLines)
-        .field("_entRect", &Console::_entRect)
-        .field("_entSelect", &Console::_entSelect)
-        .field("_entScreen", &Console::_entScreen)
-        .field("_bmpLogo", &Console::_bmpLogo)
-        .field("_butStep", &Console::_butStep)
-        .field("_butPause", &Console::_butPause)
-        .field("_butPlay", &Console::_butPlay)
-        .field("_butOutput", &Console::_butOutput)
-        .field("_butDebug", &Console::_butDebug)
-        .field("_butRead", &Console::_butRead)
-        .field("_debReadText1", &Console::_debReadText1)
-        .field("_debReadText0", &Console::_debReadText0)
-        .field("_debRead", &Console::_debRead)
-        .field("_entReadText", &Console::_entReadText)
-        .field("_entRead", &Console::_entRead)
-        .field("_logScroll", &Console::_logScroll)
-        .field("_logBarGlobal", &Console::_logBarGlobal)
-        .field("_logBar", &Console::_logBar)
-        .field("_logHeight", &Console::_logHeight)
-        .field("_logReadText1", &Console::_logReadText1)
-        .field("_logReadText0", &Console::_logReadText0)
-        .field("_logRead", &Console::_logRead)
-        .field("_layerList", &Console::_layerList)
-        .field("_memReadText", &Console::_memReadText)
-        .field("_fpsInfoText1", &Console::_fpsInfoText1)
-        .field("_fpsInfoText0", &Console::_fpsInfoText0)
-        .field("_fpsInfo", &Console::_fpsInfo)
-        .field("_fpsReadText", &Console::_fpsReadText)
-        .field("_fpsRead", &Console::_fpsRead)
-        .field("_back", &Console::_back)
-        .field("_format", &Console::_format)
-        .field("_sprite", &Console::_sprite)
+        .field("_logLines", &Console::_logLines, rt::readOnly)
+        .field("_entRect", &Console::_entRect, rt::checked([](Console&, const rt::Ref<Rectangle>& v) {
+                   if (!v) throw rt::Error("com.brimlet.debug.Console._entRect must be a Rectangle");
+               }))
+        .field("_entSelect", &Console::_entSelect, rt::readOnly)
+        .field("_entScreen", &Console::_entScreen, rt::readOnly)
+        .field("_bmpLogo", &Console::_bmpLogo, rt::readOnly)
+        .field("_butStep", &Console::_butStep, rt::readOnly)
+        .field("_butPause", &Console::_butPause, rt::readOnly)
+        .field("_butPlay", &Console::_butPlay, rt::readOnly)
+        .field("_butOutput", &Console::_butOutput, rt::readOnly)
+        .field("_butDebug", &Console::_butDebug, rt::readOnly)
+        .field("_butRead", &Console::_butRead, rt::readOnly)
+        .field("_debReadText1", &Console::_debReadText1, rt::readOnly)
+        .field("_debReadText0", &Console::_debReadText0, rt::readOnly)
+        .field("_debRead", &Console::_debRead, rt::readOnly)
+        .field("_entReadText", &Console::_entReadText, rt::readOnly)
+        .field("_entRead", &Console::_entRead, rt::readOnly)
+        .field("_logScroll", &Console::_logScroll, rt::checked([](Console&, const double& v) {
+                   // NaN fails both tests.
+                   if (!(v >= 0 && v <= 1)) throw rt::Error("com.brimlet.debug.Console._logScroll must be in 0..1");
+               }))
+        .field("_logBarGlobal", &Console::_logBarGlobal, rt::readOnly)
+        .field("_logBar", &Console::_logBar, rt::readOnly)
+        .field("_logHeight", &Console::_logHeight, rt::readOnly)
+        .field("_logReadText1", &Console::_logReadText1, rt::readOnly)
+        .field("_logReadText0", &Console::_logReadText0, rt::readOnly)
+        .field("_logRead", &Console::_logRead, rt::readOnly)
+        .field("_layerList", &Console::_layerList, rt::readOnly)
+        .field("_memReadText", &Console::_memReadText, rt::readOnly)
+        .field("_fpsInfoText1", &Console::_fpsInfoText1, rt::readOnly)
+        .field("_fpsInfoText0", &Console::_fpsInfoText0, rt::readOnly)
+        .field("_fpsInfo", &Console::_fpsInfo, rt::readOnly)
+        .field("_fpsReadText", &Console::_fpsReadText, rt::readOnly)
+        .field("_fpsRead", &Console::_fpsRead, rt::readOnly)
+        .field("_back", &Console::_back, rt::readOnly)
+        .field("_format", &Console::_format, rt::checked([](Console&, const rt::Ref<TextFormat>& v) {
+                   if (!v) throw rt::Error("com.brimlet.debug.Console._format must be a TextFormat");
+               }))
+        .field("_sprite", &Console::_sprite, rt::readOnly)
         .field("_panning", &Console::_panning)
         .field("_dragging", &Console::_dragging)
         .field("_selecting", &Console::_selecting)
         .field("_scrolling", &Console::_scrolling)
-        .field("_debug", &Console::_debug)
-        .field("_paused", &Console::_paused)
-        .field("_enabled", &Console::_enabled)
+        .field("_debug", &Console::_debug, rt::readOnly)
+        .field("_paused", &Console::_paused, rt::readOnly)
+        .field("_enabled", &Console::_enabled, rt::readOnly)
         .field("toggleKey", &Console::toggleKey)
         .property("width", &Console::get_width)
         .property("height", &Console::get_height)
@@ -180,6 +189,8 @@ void Console::construct() {
 }
 
 void Console::init() {
+    // A second set of display objects would leave the first on the stage, out of the console's reach.
+    if (_enabled) throw rt::Error("Console.init cannot run once the console is enabled");
     toggleKey = 192;
     _sprite = rt::make<Sprite>();
     _format = rt::make<TextFormat>(consoleFontName(), 8, 0xFFFFFF);
@@ -348,6 +359,7 @@ void Console::enable() {
 }
 
 void Console::onResize(const rt::Ref<nme::events::Event>&) {
+    if (!_enabled) return;
     const int w = get_width(), h = get_height();
     // A window of no size (minimised) has no overlay to build; the next resize builds it.
     if (w > 0 && h > 0) {
@@ -464,6 +476,7 @@ void Console::update() {
 }
 
 void Console::updateButtons() {
+    if (!_enabled) return;
     const double left = _fpsInfo->get_x() + _fpsInfo->get_width();
     _butRead->set_x(left + rt::toInt((_entRead->get_x() - left) * 0.5) - 30);
 
@@ -502,6 +515,7 @@ void Console::updateButtons() {
 }
 
 void Console::stepFrame() {
+    if (!_enabled) return;
     if (!Brim::engine) return;
     Brim::engine->update();
     Brim::engine->render();
@@ -513,21 +527,38 @@ void Console::stepFrame() {
 // ---- Readouts -----------------------------------------------------------------------------------
 
 void Console::updateFPSRead() {
-    setText(*_fpsReadText, "FPS: " + rt::intToString(rt::toInt(Brim::frameRate)));
-    setText(*_fpsInfoText0, "Update: " + rt::floatToString(Brim::_updateTime) + "ms\nRender: " +
-                                rt::floatToString(Brim::_renderTime) + "ms");
-    setText(*_fpsInfoText1, "Game: " + rt::floatToString(Brim::_gameTime) + "ms\nSystem: " +
-                                rt::floatToString(Brim::_systemTime) + "ms");
+    if (!_enabled) return;
+    // Built in place: the readouts are made every frame.
+    std::string& s = _readText;
+    s = "FPS: ";
+    s += rt::intToString(rt::toInt(Brim::frameRate));
+    setText(*_fpsReadText, s);
+    s = "Update: ";
+    s += rt::floatToString(Brim::_updateTime);
+    s += "ms\nRender: ";
+    s += rt::floatToString(Brim::_renderTime);
+    s += "ms";
+    setText(*_fpsInfoText0, s);
+    s = "Game: ";
+    s += rt::floatToString(Brim::_gameTime);
+    s += "ms\nSystem: ";
+    s += rt::floatToString(Brim::_systemTime);
+    s += "ms";
+    setText(*_fpsInfoText1, s);
     const double megabytes = nme::system::System::totalMemory() / 1024 / 1024;
-    setText(*_memReadText,
-            "Mem: " + rt::floatToString(rt::toInt(std::floor(megabytes * 100 + 0.5)) / 100.0) + "MB");
+    s = "Mem: ";
+    s += rt::floatToString(rt::toInt(std::floor(megabytes * 100 + 0.5)) / 100.0);
+    s += "MB";
+    setText(*_memReadText, s);
 }
 
 void Console::updateEntityCount() {
+    if (!_enabled) return;
     setText(*_entReadText, rt::intToString(Brim::_scene->get_count()) + " Entities");
 }
 
 void Console::updateDebugRead() {
+    if (!_enabled) return;
     const bool wideLayout = wide();
     const auto& camera = *Brim::camera;
     const int mouseX = Brim::screen ? Brim::screen->get_mouseX() : 0;
@@ -635,7 +666,7 @@ void Console::appendTraceLine(const std::string& line) {
 }
 
 void Console::updateLog() {
-    if (!_logBar) return;
+    if (!_enabled) return;
     const int w = get_width(), h = get_height();
     _logHeight = h - 60;
     _logBar->height = _logHeight - 8;
@@ -688,11 +719,13 @@ void Console::updateLog() {
 }
 
 void Console::startScrolling() {
+    if (!_enabled) return;
     if (LOG.size() > std::size_t(std::max(0, _logLines)))
         _scrolling = _logBarGlobal->contains(Input::get_mouseFlashX(), Input::get_mouseFlashY());
 }
 
 void Console::updateScrolling() {
+    if (!_enabled) return;
     _scrolling = Input::mouseDown;
     // A track of no height (a window too low at enable) has no position to map to.
     if (_logBarGlobal->height > 0)
@@ -703,6 +736,7 @@ void Console::updateScrolling() {
 // ---- Entity lists and marks ---------------------------------------------------------------------
 
 void Console::updateEntityLists(bool fetch) {
+    if (!_enabled) return;
     rt::Array& entities = *ENTITY_LIST;
     rt::Array& layers = *LAYER_LIST;
     if (fetch) {
@@ -732,6 +766,7 @@ void Console::updateEntityLists(bool fetch) {
 bool Console::isSelected(const Entity* e) const { return std::binary_search(_selected.begin(), _selected.end(), e); }
 
 void Console::renderEntities() {
+    if (!_enabled) return;
     _entScreen->set_visible(_debug);
     if (!_debug) return;
     const double sx = fullScaleX(), sy = fullScaleY();
@@ -770,11 +805,13 @@ void Console::renderEntities() {
 // ---- Selection ----------------------------------------------------------------------------------
 
 void Console::startSelection() {
+    if (!_enabled) return;
     _selecting = true;
     _entRect->setTo(Input::get_mouseFlashX(), Input::get_mouseFlashY(), 0, 0);
 }
 
 void Console::updateSelection() {
+    if (!_enabled) return;
     _entRect->width = Input::get_mouseFlashX() - _entRect->x;
     _entRect->height = Input::get_mouseFlashY() - _entRect->y;
     auto& g = *_entSelect->get_graphics();
@@ -797,6 +834,7 @@ void Console::placeMark(const Entity& e) const {
 }
 
 void Console::selectEntities(const rt::Ref<Rectangle>& rect) {
+    if (!_enabled) return;
     if (!rect) return;
     auto& r = *rect;
     if (r.width < 0) {
@@ -830,6 +868,7 @@ void Console::selectEntities(const rt::Ref<Rectangle>& rect) {
 }
 
 void Console::selectAll() {
+    if (!_enabled) return;
     SELECT_LIST.clear();
     for (const auto& e : SCREEN_LIST) SELECT_LIST.push(e);
     renderEntities();
@@ -838,12 +877,14 @@ void Console::selectAll() {
 // ---- Dragging and panning -----------------------------------------------------------------------
 
 void Console::startDragging() {
+    if (!_enabled) return;
     _dragging = true;
     _entRect->x = Input::get_mouseX();
     _entRect->y = Input::get_mouseY();
 }
 
 void Console::updateDragging() {
+    if (!_enabled) return;
     moveSelected(rt::toInt(Input::get_mouseX() - _entRect->x), rt::toInt(Input::get_mouseY() - _entRect->y));
     _entRect->x = Input::get_mouseX();
     _entRect->y = Input::get_mouseY();
@@ -851,6 +892,7 @@ void Console::updateDragging() {
 }
 
 void Console::moveSelected(int xDelta, int yDelta) {
+    if (!_enabled) return;
     for (const auto& e : SELECT_LIST) {
         e->x += xDelta;
         e->y += yDelta;
@@ -861,12 +903,14 @@ void Console::moveSelected(int xDelta, int yDelta) {
 }
 
 void Console::startPanning() {
+    if (!_enabled) return;
     _panning = true;
     _entRect->x = Input::get_mouseX();
     _entRect->y = Input::get_mouseY();
 }
 
 void Console::updatePanning() {
+    if (!_enabled) return;
     if (Input::mouseReleased) _panning = false;
     panCamera(rt::toInt(_entRect->x - Input::get_mouseX()), rt::toInt(_entRect->y - Input::get_mouseY()));
     _entRect->x = Input::get_mouseX();
@@ -874,6 +918,7 @@ void Console::updatePanning() {
 }
 
 void Console::panCamera(int xDelta, int yDelta) {
+    if (!_enabled) return;
     Brim::camera->x += xDelta;
     Brim::camera->y += yDelta;
     renderGame();
@@ -882,6 +927,7 @@ void Console::panCamera(int xDelta, int yDelta) {
 }
 
 void Console::setCamera(int x, int y) {
+    if (!_enabled) return;
     Brim::camera->x = x;
     Brim::camera->y = y;
     renderGame();
@@ -890,6 +936,7 @@ void Console::setCamera(int x, int y) {
 }
 
 void Console::updateKeyPanning() {
+    if (!_enabled) return;
     auto& p = *Brim::point;
     p.x = (held(Key::RIGHT) ? 1 : 0) - (held(Key::LEFT) ? 1 : 0);
     p.y = (held(Key::DOWN) ? 1 : 0) - (held(Key::UP) ? 1 : 0);
@@ -897,6 +944,7 @@ void Console::updateKeyPanning() {
 }
 
 void Console::updateKeyMoving() {
+    if (!_enabled) return;
     auto& p = *Brim::point;
     auto went = [](int key) { return Input::pressed(key) ? 1 : 0; };
     p.x = went(Key::RIGHT) - went(Key::LEFT);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "rt/Array.h"
+#include "com/brimlet/debug/RecycledList.h"
 #include "rt/LinkedList.h"
 #include "rt/Trace.h"
 
@@ -101,7 +102,7 @@ public:
     // The trace function once enabled: "Class(line): message" into the log and to standard output.
     // `position` is read by name (className, lineNumber).
     virtual void traceLog(const rt::Dynamic& value, const rt::Dynamic& position);
-    // Sets every field to its first value.
+    // Sets every field to its first value; once enabled, an error (the overlay is on the stage).
     virtual void init();
 
 private:
@@ -117,8 +118,9 @@ private:
     bool isSelected(const Entity* e) const;
 
     rt::LinkedList<std::string> WATCH_LIST;
-    rt::LinkedList<rt::Ref<Entity>> SELECT_LIST;
-    rt::LinkedList<rt::Ref<Entity>> SCREEN_LIST;
+    // Refilled every frame while the game runs behind the paused console: kept nodes are reused.
+    RecycledList<rt::Ref<Entity>> SELECT_LIST;
+    RecycledList<rt::Ref<Entity>> SCREEN_LIST;
     rt::Ref<rt::Array> ENTITY_LIST;
     rt::Ref<rt::Array> LAYER_LIST;
     // Never trimmed: only the lines in view are ever laid out.
@@ -156,9 +158,9 @@ private:
     bool _paused = false;
     bool _enabled = false;
 
-    // Scratch, reused: the log text in view, the debug read-out, and the selection sorted for
-    // lookups while drawing marks.
-    std::string _logText, _debugText;
+    // Scratch, reused: the log text in view, the read-outs, and the selection sorted for lookups
+    // while drawing marks.
+    std::string _logText, _debugText, _readText;
     std::vector<const Entity*> _selected;
 };
 
