@@ -33,6 +33,13 @@ struct Write {
     std::string error;  // empty: the value is stored
 };
 
+// Values as by name: an array (a live view, a new one on each read) by its elements.
+bool same(const rt::Dynamic& a, const rt::Dynamic& b) {
+    auto x = a.as<rt::Array>(), y = b.as<rt::Array>();
+    if (x && y) return x->values() == y->values();
+    return a == b;
+}
+
 std::string errorOf(const std::function<void()>& f) {
     try {
         f();
@@ -120,11 +127,7 @@ TEST_F(ConsoleByName, KeptStateRefusesAndCheckedStateIsChecked) {
         const rt::Dynamic before = rt::getField(console, w.member);
         EXPECT_EQ(errorOf([&] { rt::setField(console, w.member, w.value); }), w.error);
         EXPECT_EQ(errorOf([&] { rt::setProperty(console, w.member, w.value); }), w.error);
-        if (!w.error.empty()) {
-            EXPECT_EQ(rt::getField(console, w.member), before) << "changed by a refused write";
-        } else {
-            EXPECT_EQ(rt::getField(console, w.member), w.value);
-        }
+        EXPECT_TRUE(same(rt::getField(console, w.member), w.error.empty() ? w.value : before));
     }
     EXPECT_FALSE(rt::getField(console, "_enabled").asBool());
     useIt();
@@ -158,8 +161,7 @@ TEST(LayerListByName, VelocityDragAndFormatAreChecked) {
         SCOPED_TRACE(w.member);
         const rt::Dynamic before = rt::getField(list, w.member);
         EXPECT_EQ(errorOf([&] { rt::setField(list, w.member, w.value); }), w.error);
-        if (w.error.empty()) EXPECT_EQ(rt::getField(list, w.member), w.value);
-        else EXPECT_EQ(rt::getField(list, w.member), before);
+        EXPECT_TRUE(same(rt::getField(list, w.member), w.error.empty() ? w.value : before));
     }
     for (double drag : {kNaN, -0.8}) {
         EXPECT_EQ(errorOf([&] { rt::setStatic(LayerList::staticClass(), "DRAG", drag); }),
