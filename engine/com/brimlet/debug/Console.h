@@ -17,6 +17,7 @@
 
 namespace nme::display {
 class Bitmap;
+class DisplayObject;
 class Sprite;
 }  // namespace nme::display
 namespace nme::events {
@@ -116,6 +117,9 @@ private:
     // The entity's window position of its position mark, in `Brim.rect` (6 x 6).
     void placeMark(const Entity& e) const;
     bool isSelected(const Entity* e) const;
+    // Sets a text only when it changed, so a readout that did not change is not laid out again.
+    static void setText(nme::text::TextField& field, const std::string& text);
+    static void place(nme::display::DisplayObject& o, double x, double y);
 
     rt::LinkedList<std::string> WATCH_LIST;
     // Refilled every frame while the game runs behind the paused console: kept nodes are reused.
