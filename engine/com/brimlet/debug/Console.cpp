@@ -42,54 +42,63 @@ using utils::Input;
 using utils::Key;
 
 BRIM_REFLECT(Console, "com.brimlet.debug.Console") {
-    // The console walks these lists while entities' own code runs (watched getters), and keeps the
-    // selection itself: by name they read live and refuse changes.
+    // By name the console's own state reads as it is. What it keeps in step with its display tree,
+    // the stage, the engine and its own lists (the lists, the layout worked out at enable, the
+    // display objects, the state flags) refuses writes: `paused` and `debug` are the ways to
+    // change them. The rest is checked.
     r.field("WATCH_LIST", &Console::WATCH_LIST, rt::readOnly)
         .field("SELECT_LIST", &Console::SELECT_LIST, rt::readOnly)
         .field("SCREEN_LIST", &Console::SCREEN_LIST, rt::readOnly)
-        .field("ENTITY_LIST", &Console::ENTITY_LIST)
-        .field("LAYER_LIST", &Console::LAYER_LIST)
+        .field("ENTITY_LIST", &Console::ENTITY_LIST, rt::readOnly)
+        .field("LAYER_LIST", &Console::LAYER_LIST, rt::readOnly)
         .field("LOG", &Console::LOG)
-        .field("_logLines", &Console::_logLines)
-        .field("_entRect", &Console::_entRect)
-        .field("_entSelect", &Console::_entSelect)
-        .field("_entScreen", &Console::_entScreen)
-        .field("_bmpLogo", &Console::_bmpLogo)
-        .field("_butStep", &Console::_butStep)
-        .field("_butPause", &Console::_butPause)
-        .field("_butPlay", &Console::_butPlay)
-        .field("_butOutput", &Console::_butOutput)
-        .field("_butDebug", &Console::_butDebug)
-        .field("_butRead", &Console::_butRead)
-        .field("_debReadText1", &Console::_debReadText1)
-        .field("_debReadText0", &Console::_debReadText0)
-        .field("_debRead", &Console::_debRead)
-        .field("_entReadText", &Console::_entReadText)
-        .field("_entRead", &Console::_entRead)
-        .field("_logScroll", &Console::_logScroll)
-        .field("_logBarGlobal", &Console::_logBarGlobal)
-        .field("_logBar", &Console::_logBar)
-        .field("_logHeight", &Console::_logHeight)
-        .field("_logReadText1", &Console::_logReadText1)
-        .field("_logReadText0", &Console::_logReadText0)
-        .field("_logRead", &Console::_logRead)
-        .field("_layerList", &Console::_layerList)
-        .field("_memReadText", &Console::_memReadText)
-        .field("_fpsInfoText1", &Console::_fpsInfoText1)
-        .field("_fpsInfoText0", &Console::_fpsInfoText0)
-        .field("_fpsInfo", &Console::_fpsInfo)
-        .field("_fpsReadText", &Console::_fpsReadText)
-        .field("_fpsRead", &Console::_fpsRead)
-        .field("_back", &Console::_back)
-        .field("_format", &Console::_format)
-        .field("_sprite", &Console::_sprite)
+        .field("_logLines", &Console::_logLines, rt::readOnly)
+        .field("_entRect", &Console::_entRect, rt::checked([](Console&, const rt::Ref<Rectangle>& v) {
+                   if (!v) throw rt::Error("com.brimlet.debug.Console._entRect must be a Rectangle");
+               }))
+        .field("_entSelect", &Console::_entSelect, rt::readOnly)
+        .field("_entScreen", &Console::_entScreen, rt::readOnly)
+        .field("_bmpLogo", &Console::_bmpLogo, rt::readOnly)
+        .field("_butStep", &Console::_butStep, rt::readOnly)
+        .field("_butPause", &Console::_butPause, rt::readOnly)
+        .field("_butPlay", &Console::_butPlay, rt::readOnly)
+        .field("_butOutput", &Console::_butOutput, rt::readOnly)
+        .field("_butDebug", &Console::_butDebug, rt::readOnly)
+        .field("_butRead", &Console::_butRead, rt::readOnly)
+        .field("_debReadText1", &Console::_debReadText1, rt::readOnly)
+        .field("_debReadText0", &Console::_debReadText0, rt::readOnly)
+        .field("_debRead", &Console::_debRead, rt::readOnly)
+        .field("_entReadText", &Console::_entReadText, rt::readOnly)
+        .field("_entRead", &Console::_entRead, rt::readOnly)
+        .field("_logScroll", &Console::_logScroll, rt::checked([](Console&, const double& v) {
+                   // NaN fails both tests.
+                   if (!(v >= 0 && v <= 1)) throw rt::Error("com.brimlet.debug.Console._logScroll must be in 0..1");
+               }))
+        .field("_logBarGlobal", &Console::_logBarGlobal, rt::readOnly)
+        .field("_logBar", &Console::_logBar, rt::readOnly)
+        .field("_logHeight", &Console::_logHeight, rt::readOnly)
+        .field("_logReadText1", &Console::_logReadText1, rt::readOnly)
+        .field("_logReadText0", &Console::_logReadText0, rt::readOnly)
+        .field("_logRead", &Console::_logRead, rt::readOnly)
+        .field("_layerList", &Console::_layerList, rt::readOnly)
+        .field("_memReadText", &Console::_memReadText, rt::readOnly)
+        .field("_fpsInfoText1", &Console::_fpsInfoText1, rt::readOnly)
+        .field("_fpsInfoText0", &Console::_fpsInfoText0, rt::readOnly)
+        .field("_fpsInfo", &Console::_fpsInfo, rt::readOnly)
+        .field("_fpsReadText", &Console::_fpsReadText, rt::readOnly)
+        .field("_fpsRead", &Console::_fpsRead, rt::readOnly)
+        .field("_back", &Console::_back, rt::readOnly)
+        .field("_format", &Console::_format, rt::checked([](Console&, const rt::Ref<TextFormat>& v) {
+                   if (!v) throw rt::Error("com.brimlet.debug.Console._format must be a TextFormat");
+               }))
+        .field("_sprite", &Console::_sprite, rt::readOnly)
         .field("_panning", &Console::_panning)
         .field("_dragging", &Console::_dragging)
         .field("_selecting", &Console::_selecting)
         .field("_scrolling", &Console::_scrolling)
-        .field("_debug", &Console::_debug)
-        .field("_paused", &Console::_paused)
-        .field("_enabled", &Console::_enabled)
+        .field("_debug", &Console::_debug, rt::readOnly)
+        .field("_paused", &Console::_paused, rt::readOnly)
+        .field("_enabled", &Console::_enabled, rt::readOnly)
         .field("toggleKey", &Console::toggleKey)
         .property("width", &Console::get_width)
         .property("height", &Console::get_height)
@@ -132,20 +141,6 @@ BRIM_REFLECT(Console, "com.brimlet.debug.Console") {
 
 namespace {
 
-// Skips an unchanged text, so a readout that did not change is not laid out again.
-void setText(TextField& field, const std::string& text) {
-    if (field.get_text() != text) field.set_text(text);
-}
-
-void setSelectable(std::initializer_list<TextField*> fields, bool value) {
-    for (TextField* f : fields) f->set_selectable(value);
-}
-
-void place(nme::display::DisplayObject& o, double x, double y) {
-    o.set_x(x);
-    o.set_y(y);
-}
-
 void size(TextField& f, double w, double h) {
     f.set_width(w);
     f.set_height(h);
@@ -161,15 +156,16 @@ bool mouseOver(const Bitmap& button) {
 
 bool held(int key) { return Input::check(key); }
 
-// The frozen game drawn again after a change; nothing without an engine.
-void renderGame() {
-    if (Brim::engine) Brim::engine->render();
+}  // namespace
+
+void Console::setText(TextField& field, const std::string& text) {
+    if (field.get_text() != text) field.set_text(text);
 }
 
-double fullScaleX() { return Brim::screen ? Brim::screen->fullScaleX : 1; }
-double fullScaleY() { return Brim::screen ? Brim::screen->fullScaleY : 1; }
-
-}  // namespace
+void Console::place(nme::display::DisplayObject& o, double x, double y) {
+    o.set_x(x);
+    o.set_y(y);
+}
 
 Console::Console() = default;
 Console::~Console() = default;
@@ -180,6 +176,8 @@ void Console::construct() {
 }
 
 void Console::init() {
+    // A second set of display objects would leave the first on the stage, out of the console's reach.
+    if (_enabled) throw rt::Error("Console.init cannot run once the console is enabled");
     toggleKey = 192;
     _sprite = rt::make<Sprite>();
     _format = rt::make<TextFormat>(consoleFontName(), 8, 0xFFFFFF);
@@ -348,6 +346,7 @@ void Console::enable() {
 }
 
 void Console::onResize(const rt::Ref<nme::events::Event>&) {
+    if (!_enabled) return;
     const int w = get_width(), h = get_height();
     // A window of no size (minimised) has no overlay to build; the next resize builds it.
     if (w > 0 && h > 0) {
@@ -464,6 +463,7 @@ void Console::update() {
 }
 
 void Console::updateButtons() {
+    if (!_enabled) return;
     const double left = _fpsInfo->get_x() + _fpsInfo->get_width();
     _butRead->set_x(left + rt::toInt((_entRead->get_x() - left) * 0.5) - 30);
 
@@ -502,406 +502,13 @@ void Console::updateButtons() {
 }
 
 void Console::stepFrame() {
+    if (!_enabled) return;
     if (!Brim::engine) return;
     Brim::engine->update();
     Brim::engine->render();
     updateEntityCount();
     updateEntityLists();
     renderEntities();
-}
-
-// ---- Readouts -----------------------------------------------------------------------------------
-
-void Console::updateFPSRead() {
-    setText(*_fpsReadText, "FPS: " + rt::intToString(rt::toInt(Brim::frameRate)));
-    setText(*_fpsInfoText0, "Update: " + rt::floatToString(Brim::_updateTime) + "ms\nRender: " +
-                                rt::floatToString(Brim::_renderTime) + "ms");
-    setText(*_fpsInfoText1, "Game: " + rt::floatToString(Brim::_gameTime) + "ms\nSystem: " +
-                                rt::floatToString(Brim::_systemTime) + "ms");
-    const double megabytes = nme::system::System::totalMemory() / 1024 / 1024;
-    setText(*_memReadText,
-            "Mem: " + rt::floatToString(rt::toInt(std::floor(megabytes * 100 + 0.5)) / 100.0) + "MB");
-}
-
-void Console::updateEntityCount() {
-    setText(*_entReadText, rt::intToString(Brim::_scene->get_count()) + " Entities");
-}
-
-void Console::updateDebugRead() {
-    const bool wideLayout = wide();
-    const auto& camera = *Brim::camera;
-    const int mouseX = Brim::screen ? Brim::screen->get_mouseX() : 0;
-    const int mouseY = Brim::screen ? Brim::screen->get_mouseY() : 0;
-    // Built in place: the read-out is made every frame.
-    std::string& s = _debugText;
-    s = "Mouse: ";
-    s += rt::intToString(rt::toInt(camera.x + mouseX));
-    s += ", ";
-    s += rt::intToString(rt::toInt(camera.y + mouseY));
-    s += "\nCamera: ";
-    s += rt::floatToString(camera.x);
-    s += ", ";
-    s += rt::floatToString(camera.y);
-    const int selected = SELECT_LIST.length();
-    if (selected > 1) {
-        s += "\n\nSelected: ";
-        s += rt::intToString(selected);
-    }
-    if (selected == 1) {
-        const rt::Ref<Entity>& e = *SELECT_LIST.begin();
-        s += "\n\n- ";
-        s += e->className();
-        s += " -\n";
-        for (const std::string& name : WATCH_LIST) {
-            rt::Dynamic value = rt::getProperty(rt::Dynamic(e), name);
-            if (value.isNull()) continue;
-            s += "\n";
-            s += name;
-            s += ": ";
-            s += value.toString();
-        }
-    }
-    setText(*_debReadText1, s);
-    _debReadText1->setTextFormat(format(wideLayout ? 16 : 8));
-    _debReadText1->set_width(std::max(_debReadText0->get_width(), _debReadText1->get_textWidth() + 4));
-    _debReadText1->set_height(_debReadText1->get_y() + _debReadText1->get_textHeight() + 4);
-    _debRead->set_y(rt::toInt(get_height() - _debReadText1->get_height()));
-    auto& g = *_debRead->get_graphics();
-    g.clear();
-    g.beginFill(0x000000, 0.75);
-    g.drawRect(0, 0, _debReadText0->get_width(), 20);
-    g.drawRect(0, 20, _debReadText1->get_width() + 20, get_height() - _debRead->get_y() - 20);
-}
-
-// ---- Log and watch ------------------------------------------------------------------------------
-
-void Console::log(const rt::Ref<rt::Array>& data) {
-    if (!data || data->empty()) return;
-    const std::size_t n = data->size();
-    if (n == 1 && data->get(0).isNull()) return;
-    std::string text;
-    if (n > 1) {
-        for (std::size_t i = 0; i < n; ++i) {
-            if (i > 0) text += ' ';
-            text += data->get(i).toString();
-        }
-    } else {
-        text = data->get(0).toString();
-    }
-    std::size_t start = 0;
-    for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
-        LOG.push_back(text.substr(start, nl - start));
-    LOG.push_back(start == 0 ? std::move(text) : text.substr(start));
-    if (showsLog()) updateLog();
-}
-
-void Console::logValue(const rt::Dynamic& data) {
-    if (auto array = data.as<rt::Array>()) log(array);
-    else log(rt::make<rt::Array>(rt::Args{data}));
-}
-
-void Console::watch(const rt::Ref<rt::Array>& properties) {
-    if (!properties || properties->empty()) return;
-    const std::size_t n = properties->size();
-    for (std::size_t i = 0; i < n; ++i) {
-        // A null is no name.
-        const rt::Dynamic name = properties->get(i);
-        if (!name.isNull()) WATCH_LIST.add(name.toString());
-    }
-}
-
-void Console::watchValue(const rt::Dynamic& properties) {
-    if (auto array = properties.as<rt::Array>()) watch(array);
-    else watch(rt::make<rt::Array>(rt::Args{properties}));
-}
-
-void Console::traceLog(const rt::Dynamic& value, const rt::Dynamic& position) {
-    const rt::Dynamic className = rt::getProperty(position, "className");
-    const rt::Dynamic lineNumber = rt::getProperty(position, "lineNumber");
-    appendTraceLine(className.toString() + "(" + lineNumber.toString() + "): " + value.toString());
-}
-
-void Console::traceFromPlatform(const rt::Dynamic& value, const rt::PosInfo& pos) {
-    // Code outside any class has no class name.
-    std::string className = pos.className.empty() ? std::string("null") : pos.className;
-    appendTraceLine(className + "(" + rt::intToString(pos.lineNumber) + "): " + value.toString());
-}
-
-void Console::appendTraceLine(const std::string& line) {
-    LOG.push_back(line);
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-    if (showsLog()) updateLog();
-}
-
-void Console::updateLog() {
-    if (!_logBar) return;
-    const int w = get_width(), h = get_height();
-    _logHeight = h - 60;
-    _logBar->height = _logHeight - 8;
-    auto& g = *_logRead->get_graphics();
-    const std::size_t count = LOG.size();
-    const std::size_t lines = std::size_t(std::max(0, _logLines));
-    if (_paused) {
-        _logRead->set_y(40);
-        g.clear();
-        g.beginFill(0x000000, 0.75);
-        g.drawRect(0, 0, _logReadText0->get_width(), 20);
-        g.drawRect(0, 20, w, _logHeight);
-        g.beginFill(0x202020, 1);
-        g.drawRoundRect(_logBar->x, _logBar->y, _logBar->width, _logBar->height, 8, 8);
-        if (count > lines) {
-            g.beginFill(0xFFFFFF, 1);
-            const double y = rt::toInt(_logBar->y + 2 + (_logBar->height - 16) * _logScroll);
-            g.drawRoundRect(_logBar->x + 2, y, 12, 12, 6, 6);
-        }
-        // Only the entries in view are joined, however long the log has grown.
-        _logText.clear();
-        if (count > 0) {
-            std::size_t first = 0;
-            if (count > lines) first = std::size_t(std::floor(double(count - lines) * _logScroll + 0.5));
-            const std::size_t end = std::min(count, first + std::min(lines, count));
-            for (std::size_t i = first; i < end; ++i) {
-                _logText += LOG[i];
-                _logText += '\n';
-            }
-        }
-        setText(*_logReadText1, _logText);
-        _logReadText1->set_height(_logHeight);
-        place(*_logReadText1, 32, 24);
-        setSelectable({_fpsReadText.get(), _fpsInfoText0.get(), _fpsInfoText1.get(), _memReadText.get(),
-                       _entReadText.get(), _debReadText1.get()},
-                      true);
-    } else {
-        _logRead->set_y(h - 40);
-        _logReadText1->set_height(20);
-        g.clear();
-        g.beginFill(0x000000, 0.75);
-        g.drawRect(0, 0, _logReadText0->get_width(), 20);
-        g.drawRect(0, 20, w, 20);
-        setText(*_logReadText1, count > 0 ? LOG.back() : std::string());
-        place(*_logReadText1, 2, 21);
-        setSelectable({_logReadText1.get(), _fpsReadText.get(), _fpsInfoText0.get(), _fpsInfoText1.get(),
-                       _memReadText.get(), _entReadText.get(), _debReadText0.get(), _debReadText1.get()},
-                      false);
-    }
-}
-
-void Console::startScrolling() {
-    if (LOG.size() > std::size_t(std::max(0, _logLines)))
-        _scrolling = _logBarGlobal->contains(Input::get_mouseFlashX(), Input::get_mouseFlashY());
-}
-
-void Console::updateScrolling() {
-    _scrolling = Input::mouseDown;
-    // A track of no height (a window too low at enable) has no position to map to.
-    if (_logBarGlobal->height > 0)
-        _logScroll = Brim::scaleClamp(Input::get_mouseFlashY(), _logBarGlobal->get_top(), _logBarGlobal->get_bottom(), 0, 1);
-    updateLog();
-}
-
-// ---- Entity lists and marks ---------------------------------------------------------------------
-
-void Console::updateEntityLists(bool fetch) {
-    rt::Array& entities = *ENTITY_LIST;
-    rt::Array& layers = *LAYER_LIST;
-    if (fetch) {
-        entities.clear();
-        layers.clear();
-        Brim::_scene->getAll(ENTITY_LIST);
-    }
-    SCREEN_LIST.clear();
-    // By index: the lists are reachable by name, and an entity's own code may change them.
-    for (std::size_t i = 0; i < entities.size(); ++i) {
-        auto e = entities.get(i).as<Entity>();
-        if (!e) continue;
-        // An entity that left its scene has no camera to be on screen for.
-        if (auto scene = e->get_scene()) {
-            const auto& c = *scene->camera;
-            if (e->collideRect(e->x, e->y, c.x, c.y, Brim::width, Brim::height)) SCREEN_LIST.push(e);
-        }
-        // Each layer once, in ascending order.
-        const int layer = e->get_layer();
-        std::size_t at = layers.size();
-        while (at > 0 && layers.get(at - 1).asInt() > layer) --at;
-        if (at == 0 || layers.get(at - 1).asInt() != layer) layers.insert(at, layer);
-    }
-    _layerList->set(LAYER_LIST);
-}
-
-bool Console::isSelected(const Entity* e) const { return std::binary_search(_selected.begin(), _selected.end(), e); }
-
-void Console::renderEntities() {
-    _entScreen->set_visible(_debug);
-    if (!_debug) return;
-    const double sx = fullScaleX(), sy = fullScaleY();
-    const auto& graphics = _entScreen->get_graphics();
-    auto& g = *graphics;
-    g.clear();
-    _selected.clear();
-    for (const auto& e : SELECT_LIST) _selected.push_back(e.get());
-    std::sort(_selected.begin(), _selected.end());
-    const auto& cam = *Brim::camera;
-    // The line colour is set only when it changes: marks of one colour then share one path.
-    int colour = -1;
-    auto line = [&](int c) {
-        if (c == colour) return;
-        g.lineStyle(1, c);
-        colour = c;
-    };
-    for (const auto& e : SCREEN_LIST) {
-        const bool selected = isSelected(e.get());
-        if (e->width != 0 && e->height != 0) {
-            line(selected ? 0xFFFFFF : 0xFF0000);
-            g.drawRect((e->x - e->originX - cam.x) * sx, (e->y - e->originY - cam.y) * sy, e->width * sx,
-                       e->height * sy);
-            if (const auto& mask = e->get_mask()) {
-                line(0x0000FF);
-                mask->debugDraw(graphics, sx, sy);
-                // The mask may set its own fill and line styles.
-                colour = -1;
-            }
-        }
-        line(selected ? 0xFFFFFF : 0x00FF00);
-        g.drawRect((e->x - cam.x) * sx - 3, (e->y - cam.y) * sy - 3, 6, 6);
-    }
-}
-
-// ---- Selection ----------------------------------------------------------------------------------
-
-void Console::startSelection() {
-    _selecting = true;
-    _entRect->setTo(Input::get_mouseFlashX(), Input::get_mouseFlashY(), 0, 0);
-}
-
-void Console::updateSelection() {
-    _entRect->width = Input::get_mouseFlashX() - _entRect->x;
-    _entRect->height = Input::get_mouseFlashY() - _entRect->y;
-    auto& g = *_entSelect->get_graphics();
-    if (Input::mouseReleased) {
-        selectEntities(_entRect);
-        renderEntities();
-        _selecting = false;
-        g.clear();
-    } else {
-        g.clear();
-        g.lineStyle(1, 0xFFFFFF);
-        g.drawRect(_entRect->x, _entRect->y, _entRect->width, _entRect->height);
-    }
-}
-
-void Console::placeMark(const Entity& e) const {
-    auto& mark = *Brim::rect;
-    mark.x = (e.x - Brim::camera->x) * fullScaleX() - 3;
-    mark.y = (e.y - Brim::camera->y) * fullScaleY() - 3;
-}
-
-void Console::selectEntities(const rt::Ref<Rectangle>& rect) {
-    if (!rect) return;
-    auto& r = *rect;
-    if (r.width < 0) {
-        r.x -= -r.width;
-        r.width = -r.width;
-    } else if (r.width == 0) {
-        r.width = 1;
-    }
-    if (r.height < 0) {
-        r.y -= -r.height;
-        r.height = -r.height;
-    } else if (r.height == 0) {
-        r.height = 1;
-    }
-    Brim::rect->width = Brim::rect->height = 6;
-    if (held(Key::CONTROL)) {
-        for (const auto& e : SCREEN_LIST) {
-            bool already = false;
-            for (const auto& s : SELECT_LIST) already = already || s == e;
-            if (already) continue;
-            placeMark(*e);
-            if (r.intersects(Brim::rect)) SELECT_LIST.push(e);
-        }
-    } else {
-        SELECT_LIST.clear();
-        for (const auto& e : SCREEN_LIST) {
-            placeMark(*e);
-            if (r.intersects(Brim::rect)) SELECT_LIST.push(e);
-        }
-    }
-}
-
-void Console::selectAll() {
-    SELECT_LIST.clear();
-    for (const auto& e : SCREEN_LIST) SELECT_LIST.push(e);
-    renderEntities();
-}
-
-// ---- Dragging and panning -----------------------------------------------------------------------
-
-void Console::startDragging() {
-    _dragging = true;
-    _entRect->x = Input::get_mouseX();
-    _entRect->y = Input::get_mouseY();
-}
-
-void Console::updateDragging() {
-    moveSelected(rt::toInt(Input::get_mouseX() - _entRect->x), rt::toInt(Input::get_mouseY() - _entRect->y));
-    _entRect->x = Input::get_mouseX();
-    _entRect->y = Input::get_mouseY();
-    if (Input::mouseReleased) _dragging = false;
-}
-
-void Console::moveSelected(int xDelta, int yDelta) {
-    for (const auto& e : SELECT_LIST) {
-        e->x += xDelta;
-        e->y += yDelta;
-    }
-    renderGame();
-    renderEntities();
-    updateEntityLists(true);
-}
-
-void Console::startPanning() {
-    _panning = true;
-    _entRect->x = Input::get_mouseX();
-    _entRect->y = Input::get_mouseY();
-}
-
-void Console::updatePanning() {
-    if (Input::mouseReleased) _panning = false;
-    panCamera(rt::toInt(_entRect->x - Input::get_mouseX()), rt::toInt(_entRect->y - Input::get_mouseY()));
-    _entRect->x = Input::get_mouseX();
-    _entRect->y = Input::get_mouseY();
-}
-
-void Console::panCamera(int xDelta, int yDelta) {
-    Brim::camera->x += xDelta;
-    Brim::camera->y += yDelta;
-    renderGame();
-    updateEntityLists(true);
-    renderEntities();
-}
-
-void Console::setCamera(int x, int y) {
-    Brim::camera->x = x;
-    Brim::camera->y = y;
-    renderGame();
-    updateEntityLists(true);
-    renderEntities();
-}
-
-void Console::updateKeyPanning() {
-    auto& p = *Brim::point;
-    p.x = (held(Key::RIGHT) ? 1 : 0) - (held(Key::LEFT) ? 1 : 0);
-    p.y = (held(Key::DOWN) ? 1 : 0) - (held(Key::UP) ? 1 : 0);
-    if (p.x != 0 || p.y != 0) panCamera(rt::toInt(p.x), rt::toInt(p.y));
-}
-
-void Console::updateKeyMoving() {
-    auto& p = *Brim::point;
-    auto went = [](int key) { return Input::pressed(key) ? 1 : 0; };
-    p.x = went(Key::RIGHT) - went(Key::LEFT);
-    p.y = went(Key::DOWN) - went(Key::UP);
-    if (p.x != 0 || p.y != 0) moveSelected(rt::toInt(p.x), rt::toInt(p.y));
 }
 
 }  // namespace com::brimlet::debug

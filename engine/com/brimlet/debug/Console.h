@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "rt/Array.h"
+#include "com/brimlet/debug/RecycledList.h"
 #include "rt/LinkedList.h"
 #include "rt/Trace.h"
 
 namespace nme::display {
 class Bitmap;
+class DisplayObject;
 class Sprite;
 }  // namespace nme::display
 namespace nme::events {
@@ -101,7 +103,7 @@ public:
     // The trace function once enabled: "Class(line): message" into the log and to standard output.
     // `position` is read by name (className, lineNumber).
     virtual void traceLog(const rt::Dynamic& value, const rt::Dynamic& position);
-    // Sets every field to its first value.
+    // Sets every field to its first value; once enabled, an error (the overlay is on the stage).
     virtual void init();
 
 private:
@@ -115,10 +117,14 @@ private:
     // The entity's window position of its position mark, in `Brim.rect` (6 x 6).
     void placeMark(const Entity& e) const;
     bool isSelected(const Entity* e) const;
+    // Sets a text only when it changed, so a readout that did not change is not laid out again.
+    static void setText(nme::text::TextField& field, const std::string& text);
+    static void place(nme::display::DisplayObject& o, double x, double y);
 
     rt::LinkedList<std::string> WATCH_LIST;
-    rt::LinkedList<rt::Ref<Entity>> SELECT_LIST;
-    rt::LinkedList<rt::Ref<Entity>> SCREEN_LIST;
+    // Refilled every frame while the game runs behind the paused console: kept nodes are reused.
+    RecycledList<rt::Ref<Entity>> SELECT_LIST;
+    RecycledList<rt::Ref<Entity>> SCREEN_LIST;
     rt::Ref<rt::Array> ENTITY_LIST;
     rt::Ref<rt::Array> LAYER_LIST;
     // Never trimmed: only the lines in view are ever laid out.
@@ -156,9 +162,9 @@ private:
     bool _paused = false;
     bool _enabled = false;
 
-    // Scratch, reused: the log text in view, the debug read-out, and the selection sorted for
-    // lookups while drawing marks.
-    std::string _logText, _debugText;
+    // Scratch, reused: the log text in view, the read-outs, and the selection sorted for lookups
+    // while drawing marks.
+    std::string _logText, _debugText, _readText;
     std::vector<const Entity*> _selected;
 };
 

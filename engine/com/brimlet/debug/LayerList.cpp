@@ -1,6 +1,7 @@
 #include "com/brimlet/debug/LayerList.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "com/brimlet/debug/ConsoleAssets.h"
 #include "com/brimlet/debug/Label.h"
@@ -13,10 +14,19 @@ namespace com::brimlet::debug {
 BRIM_STATE_START(LayerList, 100) { return {}; }
 
 BRIM_REFLECT(LayerList, "com.brimlet.debug.LayerList") {
-    r.field("_textFormat", &LayerList::_textFormat)
-        .field("_velocity", &LayerList::_velocity)
+    r.field("_textFormat", &LayerList::_textFormat,
+            rt::checked([](LayerList&, const rt::Ref<nme::text::TextFormat>& v) {
+                if (!v) throw rt::Error("com.brimlet.debug.LayerList._textFormat must be a TextFormat");
+            }))
+        // The velocity decays to 0 by DRAG each update: neither may be NaN, and DRAG not below 0.
+        .field("_velocity", &LayerList::_velocity, rt::checked([](LayerList&, const double& v) {
+                   if (!std::isfinite(v)) throw rt::Error("com.brimlet.debug.LayerList._velocity must be a finite number");
+               }))
         .field("_removeList", &LayerList::_removeList, rt::readOnly)  // walked while children are removed
-        .staticField("DRAG", &LayerList::DRAG)
+        .staticField("DRAG", &LayerList::DRAG, rt::checked([](const double& v) {
+                         if (!(std::isfinite(v) && v >= 0))
+                             throw rt::Error("com.brimlet.debug.LayerList.DRAG must be a finite number of 0 or more");
+                     }))
         .method("update", &LayerList::update)
         .method("onClick", &LayerList::onClick)
         .method("set", &LayerList::set)

@@ -1,0 +1,259 @@
+// The console's entity lists and marks, selection, dragging and camera panning (the paused debug view).
+
+#include "com/brimlet/debug/Console.h"
+
+#include <algorithm>
+
+#include "com/brimlet/Brim.h"
+#include "com/brimlet/Engine.h"
+#include "com/brimlet/Entity.h"
+#include "com/brimlet/Mask.h"
+#include "com/brimlet/Scene.h"
+#include "com/brimlet/Screen.h"
+#include "com/brimlet/debug/LayerList.h"
+#include "com/brimlet/utils/Input.h"
+#include "com/brimlet/utils/Key.h"
+#include "nme/display/Graphics.h"
+#include "nme/display/Sprite.h"
+#include "nme/geom/Point.h"
+#include "nme/geom/Rectangle.h"
+#include "rt/Numbers.h"
+
+namespace com::brimlet::debug {
+
+using nme::geom::Rectangle;
+using utils::Input;
+using utils::Key;
+
+namespace {
+
+bool held(int key) { return Input::check(key); }
+
+// The frozen game drawn again after a change; nothing without an engine.
+void renderGame() {
+    if (Brim::engine) Brim::engine->render();
+}
+
+double fullScaleX() { return Brim::screen ? Brim::screen->fullScaleX : 1; }
+double fullScaleY() { return Brim::screen ? Brim::screen->fullScaleY : 1; }
+
+}  // namespace
+
+void Console::updateEntityLists(bool fetch) {
+    if (!_enabled) return;
+    rt::Array& entities = *ENTITY_LIST;
+    rt::Array& layers = *LAYER_LIST;
+    if (fetch) {
+        entities.clear();
+        layers.clear();
+        Brim::_scene->getAll(ENTITY_LIST);
+    }
+    SCREEN_LIST.clear();
+    // By index: the lists are reachable by name, and an entity's own code may change them.
+    for (std::size_t i = 0; i < entities.size(); ++i) {
+        auto e = entities.get(i).as<Entity>();
+        if (!e) continue;
+        // An entity that left its scene has no camera to be on screen for.
+        if (auto scene = e->get_scene()) {
+            const auto& c = *scene->camera;
+            if (e->collideRect(e->x, e->y, c.x, c.y, Brim::width, Brim::height)) SCREEN_LIST.push(e);
+        }
+        // Each layer once, in ascending order.
+        const int layer = e->get_layer();
+        std::size_t at = layers.size();
+        while (at > 0 && layers.get(at - 1).asInt() > layer) --at;
+        if (at == 0 || layers.get(at - 1).asInt() != layer) layers.insert(at, layer);
+    }
+    _layerList->set(LAYER_LIST);
+}
+
+bool Console::isSelected(const Entity* e) const { return std::binary_search(_selected.begin(), _selected.end(), e); }
+
+void Console::renderEntities() {
+    if (!_enabled) return;
+    _entScreen->set_visible(_debug);
+    if (!_debug) return;
+    const double sx = fullScaleX(), sy = fullScaleY();
+    const auto& graphics = _entScreen->get_graphics();
+    auto& g = *graphics;
+    g.clear();
+    _selected.clear();
+    for (const auto& e : SELECT_LIST) _selected.push_back(e.get());
+    std::sort(_selected.begin(), _selected.end());
+    const auto& cam = *Brim::camera;
+    // The line colour is set only when it changes: marks of one colour then share one path.
+    int colour = -1;
+    auto line = [&](int c) {
+        if (c == colour) return;
+        g.lineStyle(1, c);
+        colour = c;
+    };
+    for (const auto& e : SCREEN_LIST) {
+        const bool selected = isSelected(e.get());
+        if (e->width != 0 && e->height != 0) {
+            line(selected ? 0xFFFFFF : 0xFF0000);
+            g.drawRect((e->x - e->originX - cam.x) * sx, (e->y - e->originY - cam.y) * sy, e->width * sx,
+                       e->height * sy);
+            if (const auto& mask = e->get_mask()) {
+                line(0x0000FF);
+                mask->debugDraw(graphics, sx, sy);
+                // The mask may set its own fill and line styles.
+                colour = -1;
+            }
+        }
+        line(selected ? 0xFFFFFF : 0x00FF00);
+        g.drawRect((e->x - cam.x) * sx - 3, (e->y - cam.y) * sy - 3, 6, 6);
+    }
+}
+
+// ---- Selection ----------------------------------------------------------------------------------
+
+void Console::startSelection() {
+    if (!_enabled) return;
+    _selecting = true;
+    _entRect->setTo(Input::get_mouseFlashX(), Input::get_mouseFlashY(), 0, 0);
+}
+
+void Console::updateSelection() {
+    if (!_enabled) return;
+    _entRect->width = Input::get_mouseFlashX() - _entRect->x;
+    _entRect->height = Input::get_mouseFlashY() - _entRect->y;
+    auto& g = *_entSelect->get_graphics();
+    if (Input::mouseReleased) {
+        selectEntities(_entRect);
+        renderEntities();
+        _selecting = false;
+        g.clear();
+    } else {
+        g.clear();
+        g.lineStyle(1, 0xFFFFFF);
+        g.drawRect(_entRect->x, _entRect->y, _entRect->width, _entRect->height);
+    }
+}
+
+void Console::placeMark(const Entity& e) const {
+    auto& mark = *Brim::rect;
+    mark.x = (e.x - Brim::camera->x) * fullScaleX() - 3;
+    mark.y = (e.y - Brim::camera->y) * fullScaleY() - 3;
+}
+
+void Console::selectEntities(const rt::Ref<Rectangle>& rect) {
+    if (!_enabled) return;
+    if (!rect) return;
+    auto& r = *rect;
+    if (r.width < 0) {
+        r.x -= -r.width;
+        r.width = -r.width;
+    } else if (r.width == 0) {
+        r.width = 1;
+    }
+    if (r.height < 0) {
+        r.y -= -r.height;
+        r.height = -r.height;
+    } else if (r.height == 0) {
+        r.height = 1;
+    }
+    Brim::rect->width = Brim::rect->height = 6;
+    if (held(Key::CONTROL)) {
+        for (const auto& e : SCREEN_LIST) {
+            bool already = false;
+            for (const auto& s : SELECT_LIST) already = already || s == e;
+            if (already) continue;
+            placeMark(*e);
+            if (r.intersects(Brim::rect)) SELECT_LIST.push(e);
+        }
+    } else {
+        SELECT_LIST.clear();
+        for (const auto& e : SCREEN_LIST) {
+            placeMark(*e);
+            if (r.intersects(Brim::rect)) SELECT_LIST.push(e);
+        }
+    }
+}
+
+void Console::selectAll() {
+    if (!_enabled) return;
+    SELECT_LIST.clear();
+    for (const auto& e : SCREEN_LIST) SELECT_LIST.push(e);
+    renderEntities();
+}
+
+// ---- Dragging and panning -----------------------------------------------------------------------
+
+void Console::startDragging() {
+    if (!_enabled) return;
+    _dragging = true;
+    _entRect->x = Input::get_mouseX();
+    _entRect->y = Input::get_mouseY();
+}
+
+void Console::updateDragging() {
+    if (!_enabled) return;
+    moveSelected(rt::toInt(Input::get_mouseX() - _entRect->x), rt::toInt(Input::get_mouseY() - _entRect->y));
+    _entRect->x = Input::get_mouseX();
+    _entRect->y = Input::get_mouseY();
+    if (Input::mouseReleased) _dragging = false;
+}
+
+void Console::moveSelected(int xDelta, int yDelta) {
+    if (!_enabled) return;
+    for (const auto& e : SELECT_LIST) {
+        e->x += xDelta;
+        e->y += yDelta;
+    }
+    renderGame();
+    renderEntities();
+    updateEntityLists(true);
+}
+
+void Console::startPanning() {
+    if (!_enabled) return;
+    _panning = true;
+    _entRect->x = Input::get_mouseX();
+    _entRect->y = Input::get_mouseY();
+}
+
+void Console::updatePanning() {
+    if (!_enabled) return;
+    if (Input::mouseReleased) _panning = false;
+    panCamera(rt::toInt(_entRect->x - Input::get_mouseX()), rt::toInt(_entRect->y - Input::get_mouseY()));
+    _entRect->x = Input::get_mouseX();
+    _entRect->y = Input::get_mouseY();
+}
+
+void Console::panCamera(int xDelta, int yDelta) {
+    if (!_enabled) return;
+    Brim::camera->x += xDelta;
+    Brim::camera->y += yDelta;
+    renderGame();
+    updateEntityLists(true);
+    renderEntities();
+}
+
+void Console::setCamera(int x, int y) {
+    if (!_enabled) return;
+    Brim::camera->x = x;
+    Brim::camera->y = y;
+    renderGame();
+    updateEntityLists(true);
+    renderEntities();
+}
+
+void Console::updateKeyPanning() {
+    if (!_enabled) return;
+    auto& p = *Brim::point;
+    p.x = (held(Key::RIGHT) ? 1 : 0) - (held(Key::LEFT) ? 1 : 0);
+    p.y = (held(Key::DOWN) ? 1 : 0) - (held(Key::UP) ? 1 : 0);
+    if (p.x != 0 || p.y != 0) panCamera(rt::toInt(p.x), rt::toInt(p.y));
+}
+
+void Console::updateKeyMoving() {
+    if (!_enabled) return;
+    auto& p = *Brim::point;
+    auto went = [](int key) { return Input::pressed(key) ? 1 : 0; };
+    p.x = went(Key::RIGHT) - went(Key::LEFT);
+    p.y = went(Key::DOWN) - went(Key::UP);
+    if (p.x != 0 || p.y != 0) moveSelected(rt::toInt(p.x), rt::toInt(p.y));
+}
+
+}  // namespace com::brimlet::debug
