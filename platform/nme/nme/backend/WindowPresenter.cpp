@@ -45,16 +45,6 @@ __attribute__((target("avx2"))) void gatherRowAvx2(std::uint32_t* out, const std
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * b), _mm256_permutevar8x32_epi32(from, pick));
     }
 }
-// The same into a 32-byte aligned row, past the caches: the window's image is read by the
-// display server, not by us, so its lines need not be fetched before they are overwritten.
-__attribute__((target("avx2"))) void gatherRowAvx2Stream(std::uint32_t* out, const std::uint32_t* in, const int* base,
-                                                         const std::int32_t* lanes, int blocks) {
-    for (int b = 0; b < blocks; ++b) {
-        __m256i from = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + base[b]));
-        __m256i pick = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes + 8 * b));
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(out + 8 * b), _mm256_permutevar8x32_epi32(from, pick));
-    }
-}
 const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
@@ -241,19 +231,15 @@ struct WindowPresenter::State {
         int done = 0;
 #if defined(__x86_64__) || defined(__i386__)
         if (kHaveAvx2 && !blockBase.empty()) {
-            if (reinterpret_cast<std::uintptr_t>(out) % 32 == 0)
-                gatherRowAvx2Stream(out, in, blockBase.data(), blockLanes.data(), int(blockBase.size()));
-            else
-                gatherRowAvx2(out, in, blockBase.data(), blockLanes.data(), int(blockBase.size()));
+            gatherRowAvx2(out, in, blockBase.data(), blockLanes.data(), int(blockBase.size()));
             done = int(blockBase.size()) * 8;
         }
 #endif
         gatherRow(out + done, in, columns.data() + done, count - done);
     }
 
-    // Copies the frame into `visible` (inside `dst`), scaled to `dst` by the nearest pixel. A
-    // scaled row that samples the same frame row as the one above is gathered again from that
-    // row, still in the cache, rather than read back from the window's image.
+    // Copies the frame into `visible` (inside `dst`), scaled to `dst` by the nearest pixel. A row
+    // that samples the same frame row as the one above is a copy of it.
     void copyScaled(SDL_Surface* surface, const SDL_Rect& dst, const SDL_Rect& visible) {
         const int sw = frame->get_width(), sh = frame->get_height();
         const int ox = visible.x - dst.x, oy = visible.y - dst.y;
@@ -268,7 +254,7 @@ struct WindowPresenter::State {
             auto* out = reinterpret_cast<std::uint32_t*>(base + std::size_t(visible.y + r) * std::size_t(surface->pitch)) +
                         visible.x;
             const int row = nearest(oy + r, sh, dst.h);
-            if (row == lastRow && plainRows) {
+            if (row == lastRow) {
                 std::memcpy(out, last, bytes);
             } else {
                 const std::uint32_t* in = frame->pixels() + std::size_t(row) * std::size_t(frame->stride());
@@ -281,9 +267,6 @@ struct WindowPresenter::State {
             lastRow = row;
             last = out;
         }
-#if defined(__x86_64__) || defined(__i386__)
-        _mm_sfence();  // the streamed rows are in memory before the display server reads them
-#endif
     }
 
     void presentSurface(const SDL_Rect& dst) {
