@@ -6,10 +6,13 @@
 
 #include "nme/Lib.h"
 #include "nme/backend/HeadlessApp.h"
+#include "nme/backend/SdlBackend.h"
+#include "nme/core/Platform.h"
 #include "nme/display/Stage.h"
 #include "nme/events/Event.h"
 #include "nme/utils/Timer.h"
 #include "rt/Reflect.h"
+#include "rt/StaticState.h"
 
 using namespace nme;
 
@@ -173,4 +176,18 @@ TEST(Lib, HighestFrameRateFiresAFrameEachMillisecond) {
     }));
     app.advance(250);
     EXPECT_EQ(frames, 250);
+}
+
+// The core makes no backend of its own: without one chosen, first use says so.
+TEST(Lib, FirstUseWithNoBackendChosenIsAClearError) {
+    rt::resetStatics();
+    core::Platform::chooseBackend(nullptr);
+    try {
+        core::Platform::get();
+        ADD_FAILURE() << "a platform without a backend";
+    } catch (const rt::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("No platform backend was chosen"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(core::Platform::instance(), nullptr);
+    core::Platform::chooseBackend(&backend::SdlBackend::make);
 }
