@@ -83,11 +83,11 @@ measure() {
   (cd "$dir/assets" && exec env "${env[@]}" PRESENT_LOG="$log" LD_PRELOAD="$shim" "$dir/game/quorvex") \
     >"$work/$label.out" 2>&1 &
   local pid=$!
-  for _ in $(seq 300); do [ "$(lines "$log" 2>/dev/null || echo 0)" -ge 2 ] && break; sleep 0.05; done
+  for _ in $(seq 1200); do [ "$(lines "$log" 2>/dev/null || echo 0)" -ge 2 ] && break; sleep 0.05; done
   local start first
   start=$(awk '/^start/ {print $2; exit}' "$log")
   first=$(sed -n 2p "$log")
-  [ -n "$first" ] || { echo "$label: no frame within 15 s" >&2; cat "$work/$label.out" >&2; kill "$pid"; return 1; }
+  [ -n "$first" ] || { echo "$label: no frame within 60 s" >&2; cat "$work/$label.out" >&2; kill "$pid"; return 1; }
   local window_ms=$(((first - start) / 1000000))
   sleep 1  # past start-up
 

@@ -9,7 +9,7 @@
 #include "com/brimlet/utils/Input.h"
 #include "com/brimlet/utils/Key.h"
 #include "nme/backend/HeadlessBackend.h"
-#include "nme/backend/InputEvent.h"
+#include "nme/core/InputEvent.h"
 #include "nme/core/Platform.h"
 #include "nme/display/Stage.h"
 #include "nme/events/KeyboardEvent.h"
@@ -21,7 +21,7 @@
 using com::brimlet::Brim;
 using com::brimlet::utils::Input;
 using com::brimlet::utils::Key;
-using nme::backend::InputEvent;
+using nme::core::InputEvent;
 using nme::core::Platform;
 using Kind = InputEvent::Kind;
 

@@ -11,7 +11,7 @@
 #include "com/brimlet/utils/Joystick.h"
 #include "com/brimlet/utils/Touch.h"
 #include "nme/backend/HeadlessApp.h"
-#include "nme/backend/InputEvent.h"
+#include "nme/core/InputEvent.h"
 #include "nme/events/JoystickEvent.h"
 #include "nme/events/TouchEvent.h"
 #include "nme/ui/Multitouch.h"
@@ -23,7 +23,7 @@ using com::brimlet::utils::Input;
 using com::brimlet::utils::JoyButtonState;
 using com::brimlet::utils::Joystick;
 using com::brimlet::utils::Touch;
-using nme::backend::InputEvent;
+using nme::core::InputEvent;
 using nme::core::Platform;
 using Kind = InputEvent::Kind;
 

@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "nme/Lib.h"
 #include "nme/backend/HeadlessApp.h"
+#include "nme/backend/SdlBackend.h"
+#include "nme/core/Platform.h"
+#include "nme/display/Stage.h"
 #include "nme/events/Event.h"
 #include "nme/utils/Timer.h"
+#include "rt/Reflect.h"
+#include "rt/StaticState.h"
 
 using namespace nme;
 
@@ -133,4 +140,54 @@ TEST(Lib, CreateOnHeadlessCallsBackAndReturns) {
 TEST(Lib, ErrorInCreateCallbackPropagates) {
     backend::HeadlessApp app;
     EXPECT_THROW(Lib::create([] { throw rt::Error("bad start"); }, 100, 100), rt::Error);
+}
+
+// Rates the loop cannot serve: zero, below zero and NaN would never fire a frame, and from about
+// 1e17 the frame period vanishes beside the clock, so frames would fire for ever.
+TEST(Lib, FrameRateTheLoopCannotServeIsRefusedBeforeAnyWindowOpens) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    for (double rate : {0.0, -0.0, -60.0, nan, inf, -inf, 1e17, 1000.5}) {
+        SCOPED_TRACE(rate);
+        backend::HeadlessApp app(100, 100, 30);
+        bool called = false;
+        try {
+            Lib::create([&] { called = true; }, 200, 150, rate);
+            ADD_FAILURE() << "accepted";
+        } catch (const rt::Error& e) {
+            EXPECT_NE(std::string(e.what()).find("cannot be served"), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(called);
+        EXPECT_EQ(app.backend().title(), "") << "the window opened";
+        // The stage, by its setter or by name, refuses it too and keeps its rate.
+        EXPECT_THROW(app.stage().set_frameRate(rate), rt::Error);
+        EXPECT_THROW(rt::setProperty(rt::Dynamic(rt::Ref<display::Stage>(&app.stage())), "frameRate", rate), rt::Error);
+        EXPECT_EQ(app.stage().get_frameRate(), 30);
+    }
+}
+
+TEST(Lib, HighestFrameRateFiresAFrameEachMillisecond) {
+    backend::HeadlessApp app(100, 100, 30);
+    Lib::create([] {}, 100, 100, display::Stage::MAX_FRAME_RATE);
+    int frames = 0;
+    auto s = rt::make<display::Sprite>();
+    s->addEventListener(events::Event::ENTER_FRAME, rt::Function::of([&](const rt::Args&) {
+        ++frames;
+        return rt::Dynamic();
+    }));
+    app.advance(250);
+    EXPECT_EQ(frames, 250);
+}
+
+// The core makes no backend of its own: without one chosen, first use says so.
+TEST(Lib, FirstUseWithNoBackendChosenIsAClearError) {
+    rt::resetStatics();
+    core::Platform::chooseBackend(nullptr);
+    try {
+        core::Platform::get();
+        ADD_FAILURE() << "a platform without a backend";
+    } catch (const rt::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("No platform backend was chosen"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(core::Platform::instance(), nullptr);
+    core::Platform::chooseBackend(&backend::SdlBackend::make);
 }

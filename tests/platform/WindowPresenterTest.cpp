@@ -2,11 +2,15 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
 #include "nme/backend/HeadlessApp.h"
 #include "nme/backend/WindowPresenter.h"
+#include "nme/display/Bitmap.h"
+#include "nme/display/BitmapData.h"
 #include "nme/display/Sprite.h"
 
 using nme::backend::WindowPresenter;
@@ -96,4 +100,32 @@ TEST_F(DummyWindow, TheSurfaceShowsTheStageScaledWithBarsAndRepaintsWhenTheLayou
     for (const Probe& p : {Probe{100, 200, 0x000000}, Probe{239, 200, 0x000000}, Probe{240, 200, 0x336699},
                            Probe{260, 140, 0xFF8800}, Probe{559, 359, 0x336699}, Probe{560, 359, 0x000000}})
         EXPECT_EQ(pixel(p.x, p.y), p.rgb) << p.x << ", " << p.y;
+}
+
+// Every window pixel of a scaled present is the frame pixel nearest to its centre, at scales that
+// repeat rows and columns unevenly (the full-screen game's 1.35) and at 1, over a frame whose
+// pixels all differ, so a row or column taken from the wrong place shows.
+TEST_F(DummyWindow, EveryWindowPixelIsTheNearestFramePixel) {
+    nme::backend::HeadlessApp app(320, 240, 60, 0);
+    auto bitmap = rt::make<nme::display::BitmapData>(320, 240, false, 0);
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) bitmap->setPixel(x, y, (y << 9) | x);
+    app.platform().current()->addChild(rt::make<nme::display::Bitmap>(bitmap));
+    const auto frame = app.captureFrame();
+    open(500, 400);
+    WindowPresenter presenter(window, Path::Surface, false);
+    for (double scale : {1.35, 1.0, 1.5625}) {
+        SCOPED_TRACE(scale);
+        const int ox = 12, oy = 7, dw = int(std::lround(320 * scale)), dh = int(std::lround(240 * scale));
+        presenter.present(app.stage(), scale, ox, oy);
+        int wrong = 0;
+        for (int y = oy; y < std::min(400, oy + dh); ++y)
+            for (int x = ox; x < std::min(500, ox + dw); ++x) {
+                const int fx = std::min(319, int((2 * (x - ox) + 1) * 320 / (2 * dw)));
+                const int fy = std::min(239, int((2 * (y - oy) + 1) * 240 / (2 * dh)));
+                if (pixel(x, y) != (std::uint32_t(frame->getPixel(fx, fy)) & 0xFFFFFF) && ++wrong <= 3)
+                    ADD_FAILURE() << "window (" << x << ", " << y << ") is not frame (" << fx << ", " << fy << ")";
+            }
+        EXPECT_EQ(wrong, 0);
+    }
 }

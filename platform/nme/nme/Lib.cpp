@@ -2,9 +2,15 @@
 
 #include <cmath>
 
+#include "nme/backend/SdlBackend.h"
 #include "nme/core/Platform.h"
 
 namespace nme {
+
+namespace {
+// A program that starts through Lib gets a real window; tests install a headless platform first.
+[[maybe_unused]] const bool kBackendChosen = (core::Platform::chooseBackend(&backend::SdlBackend::make), true);
+}  // namespace
 
 void Lib::setPackage(const std::string&, const std::string&, const std::string&, const std::string&) {}
 

@@ -30,7 +30,9 @@ public:
 
     // Opens the window (or the headless stage) of width × height, calls `onCreated`, then runs
     // the main loop until System::exit or the window closes. Headless, it returns right after
-    // the callback: the test drives the clock. Errors raised by callbacks leave through here.
+    // the callback: the test drives the clock. Errors raised by callbacks leave through here,
+    // and a frame rate the loop cannot serve is refused before the window opens (see
+    // Stage::set_frameRate).
     static void create(const std::function<void()>& onCreated, int width, int height, double frameRate = 60,
                        int color = 0xFFFFFF, int flags = 0, const std::string& title = "",
                        const rt::Ref<display::BitmapData>& icon = nullptr);

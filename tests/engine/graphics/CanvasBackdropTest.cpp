@@ -202,6 +202,10 @@ TEST_F(CanvasTest, HardwareBackdropTilesTheCanvasAreaWithItsTint) {
         // A sheet of its own per case, so that its batch holds only this render's quads.
         auto region = AtlasData::create(rt::make<BitmapData>(64, 64))->createRegion(rt::make<Rectangle>(0, 0, 64, 64));
         auto b = rt::make<Backdrop>(rt::Dynamic(region), c.repeat, c.repeat);
+        // The canvas's size as in the buffer path, without its bitmaps: the tiles never show them.
+        EXPECT_EQ(b->get_width(), c.repeat ? 564 : 64);
+        EXPECT_EQ(b->get_height(), c.repeat ? 564 : 64);
+        EXPECT_TRUE(buffersOf(b).empty());
         b->set_color(0xFF0000);
         b->render(nullptr, Brim::zero, rt::make<Point>(100, 0));
         auto batch = gfxtest::batchOf(region->parent, 10);

@@ -16,21 +16,24 @@ using programtest::Scratch;
 namespace fs = std::filesystem;
 
 // What a display or a driver could be chosen by.
-const std::vector<std::string> kDisplayVars{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+const std::vector<std::string> kDisplayVars{"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR",
+                                            "SDL_VIDEODRIVER"};
 
 std::string transcriptOf(const Process& p) { return "its output:\n" + p.transcript(); }
 
 struct NoDisplayCase {
     const char* name;
     std::vector<std::string> env;  // besides none of kDisplayVars
+    const char* tried;             // what the line says was tried
 };
 void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.name; }
 
 class NoDisplay : public testing::TestWithParam<NoDisplayCase> {};
 
-// Instead of running on unseen, the game says in one line that there is no display and how to run
-// it under a virtual one, and fails. That line is all it prints, on either stream: the sound
-// system, which on such a machine mostly complains too, is not started.
+// Instead of running on unseen, the game says in one line that there is no display, what it tried
+// and how to run it under a virtual one, and fails. That line is all it prints, on either stream:
+// neither the sound system nor the Wayland client library, which on such a machine mostly
+// complain too, says anything.
 TEST_P(NoDisplay, OneLineSaysSoAndTheExitFails) {
     std::vector<std::string> env = GetParam().env;
     env.push_back(lsanOptions());
@@ -42,15 +45,22 @@ TEST_P(NoDisplay, OneLineSaysSoAndTheExitFails) {
     ASSERT_TRUE(status) << "still running without a display; " << transcriptOf(game);
     EXPECT_NE(*status, 0);
     ASSERT_EQ(game.lines().size(), 1u) << transcriptOf(game);
-    EXPECT_EQ(game.lines()[0], std::string("Error : No display found: start it from a desktop session, or under a "
-                                           "virtual display with: xvfb-run -a ") +
+    EXPECT_EQ(game.lines()[0], std::string("Error : No display found (") + GetParam().tried +
+                                   "): start it from a desktop session, or under a virtual display with: xvfb-run -a " +
                                    QUORVEX);
 }
 
-INSTANTIATE_TEST_SUITE_P(Environments, NoDisplay,
-                         testing::Values(NoDisplayCase{"NoneNamed", {}},
-                                         // A display number no server answers on.
-                                         NoDisplayCase{"NoneAnswers", {"DISPLAY=:65000"}}),
+INSTANTIATE_TEST_SUITE_P(
+    Environments, NoDisplay,
+    testing::Values(NoDisplayCase{"NoneNamed", {}, "DISPLAY is not set"},
+                    // A display number no server answers on.
+                    NoDisplayCase{"NoneAnswers", {"DISPLAY=:65000"}, "DISPLAY=:65000 does not answer"},
+                    // Set but empty: no driver asked for, not a driver that shows nothing.
+                    NoDisplayCase{"EmptyDriver", {"SDL_VIDEODRIVER="}, "DISPLAY is not set"},
+                    // A Wayland display named, with no runtime folder to find its socket in.
+                    NoDisplayCase{"WaylandOnly",
+                                  {"WAYLAND_DISPLAY=wayland-0"},
+                                  "DISPLAY is not set, WAYLAND_DISPLAY=wayland-0 has no socket"}),
                          [](const auto& i) { return std::string(i.param.name); });
 
 class AskedDriver : public testing::TestWithParam<const char*> {};

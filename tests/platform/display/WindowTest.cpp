@@ -153,4 +153,61 @@ const WindowCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Paths, WindowTest, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<WindowCase>& i) { return std::string(i.param.name); });
 
+// Started the way a user's shell may leave it: SDL_VIDEODRIVER set but empty asks for no driver,
+// so the window shows on the display there is. On a machine without a sound card the sound
+// library's own complaints stay off the terminal: one line of ours at most says sound is silent.
+TEST(Startup, EmptyDriverVariableShowsTheWindowAndSoundSaysOneLineAtMost) {
+    VirtualDisplay x;
+    std::string why;
+    if (!x.start(why)) GTEST_SKIP() << "Xvfb cannot start (" << why << "): no real-window test";
+    Process program;
+    const std::vector<std::string> env{"DISPLAY=" + x.name(), "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=alsa",
+                                       "SDL_FRAMEBUFFER_ACCELERATION=0", lsanOptions()};
+    ASSERT_TRUE(program.start({"sh", "-c", "exec \"$0\" 2>&1", WINDOWCHECK}, env, {"WAYLAND_DISPLAY"}, 1, false, why))
+        << why;
+    ASSERT_TRUE(program.waitForLine([](const std::string& l) { return l.rfind("window open ", 0) == 0; }))
+        << program.transcript();
+    Window w = x.findViewable("windowcheck");
+    EXPECT_NE(w, 0u) << "no window on the screen:\n" << program.transcript();
+    if (w) x.requestClose(w);
+    EXPECT_TRUE(program.waitForLine("closed")) << program.transcript();
+    EXPECT_EQ(program.waitExit(), std::optional<int>(0)) << program.transcript();
+    int ours = 0;
+    for (const std::string& l : program.lines()) {
+        EXPECT_NE(l.rfind("ALSA lib", 0), 0u) << l;
+        for (const char* own : {"window open ", "mouse ", "closed", "frames "})
+            if (l.rfind(own, 0) == 0) --ours;
+        ++ours;
+    }
+    EXPECT_LE(ours, 1) << program.transcript();
+}
+
+// A 4 ms timer (the engine's fixed step) wakes the loop 250 times a second; the window's events
+// are read once a frame, not at every wake.
+TEST(Loop, ReadsTheWindowsEventsOnceAFrameBesideAFourMillisecondTimer) {
+    VirtualDisplay x;
+    std::string why;
+    if (!x.start(why)) GTEST_SKIP() << "Xvfb cannot start (" << why << "): no real-window test";
+    Process program;
+    const std::vector<std::string> env{"DISPLAY=" + x.name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                                       lsanOptions()};
+    ASSERT_TRUE(program.start({WINDOWCHECK, "timer"}, env, {}, 1, false, why)) << why;
+    ASSERT_TRUE(program.waitForLine([](const std::string& l) { return l.rfind("window open ", 0) == 0; }))
+        << program.transcript();
+    Window w = x.findViewable("windowcheck");
+    ASSERT_NE(w, 0u) << program.transcript();
+    program.readFor(std::chrono::milliseconds(1500));
+    x.requestClose(w);
+    long long frames = 0, pumps = 0, ticks = 0;
+    EXPECT_TRUE(program.waitForLine([&](const std::string& l) {
+        return std::sscanf(l.c_str(), "frames %lld pumps %lld ticks %lld", &frames, &pumps, &ticks) == 3;
+    })) << program.transcript();
+    EXPECT_GT(frames, 10) << program.transcript();
+    EXPECT_GT(ticks, frames) << "the timer did not run at its own rate";
+    // The first read comes before any frame; every other one with a frame.
+    EXPECT_LE(pumps, frames + 2);
+    EXPECT_GE(pumps, frames);
+    EXPECT_EQ(program.waitExit(), std::optional<int>(0)) << program.transcript();
+}
+
 }  // namespace

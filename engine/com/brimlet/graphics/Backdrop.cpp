@@ -1,11 +1,13 @@
 #include "com/brimlet/graphics/Backdrop.h"
 
 #include <cmath>
+#include <string>
 
 #include "com/brimlet/Brim.h"
 #include "com/brimlet/RenderMode.h"
 #include "com/brimlet/Screen.h"
 #include "com/brimlet/graphics/atlas/Atlas.h"
+#include "rt/Error.h"
 #include "rt/Numbers.h"
 
 namespace com::brimlet::graphics {
@@ -43,7 +45,17 @@ void Backdrop::construct(const rt::Dynamic& source, bool repeatX, bool repeatY) 
 
     _repeatY = repeatY;
     _repeatX = repeatX;
-    Canvas::construct(_textWidth + (repeatX ? Brim::width : 0), _textHeight + (repeatY ? Brim::height : 0));
+    const int width = _textWidth + (repeatX ? Brim::width : 0), height = _textHeight + (repeatY ? Brim::height : 0);
+    if (_blit) {
+        Canvas::construct(width, height);
+    } else {
+        // Tiles of the region cover the area: a canvas's bitmaps of that size would never be shown.
+        if (width > 0 && height > 0 && static_cast<long long>(width) * height > MAX_PIXELS)
+            throw rt::Error("Canvas too large: " + std::to_string(width) + " x " + std::to_string(height));
+        Canvas::construct(0, 0);
+        _width = width;
+        _height = height;
+    }
 
     if (_blit) {
         Brim::rect->setTo(0, 0, _width, _height);

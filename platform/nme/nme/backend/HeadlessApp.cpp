@@ -8,6 +8,8 @@
 
 namespace nme::backend {
 
+using core::InputEvent;
+
 HeadlessApp::HeadlessApp(int width, int height, double frameRate, int color, std::uint64_t seed) {
     rt::resetStatics();
     auto backend = std::make_unique<HeadlessBackend>(width, height);

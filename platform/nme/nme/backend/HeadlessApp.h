@@ -68,7 +68,7 @@ public:
     bool writeFramePNG(const std::string& path);
 
 private:
-    void post(InputEvent e) { _platform->post(std::move(e)); }
+    void post(core::InputEvent e) { _platform->post(std::move(e)); }
 
     core::Platform* _platform;
     HeadlessBackend* _backend;

@@ -15,8 +15,8 @@ void HeadlessBackend::setFullScreen(core::Platform&, bool on) { _fullScreen = on
 void HeadlessBackend::resizeWindow(core::Platform& platform, int width, int height) {
     _width = width;
     _height = height;
-    InputEvent e;
-    e.kind = InputEvent::Kind::WindowResize;
+    core::InputEvent e;
+    e.kind = core::InputEvent::Kind::WindowResize;
     windowSize(e.width, e.height);
     platform.post(e);
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "nme/backend/Backend.h"
+#include "nme/core/Backend.h"
 
 namespace nme::backend {
 
 // No window, no device: a manual millisecond clock (moved by HeadlessApp::advance), a window
 // size that tests set, and a mixer advanced against the clock at 44.1 kHz.
-class HeadlessBackend : public Backend {
+class HeadlessBackend : public core::Backend {
 public:
     explicit HeadlessBackend(int width = 640, int height = 480) : _width(width), _height(height) {}
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "nme/backend/Backend.h"
+#include "nme/core/Backend.h"
 
 namespace nme::backend {
 
@@ -10,7 +10,11 @@ namespace nme::backend {
 // shows the stage scaled to fit under SHOW_ALL (aspect kept, bars around it), by the cheapest
 // path that draws it right (see WindowPresenter); closing it ends the main loop. Without an
 // audio device, sound plays silently against the clock.
-class SdlBackend : public Backend {
+//
+// The main loop sleeps until a frame, a timer or a sound's end is due, and reads the window's
+// events once a frame (and at least every 50 ms at low frame rates): a wake for a timer alone
+// costs no trip to the display server.
+class SdlBackend : public core::Backend {
 public:
     SdlBackend();
     ~SdlBackend() override;
@@ -28,6 +32,10 @@ public:
     int audioRate() const override;
     // How frames reach the window: "surface" or "renderer" ("" before the window opens).
     const char* presentPath() const;
+    // How often the loop has read the window's events since the window opened.
+    long long pumps() const;
+
+    static std::unique_ptr<core::Backend> make();
 
 private:
     struct State;

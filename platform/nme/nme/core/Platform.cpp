@@ -4,27 +4,37 @@
 #include <cmath>
 #include <limits>
 
-#include "nme/backend/SdlBackend.h"
 #include "nme/events/JoystickEvent.h"
 #include "nme/events/KeyboardEvent.h"
 #include "nme/events/MouseEvent.h"
 #include "nme/events/TouchEvent.h"
 #include "nme/media/SoundChannel.h"
 #include "nme/utils/Timer.h"
+#include "rt/Error.h"
 
 namespace nme::core {
-
-using backend::Backend;
-using backend::InputEvent;
-using backend::Mixer;
 
 // None until first use.
 BRIM_STATE_START(Platform, 100) { return {}; }
 
 Platform* Platform::instance() { return state.current.get(); }
 
+namespace {
+// Outside the reset state: a program chooses once, before its first use of the platform.
+BackendFactory& chosenBackend() {
+    static BackendFactory factory = nullptr;
+    return factory;
+}
+}  // namespace
+
+void Platform::chooseBackend(BackendFactory factory) { chosenBackend() = factory; }
+
 Platform& Platform::get() {
-    if (!state.current) state.current = std::make_unique<Platform>(std::make_unique<nme::backend::SdlBackend>());
+    if (!state.current) {
+        BackendFactory factory = chosenBackend();
+        if (!factory) throw rt::Error("No platform backend was chosen: nme::Lib chooses one when it is linked in");
+        state.current = std::make_unique<Platform>(factory());
+    }
     return *state.current;
 }
 
@@ -68,10 +78,11 @@ double Platform::random() { return std::uniform_real_distribution<double>(0.0, 1
 void Platform::create(const std::function<void()>& onCreated, int width, int height, double frameRate, int color,
                       int flags, const std::string& title) {
     _exit = false;
+    // Refused before a window opens.
+    _stage->set_frameRate(frameRate);
     _requestedWidth = std::max(1, width);
     _requestedHeight = std::max(1, height);
     _backend->open(*this, _requestedWidth, _requestedHeight, flags, title);
-    _stage->set_frameRate(frameRate);
     _stage->set_color(color);
     updateStageSize();
     _queue.clear();  // the resize of opening is not news to the application

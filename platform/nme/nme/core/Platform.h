@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "nme/backend/Backend.h"
-#include "nme/backend/InputEvent.h"
-#include "nme/backend/Mixer.h"
+#include "nme/core/Backend.h"
+#include "nme/core/InputEvent.h"
+#include "nme/core/Mixer.h"
 #include "nme/display/Sprite.h"
 #include "nme/display/Stage.h"
 #include "nme/events/MouseEvent.h"
@@ -26,24 +26,28 @@ namespace nme::core {
 
 // The platform's core state, the same whatever the backend: the stage and the root sprite,
 // timers, the frame schedule, the input queue, the mixer and the playing sound channels. One per
-// process. Its backend is chosen once, when it is made: a program gets the SDL window on first
-// use; tests install a headless one before that (HeadlessApp, reset). A reset of the process's
-// state (rt::resetStatics) drops it. Everything here runs on the main thread.
+// process. Its backend is chosen once, when it is made: on first use, the one the program chose
+// (chooseBackend: a program's start chooses the SDL window); tests install a headless one before
+// that (HeadlessApp, reset). A reset of the process's state (rt::resetStatics) drops it.
+// Everything here runs on the main thread.
 class Platform {
 public:
     // The current platform, or null before first use.
     static Platform* instance();
-    // The current platform, made with the SDL backend when there is none.
+    // The current platform, made with the chosen backend when there is none. Errors when no
+    // backend was chosen.
     static Platform& get();
+    // The backend get() makes a platform with, for the rest of the process (a reset keeps it).
+    static void chooseBackend(BackendFactory factory);
     // Drops the current platform (stage, timers, channels) and starts a fresh one on `backend`.
-    static Platform& reset(std::unique_ptr<nme::backend::Backend> backend);
+    static Platform& reset(std::unique_ptr<Backend> backend);
     // Drops the current platform; the next get() makes a new one.
     static void shutdown();
 
-    explicit Platform(std::unique_ptr<nme::backend::Backend> backend);
+    explicit Platform(std::unique_ptr<Backend> backend);
     ~Platform();
 
-    nme::backend::Backend& backend() { return *_backend; }
+    Backend& backend() { return *_backend; }
 
     const rt::Ref<display::Stage>& stage() const { return _stage; }
     const rt::Ref<display::Sprite>& current() const { return _current; }
@@ -63,18 +67,20 @@ public:
     void removeTimer(utils::Timer* t);
 
     // Queues an event from the backend; delivered by the next runDue.
-    void post(nme::backend::InputEvent e) { _queue.push_back(std::move(e)); }
+    void post(InputEvent e) { _queue.push_back(std::move(e)); }
     // Runs everything due at `now`, in this order: queued input, finished sounds, then timers
     // and frames by due time (timers first on a tie). Errors from listeners leave through here.
     void runDue(double now);
     // The earliest time something is due: `now` while input waits, +inf when nothing is scheduled.
     double nextDue(double now);
+    // When the next frame is due.
+    double nextFrame() const { return _nextFrame; }
     // The next frame comes one frame period from now.
     void restartFrames() { _nextFrame = nowMs() + 1000.0 / _stage->get_frameRate(); }
     // Whether a frame was shown by the last runDue.
     bool framePresented() const { return _presented; }
 
-    nme::backend::Mixer& mixer() { return *_mixer; }
+    Mixer& mixer() { return *_mixer; }
     void addChannel(std::uint32_t voice, const rt::Ref<media::SoundChannel>& channel);
     void removeChannel(std::uint32_t voice);
 
@@ -92,20 +98,20 @@ public:
     bool cursorVisible() const { return _cursorVisible; }
 
 private:
-    void deliver(const nme::backend::InputEvent& e);
-    void deliverMouse(const nme::backend::InputEvent& e);
+    void deliver(const InputEvent& e);
+    void deliverMouse(const InputEvent& e);
     void finishSounds();
     void fireFrame(double now);
 
-    std::unique_ptr<nme::backend::Backend> _backend;
+    std::unique_ptr<Backend> _backend;
     rt::Ref<display::Stage> _stage;
     rt::Ref<display::Sprite> _current;
     std::vector<rt::Ref<utils::Timer>> _timers;
     long long _timerSeq = 0;
     double _nextFrame = 0;
-    std::vector<nme::backend::InputEvent> _queue;
-    std::vector<nme::backend::InputEvent> _spare;  // the last batch's storage, reused by the next
-    std::unique_ptr<nme::backend::Mixer> _mixer;
+    std::vector<InputEvent> _queue;
+    std::vector<InputEvent> _spare;  // the last batch's storage, reused by the next
+    std::unique_ptr<Mixer> _mixer;
     std::map<std::uint32_t, rt::Ref<media::SoundChannel>> _channels;
     // Entries of channels gone, for the next ones: a sound started asks for no memory.
     std::vector<std::map<std::uint32_t, rt::Ref<media::SoundChannel>>::node_type> _channelNodes;

@@ -1,8 +1,8 @@
 #include "nme/display/Stage.h"
 
-#include <cmath>
-
 #include "nme/core/Platform.h"
+#include "rt/Error.h"
+#include "rt/Numbers.h"
 
 namespace nme::display {
 
@@ -31,7 +31,12 @@ void Stage::set_displayState(StageDisplayState v) {
 }
 
 void Stage::set_frameRate(double v) {
-    if (std::isfinite(v) && v > 0) _frameRate = v;
+    // Past a frame a millisecond the loop's clock could not tell frames apart.
+    if (!(v > 0 && v <= MAX_FRAME_RATE))
+        throw rt::Error("Frame rate " + rt::floatToString(v) +
+                        " cannot be served: give frames per second above 0 and at most " +
+                        rt::floatToString(MAX_FRAME_RATE));
+    _frameRate = v;
 }
 
 }  // namespace nme::display

@@ -34,7 +34,9 @@ public:
     void set_displayState(StageDisplayState v);
     StageQuality get_quality() const { return _quality; }
     void set_quality(StageQuality v) { _quality = v; }
-    // Frames per second of ENTER_FRAME and of presentation; values ≤ 0 or not finite are ignored.
+    // Frames per second of ENTER_FRAME and of presentation. A rate the main loop cannot serve
+    // (not a number, 0 or less, above MAX_FRAME_RATE) is refused with an error and the rate stays.
+    static constexpr double MAX_FRAME_RATE = 1000;
     double get_frameRate() const { return _frameRate; }
     void set_frameRate(double v);
     // 0xRRGGBB behind everything.

@@ -1,9 +1,9 @@
-#include "nme/backend/Mixer.h"
+#include "nme/core/Mixer.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace nme::backend {
+namespace nme::core {
 
 Mixer::Mixer(int outputRate) : _rate(outputRate > 0 ? outputRate : 44100) {}
 
@@ -167,4 +167,4 @@ std::vector<std::int16_t> Mixer::takeRecording() {
     return out;
 }
 
-}  // namespace nme::backend
+}  // namespace nme::core

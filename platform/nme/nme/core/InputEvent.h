@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace nme::backend {
+namespace nme::core {
 
 // One input or window event as a backend reports it, before it becomes a platform event.
 // Mouse and touch positions are in window pixels; the platform maps them to stage pixels.
@@ -38,4 +38,4 @@ struct InputEvent {
     std::vector<double> axis;
 };
 
-}  // namespace nme::backend
+}  // namespace nme::core

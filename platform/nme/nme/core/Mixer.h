@@ -8,7 +8,7 @@
 
 #include "nme/media/PcmData.h"
 
-namespace nme::backend {
+namespace nme::core {
 
 // The voices that are playing, mixed to interleaved 16-bit stereo at the output rate. `mix` runs
 // on the audio thread (or on the main thread against the clock when there is no device); every
@@ -74,4 +74,4 @@ private:
     std::vector<float> _scratch;
 };
 
-}  // namespace nme::backend
+}  // namespace nme::core
