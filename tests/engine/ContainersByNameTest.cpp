@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "ErrorText.h"
 #include "com/brimlet/debug/Console.h"
 #include "com/brimlet/graphics/Graphiclist.h"
 #include "com/brimlet/masks/Grid.h"
@@ -30,14 +31,7 @@ using rt::Dynamic;
 Dynamic array(Args values) { return Dynamic(rt::make<rt::Array>(std::move(values))); }
 rt::Ref<rt::Array> arrayOf(const Dynamic& d) { return d.as<rt::Array>(); }
 
-std::string errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const rt::Error& e) {
-        return e.text();
-    }
-    return "no error";
-}
+using testsupport::errorOf;
 
 class ContainersByName : public testing::Test {
 protected:

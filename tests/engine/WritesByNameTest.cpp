@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "ErrorText.h"
 #include "EngineTestSupport.h"
 #include "com/brimlet/Tween.h"
 #include "com/brimlet/tweens/misc/MultiVarTween.h"
@@ -21,14 +22,7 @@ namespace {
 using namespace com::brimlet;
 using rt::Dynamic;
 
-std::string errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const rt::Error& e) {
-        return e.text();
-    }
-    return "no error";
-}
+using testsupport::errorOf;
 
 class WritesByName : public testing::Test {
 protected:

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "ErrorText.h"
 #include "rt/MemberCache.h"
 #include "rt/Reflect.h"
 
@@ -79,14 +80,7 @@ using writetest::Board;
 
 namespace {
 
-std::string errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const rt::Error& e) {
-        return e.text();
-    }
-    return "(no error)";
-}
+using testsupport::errorOf;
 
 // Every way a member is written by name.
 enum class Access { Property, Field, CachedProperty, CachedFieldNumber };
@@ -181,7 +175,7 @@ TEST(WriteByName, CheckedMembersRefuseWhatTheClassCannotServeAndStoreTheRest) {
             // Property access of "size" runs its setter, which clamps instead; the check guards storage.
             if (std::string(c.member) == "size" && (how == Access::Property || how == Access::CachedProperty)) continue;
             auto b = rt::make<Board>();
-            EXPECT_EQ(errorOf([&] { write(how, *b, c.member, c.value); }), c.error ? c.error : "(no error)")
+            EXPECT_EQ(errorOf([&] { write(how, *b, c.member, c.value); }), c.error ? c.error : testsupport::NO_ERROR)
                 << c.member << " = " << c.value.toString() << ", access " << int(how);
             EXPECT_EQ(c.read(*b), c.stored) << c.member << " = " << c.value.toString() << ", access " << int(how);
             EXPECT_EQ(b->setSizeCalls, 0);
@@ -212,9 +206,9 @@ TEST(WriteByName, StaticsRefuseOrCheckLikeInstanceMembers) {
 TEST(WriteByName, AbsentMembersStillIgnoreWrites) {
     auto b = rt::make<Board>();
     Dynamic obj(b);
-    EXPECT_EQ(errorOf([&] { rt::setField(obj, "nothing", 1); }), "(no error)");
-    EXPECT_EQ(errorOf([&] { rt::setProperty(obj, "nothing", 1); }), "(no error)");
-    EXPECT_EQ(errorOf([&] { rt::setStatic(Board::staticClass(), "nothing", 1); }), "(no error)");
+    EXPECT_EQ(errorOf([&] { rt::setField(obj, "nothing", 1); }), testsupport::NO_ERROR);
+    EXPECT_EQ(errorOf([&] { rt::setProperty(obj, "nothing", 1); }), testsupport::NO_ERROR);
+    EXPECT_EQ(errorOf([&] { rt::setStatic(Board::staticClass(), "nothing", 1); }), testsupport::NO_ERROR);
     rt::setField(obj, "plain", 3.5);
     EXPECT_EQ(b->plain, 3.5);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ErrorText.h"
 #include "engine/EngineTestSupport.h"
 #include "com/brimlet/debug/LayerList.h"
 #include "nme/backend/HeadlessApp.h"
@@ -30,7 +31,7 @@ const std::string kConsole = "com.brimlet.debug.Console.";
 struct Write {
     const char* member;
     rt::Dynamic value;
-    std::string error;  // empty: the value is stored
+    std::string error;  // testsupport::NO_ERROR: the value is stored
 };
 
 // Values as by name: an array (a live view, a new one on each read) by its elements.
@@ -40,14 +41,7 @@ bool same(const rt::Dynamic& a, const rt::Dynamic& b) {
     return a == b;
 }
 
-std::string errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const rt::Error& e) {
-        return e.text();
-    }
-    return "";
-}
+using testsupport::errorOf;
 
 class ConsoleByName : public testing::Test {
 protected:
@@ -114,20 +108,20 @@ TEST_F(ConsoleByName, KeptStateRefusesAndCheckedStateIsChecked) {
         {"width", 5, kConsole + "width is read-only by name"},
         {"_logScroll", kNaN, kConsole + "_logScroll must be in 0..1"},
         {"_logScroll", -0.5, kConsole + "_logScroll must be in 0..1"},
-        {"_logScroll", 0.25, ""},
+        {"_logScroll", 0.25, testsupport::NO_ERROR},
         {"_entRect", rt::Dynamic(), kConsole + "_entRect must be a Rectangle"},
         {"_entRect", rt::make<nme::geom::Point>(1, 2), kConsole + "_entRect must be a Rectangle"},
-        {"_entRect", rt::make<nme::geom::Rectangle>(1, 2, 3, 4), ""},
+        {"_entRect", rt::make<nme::geom::Rectangle>(1, 2, 3, 4), testsupport::NO_ERROR},
         {"_format", rt::Dynamic(), kConsole + "_format must be a TextFormat"},
-        {"_scrolling", true, ""},
-        {"toggleKey", 2147483647, ""},
+        {"_scrolling", true, testsupport::NO_ERROR},
+        {"toggleKey", 2147483647, testsupport::NO_ERROR},
     };
     for (const Write& w : writes) {
         SCOPED_TRACE(w.member);
         const rt::Dynamic before = rt::getField(console, w.member);
         EXPECT_EQ(errorOf([&] { rt::setField(console, w.member, w.value); }), w.error);
         EXPECT_EQ(errorOf([&] { rt::setProperty(console, w.member, w.value); }), w.error);
-        EXPECT_TRUE(same(rt::getField(console, w.member), w.error.empty() ? w.value : before));
+        EXPECT_TRUE(same(rt::getField(console, w.member), w.error == testsupport::NO_ERROR ? w.value : before));
     }
     EXPECT_FALSE(rt::getField(console, "_enabled").asBool());
     useIt();
@@ -153,7 +147,7 @@ TEST(LayerListByName, VelocityDragAndFormatAreChecked) {
     const std::vector<Write> writes = {
         {"_velocity", kNaN, name + "_velocity must be a finite number"},
         {"_velocity", std::numeric_limits<double>::infinity(), name + "_velocity must be a finite number"},
-        {"_velocity", -3.0, ""},
+        {"_velocity", -3.0, testsupport::NO_ERROR},
         {"_textFormat", rt::Dynamic(), name + "_textFormat must be a TextFormat"},
         {"_removeList", rt::make<rt::Array>(rt::Args{list}), name + "_removeList is read-only by name"},
     };
@@ -161,7 +155,7 @@ TEST(LayerListByName, VelocityDragAndFormatAreChecked) {
         SCOPED_TRACE(w.member);
         const rt::Dynamic before = rt::getField(list, w.member);
         EXPECT_EQ(errorOf([&] { rt::setField(list, w.member, w.value); }), w.error);
-        EXPECT_TRUE(same(rt::getField(list, w.member), w.error.empty() ? w.value : before));
+        EXPECT_TRUE(same(rt::getField(list, w.member), w.error == testsupport::NO_ERROR ? w.value : before));
     }
     for (double drag : {kNaN, -0.8}) {
         EXPECT_EQ(errorOf([&] { rt::setStatic(LayerList::staticClass(), "DRAG", drag); }),
