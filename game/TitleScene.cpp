@@ -20,10 +20,12 @@ using com::brimlet::utils::Input;
 using com::brimlet::utils::Key;
 
 BRIM_REFLECT(TitleScene, "TitleScene") {
-    r.field("highScoreText", &TitleScene::highScoreText)
-        .field("startText", &TitleScene::startText)
-        .field("titleText", &TitleScene::titleText)
-        .field("background", &TitleScene::background)
+    // The texts and the backdrop are the graphics begin() puts on screen and update() moves: one
+    // written by name would be off screen, or null.
+    r.field("highScoreText", &TitleScene::highScoreText, rt::readOnly)
+        .field("startText", &TitleScene::startText, rt::readOnly)
+        .field("titleText", &TitleScene::titleText, rt::readOnly)
+        .field("background", &TitleScene::background, rt::readOnly)
         .method("update", &TitleScene::update)
         .constructor<>();
 }
