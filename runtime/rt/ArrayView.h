@@ -15,6 +15,8 @@ class ArrayView final : public Array {
     using Element = typename Seq::Element;
 
 public:
+    // Reads by name as the container it shows.
+    static constexpr bool brimStandsInForBase = true;
     ArrayView(Ref<Object> owner, std::function<C*()> locate, detail::ViewInfoRef info)
         : _owner(std::move(owner)), _locate(std::move(locate)), _info(std::move(info)) {}
 

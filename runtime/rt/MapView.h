@@ -16,6 +16,8 @@ class MapView final : public DynamicObject {
     static constexpr bool writable = !Projected && detail::storable<Value>;
 
 public:
+    // Reads by name as the container it shows.
+    static constexpr bool brimStandsInForBase = true;
     using Projection = Dynamic (*)(const Value&);
 
     MapView(Ref<Object> owner, std::function<M*()> locate, detail::ViewInfoRef info, Projection project = nullptr)

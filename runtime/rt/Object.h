@@ -196,8 +196,23 @@ inline constexpr bool makesByConstruct = requires(T& t, A&&... a) { t.construct(
 template <class T, class... A>
 inline constexpr bool makesByConstructor = std::is_constructible_v<T, A...>;
 
+namespace detail {
+// Whether T declares BRIM_CLASS itself: the nearest registered class seen from T is T.
+template <class T>
+inline constexpr bool declaresItsClass =
+    std::is_same_v<decltype(brimNearestRegistered(static_cast<T*>(nullptr), RegisteredFrom<void>{})), T*>;
+// A class that passes for its registered base by design (a live view reads as an Array or an
+// anonymous object) says so with `static constexpr bool brimStandsInForBase = true;`.
+template <class T>
+inline constexpr bool standsInForBase = requires { requires T::brimStandsInForBase; };
+}  // namespace detail
+
 template <class T, class... A>
 Ref<T> make(A&&... args) {
+    // Without it the object would pass for its base: report the base's name, be written by name
+    // as the base, and be made by name as the base.
+    static_assert(detail::declaresItsClass<T> || detail::standsInForBase<T>,
+                  "rt::make<T>: T needs BRIM_CLASS(T, Base) in its body and a BRIM_REFLECT of its own");
     if constexpr (makesByConstruct<T, A...>) {
         static_assert(sizeof...(A) == 0 || !makesByConstructor<T, A...>,
                       "rt::make: a class cannot have both a matching constructor and a matching construct(); "

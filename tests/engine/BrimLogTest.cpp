@@ -2,6 +2,7 @@
 
 #include "com/brimlet/Brim.h"
 #include "com/brimlet/debug/Console.h"
+#include "rt/Reflect.h"
 #include "rt/StaticState.h"
 
 using com::brimlet::Brim;
@@ -9,6 +10,7 @@ using com::brimlet::Brim;
 namespace {
 
 class RecordingConsole : public com::brimlet::debug::Console {
+    BRIM_CLASS(RecordingConsole, com::brimlet::debug::Console)
 public:
     rt::Ref<rt::Array> logged, watched;
     int logCalls = 0, watchCalls = 0;
@@ -21,6 +23,7 @@ public:
         ++watchCalls;
     }
 };
+BRIM_REFLECT(RecordingConsole, "test.RecordingConsole") {}
 
 // log and watch hand all their arguments to the console as one array, and only when one exists.
 TEST(BrimLog, ForwardsToTheConsoleOnlyWhenOneExists) {

@@ -7,6 +7,7 @@
 #include "nme/display/Sprite.h"
 #include "nme/display/Stage.h"
 #include "nme/events/MouseEvent.h"
+#include "rt/Reflect.h"
 
 using namespace nme;
 using events::Event;
@@ -22,6 +23,7 @@ rt::Function recorder(std::vector<std::string>& log, std::string tag) {
 
 // A listener object whose bound method can be removed with a fresh binding.
 class Listener : public rt::Object {
+    BRIM_CLASS(Listener, rt::Object)
 public:
     rt::Ref<events::EventDispatcher> source;
     int calls = 0;
@@ -30,6 +32,7 @@ public:
         source->removeEventListener("ping", rt::Function::bind(this, &Listener::onEvent));
     }
 };
+BRIM_REFLECT(Listener, "test.Listener") {}
 
 }  // namespace
 

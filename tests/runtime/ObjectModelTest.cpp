@@ -54,25 +54,34 @@ BRIM_REFLECT(Leaf, "test.Leaf") { r.constructor<int>({5}); }
 // Which way `make` builds an object: its `construct` or its own C++ constructor, never both
 // (the class would not compile; tests/compile/ checks that).
 class Scaled : public rt::Object {
+    BRIM_CLASS(Scaled, rt::Object)
 public:
     double scale = 0;
     void construct(double s) { scale = s; }
 };
 class ScaledTwice : public Scaled {
+    BRIM_CLASS(ScaledTwice, Scaled)
 public:
     void construct(double s) { Scaled::construct(s * 2); }
 };
 class Sized : public rt::Object {
+    BRIM_CLASS(Sized, rt::Object)
 public:
     explicit Sized(double s) : size(s) {}
     double size;
 };
 class ScaledSized : public Scaled {  // construct(double) is inherited: this one is the mistake
+    BRIM_CLASS(ScaledSized, Scaled)
 public:
     ScaledSized() = default;
     explicit ScaledSized(double s) : own(s) {}
     double own = 0;
 };
+
+BRIM_REFLECT(Scaled, "test.Scaled") {}
+BRIM_REFLECT(ScaledTwice, "test.ScaledTwice") {}
+BRIM_REFLECT(Sized, "test.Sized") {}
+BRIM_REFLECT(ScaledSized, "test.ScaledSized") {}
 
 static_assert(rt::makesByConstruct<Scaled, double> && !rt::makesByConstructor<Scaled, double>);
 static_assert(rt::makesByConstruct<ScaledTwice, double> && !rt::makesByConstructor<ScaledTwice, double>);
