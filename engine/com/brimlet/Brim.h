@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "com/brimlet/EngineData.h"
 #include "rt/Array.h"
 #include "rt/Reflect.h"
 
@@ -57,7 +58,7 @@ private:
     // static names below refer into it.
     struct State {
         int blackColor = 0;
-        std::string defaultFont = "font/04B_03__.ttf";
+        std::string defaultFont = EngineData::FONT;
 
         // Screen, window and platform.
         int width = 0, height = 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "com/brimlet/Brim.h"
+#include "com/brimlet/EngineData.h"
 #include "com/brimlet/Engine.h"
 #include "com/brimlet/Entity.h"
 #include "com/brimlet/Mask.h"
@@ -235,12 +236,12 @@ void Console::enable() {
     if (!Brim::stage) throw rt::Error("Console.enable needs a running Engine: create the Engine first.");
     try {
         auto image = [](const char* id) { return rt::make<Bitmap>(consoleImage(id)); };
-        _bmpLogo = image("gfx/debug/console_logo.png");
-        _butDebug = image("gfx/debug/console_debug.png");
-        _butOutput = image("gfx/debug/console_output.png");
-        _butPlay = image("gfx/debug/console_play.png");
-        _butPause = image("gfx/debug/console_pause.png");
-        _butStep = image("gfx/debug/console_step.png");
+        _bmpLogo = image(EngineData::CONSOLE_LOGO);
+        _butDebug = image(EngineData::CONSOLE_DEBUG);
+        _butOutput = image(EngineData::CONSOLE_OUTPUT);
+        _butPlay = image(EngineData::CONSOLE_PLAY);
+        _butPause = image(EngineData::CONSOLE_PAUSE);
+        _butStep = image(EngineData::CONSOLE_STEP);
     } catch (...) {
         // Left off, silently: a later enable tries again.
         return;
