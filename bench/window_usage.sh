@@ -74,10 +74,10 @@ printf '%-10s %-6s %6s %8s %8s %8s %8s %6s %6s\n' config phase "cpu%" presents m
 printf '%-10s %10s %12s %8s\n' config window_ms peak_rss_MB threads >"$work/process"
 
 measure() {
-  local label="${1%%=*}" spec="${1#*=}" dir env=() log
+  local label="${1%%=*}" setting="${1#*=}" dir env=() log
   log="$work/$label.log"
   dir="$(builddir "$1")"
-  IFS=, read -r -a parts <<<"$spec"
+  IFS=, read -r -a parts <<<"$setting"
   for kv in "${parts[@]:1}"; do env+=("$kv"); done
   [ -x "$dir/game/quorvex" ] || { echo "no $dir/game/quorvex" >&2; return 1; }
   (cd "$dir/assets" && exec env "${env[@]}" PRESENT_LOG="$log" LD_PRELOAD="$shim" "$dir/game/quorvex") \
