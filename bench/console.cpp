@@ -63,6 +63,22 @@ bool enterAssets() {
     return !ec;
 }
 
+// kEntities plain 16 x 16 entities spread over the screen and its five layers, as a scene,
+// with each entity also put in `out` when given.
+rt::Ref<com::brimlet::Scene> markedScene(std::vector<rt::Ref<com::brimlet::Entity>>* out = nullptr) {
+    auto scene = rt::make<com::brimlet::Scene>();
+    for (int i = 0; i < kEntities; ++i) {
+        auto e = rt::make<com::brimlet::Entity>();
+        e->x = 20 + (i * 37) % (kWidth - 60);
+        e->y = 40 + (i * 53) % (kHeight - 120);
+        e->width = e->height = 16;
+        e->set_layer(i % 5);
+        scene->add(e);
+        if (out) out->push_back(e);
+    }
+    return scene;
+}
+
 }  // namespace
 
 static void BM_PausedConsoleFrame(benchmark::State& state) {
@@ -78,15 +94,7 @@ static void BM_PausedConsoleFrame(benchmark::State& state) {
     rt::Ref<com::brimlet::Engine> engine;
     nme::Lib::create([&] { engine = rt::make<com::brimlet::Engine>(kWidth, kHeight, 60.0, true); }, kWidth, kHeight, 60, 0,
                      0, "bench");
-    auto scene = rt::make<com::brimlet::Scene>();
-    for (int i = 0; i < kEntities; ++i) {
-        auto e = rt::make<com::brimlet::Entity>();
-        e->x = 20 + (i * 37) % (kWidth - 60);
-        e->y = 40 + (i * 53) % (kHeight - 120);
-        e->width = e->height = 16;
-        e->set_layer(i % 5);
-        scene->add(e);
-    }
+    auto scene = markedScene();
     Brim::set_scene(scene);
     engine->update();
     engine->render();
@@ -192,16 +200,7 @@ struct Rig {
         nme::installer::Assets::install(gameAssets());
         nme::Lib::create([&] { engine = rt::make<com::brimlet::Engine>(kWidth, kHeight, 60.0, true); }, kWidth,
                          kHeight, 60, 0, 0, "bench");
-        scene = rt::make<com::brimlet::Scene>();
-        for (int i = 0; i < kEntities; ++i) {
-            auto e = rt::make<com::brimlet::Entity>();
-            e->x = 20 + (i * 37) % (kWidth - 60);
-            e->y = 40 + (i * 53) % (kHeight - 120);
-            e->width = e->height = 16;
-            e->set_layer(i % 5);
-            scene->add(e);
-            entities.push_back(e);
-        }
+        scene = markedScene(&entities);
         Brim::set_scene(scene);
         engine->update();
         engine->render();
