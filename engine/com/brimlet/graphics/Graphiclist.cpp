@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "com/brimlet/utils/LongestChain.h"
 #include "rt/Error.h"
 
 namespace com::brimlet::graphics {
@@ -36,32 +37,7 @@ BRIM_REFLECT(Graphiclist, "com.brimlet.graphics.Graphiclist") {
         .constructor<rt::Ref<rt::Array>>({rt::Dynamic()});
 }
 
-namespace {
-
-// The most lists in one chain that starts at `start` and follows `next` (its holders, or its child
-// lists), `start` included. Walked with a stack of its own; the lists hold no loop.
-template <class Next>
-int longestChain(const Graphiclist* start, Next next) {
-    std::unordered_map<const Graphiclist*, int> length;  // 0 while its chains are being walked
-    std::vector<std::pair<const Graphiclist*, bool>> stack{{start, false}};
-    while (!stack.empty()) {
-        const auto [list, walked] = stack.back();
-        stack.pop_back();
-        if (walked) {
-            int longest = 0;
-            next(*list, [&](const Graphiclist* n) { longest = std::max(longest, length[n]); });
-            length[list] = longest + 1;
-        } else if (length.emplace(list, 0).second) {
-            stack.emplace_back(list, true);
-            next(*list, [&](const Graphiclist* n) {
-                if (!length.count(n)) stack.emplace_back(n, false);
-            });
-        }
-    }
-    return length[start];
-}
-
-}  // namespace
+using utils::longestChain;
 
 Graphiclist::~Graphiclist() {
     // Child lists freed with this one are emptied here, one after another, instead of each in its

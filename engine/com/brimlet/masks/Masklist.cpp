@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "com/brimlet/Entity.h"
+#include "com/brimlet/utils/LongestChain.h"
 
 namespace com::brimlet::masks {
 
@@ -40,32 +41,7 @@ void Masklist::construct(const rt::Ref<rt::Array>& masks) {
     }
 }
 
-namespace {
-
-// The most lists in one chain that starts at `start` and follows `next` (its holders, or its member
-// lists), `start` included. Walked with a stack of its own; the lists hold no loop.
-template <class Next>
-int longestChain(const Masklist* start, Next next) {
-    std::unordered_map<const Masklist*, int> length;  // 0 while its chains are being walked
-    std::vector<std::pair<const Masklist*, bool>> stack{{start, false}};
-    while (!stack.empty()) {
-        const auto [list, walked] = stack.back();
-        stack.pop_back();
-        if (walked) {
-            int longest = 0;
-            next(*list, [&](const Masklist* n) { longest = std::max(longest, length[n]); });
-            length[list] = longest + 1;
-        } else if (length.emplace(list, 0).second) {
-            stack.emplace_back(list, true);
-            next(*list, [&](const Masklist* n) {
-                if (!length.count(n)) stack.emplace_back(n, false);
-            });
-        }
-    }
-    return length[start];
-}
-
-}  // namespace
+using utils::longestChain;
 
 Masklist::~Masklist() {
     // Member lists freed with this one are emptied here, one after another, instead of each in its
