@@ -1,5 +1,6 @@
 #include "rt/Startup.h"
 
+#include <climits>
 #include <cstdlib>
 
 #include "rt/ClassInfo.h"
@@ -13,6 +14,10 @@ void checkStartup() {
     // Outside any handler a raised error would end the process without its line.
     std::exit(runTopLevel(checkRegistration));
 }
+
+// The first step of every start-up and reset, so a misused registration stops a program that
+// starts the runtime itself (initStatics) before any class's state is made.
+BRIM_STATIC_INIT(RegistrationCheck, INT_MIN) { checkStartup(); }
 
 int runMain(const std::function<void()>& entry) {
     checkStartup();

@@ -11,7 +11,9 @@ namespace rt {
 
 // Stops a program whose classes registered wrongly (ClassInfo.h): prints the registry's error as
 // the top level does ("Error : Class registration: ...") and exits with status 1. Raises nothing,
-// so a program that starts without runMain gets the same line; runMain and initStatics run it first.
+// so a program that starts without runMain gets the same line. It is the first step that
+// initStatics() and resetStatics() run (registered here, so the static state facility itself
+// knows nothing of the registry); runMain runs it before anything else.
 void checkStartup();
 
 // Runs checkStartup(), initStatics() and then `entry`. Returns 0 when both complete; when an error escapes either,

@@ -4,8 +4,6 @@
 #include <tuple>
 #include <vector>
 
-#include "rt/Startup.h"
-
 namespace rt {
 
 namespace {
@@ -37,13 +35,10 @@ void registerStaticInit(int order, const std::string& name, std::function<void()
 }
 
 void initStatics() {
-    // A misused registration stops the program before any class's state is made.
-    checkStartup();
     if (!inits().initialised) resetStatics();
 }
 
 void resetStatics() {
-    checkStartup();
     Inits& i = inits();
     // Set first: a failed start-up is not tried again by the next initStatics().
     i.initialised = true;
