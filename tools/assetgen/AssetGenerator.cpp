@@ -8,9 +8,13 @@
 
 #include <functional>
 
+#include "com/brimlet/EngineDataIds.h"
+
 namespace assetgen {
 
 namespace {
+
+namespace engine = com::brimlet::enginedata;
 
 struct ImageAsset {
     const char* id;
@@ -20,12 +24,12 @@ struct ImageAsset {
 };
 
 const ImageAsset kImages[] = {
-    {"gfx/debug/console_debug.png", kConsoleIcon, kConsoleIcon, paintDebugIcon},
-    {"gfx/debug/console_logo.png", kConsoleLogoWidth, kConsoleLogoHeight, paintConsoleLogo},
-    {"gfx/debug/console_output.png", kConsoleIcon, kConsoleIcon, paintOutputIcon},
-    {"gfx/debug/console_pause.png", kConsoleIcon, kConsoleIcon, paintPauseIcon},
-    {"gfx/debug/console_play.png", kConsoleIcon, kConsoleIcon, paintPlayIcon},
-    {"gfx/debug/console_step.png", kConsoleIcon, kConsoleIcon, paintStepIcon},
+    {engine::CONSOLE_DEBUG, kConsoleIcon, kConsoleIcon, paintDebugIcon},
+    {engine::CONSOLE_LOGO, kConsoleLogoWidth, kConsoleLogoHeight, paintConsoleLogo},
+    {engine::CONSOLE_OUTPUT, kConsoleIcon, kConsoleIcon, paintOutputIcon},
+    {engine::CONSOLE_PAUSE, kConsoleIcon, kConsoleIcon, paintPauseIcon},
+    {engine::CONSOLE_PLAY, kConsoleIcon, kConsoleIcon, paintPlayIcon},
+    {engine::CONSOLE_STEP, kConsoleIcon, kConsoleIcon, paintStepIcon},
     {"gfx/preloader/brimlet.png", kPreloaderWidth, kPreloaderHeight, paintPreloader},
     {"gfx/Background.png", kBackgroundTile, kBackgroundTile, paintBackground},
     {"gfx/Cursor.png", 15, 16, paintCursor},
@@ -42,7 +46,7 @@ const SoundAsset kSounds[] = {
     {"sfx/Trance.wav", renderMusic},
 };
 
-constexpr const char* kFontId = "font/04B_03__.ttf";
+constexpr const char* kFontId = engine::FONT;
 constexpr const char* kLicenceId = "font/LICENSE-Misaki.txt";
 
 }  // namespace

@@ -12,18 +12,7 @@ namespace com::brimlet {
 namespace fs = std::filesystem;
 using nme::installer::Assets;
 
-namespace {
-
-const EngineData::File kFiles[] = {
-    {EngineData::CONSOLE_DEBUG, "image"}, {EngineData::CONSOLE_LOGO, "image"},
-    {EngineData::CONSOLE_OUTPUT, "image"}, {EngineData::CONSOLE_PAUSE, "image"},
-    {EngineData::CONSOLE_PLAY, "image"},  {EngineData::CONSOLE_STEP, "image"},
-    {EngineData::FONT, "font"},
-};
-
-}  // namespace
-
-std::span<const EngineData::File> EngineData::files() { return kFiles; }
+std::span<const EngineData::File> EngineData::files() { return enginedata::FILES; }
 
 const fs::path& EngineData::folder() {
     static const fs::path found = [] {
@@ -33,7 +22,7 @@ const fs::path& EngineData::folder() {
             const fs::path candidate = (library / relative).lexically_normal();
             bool complete = true;
             std::error_code ec;
-            for (const File& f : kFiles) complete = complete && fs::is_regular_file(candidate / f.id, ec);
+            for (const File& f : files()) complete = complete && fs::is_regular_file(candidate / f.id, ec);
             if (complete) return candidate;
         }
         return fs::path();
@@ -43,7 +32,7 @@ const fs::path& EngineData::folder() {
 
 fs::path EngineData::copyOf(const std::string& id) {
     // Only the shipped ids reach the engine's folder, and the game's own row wins.
-    for (const File& f : kFiles) {
+    for (const File& f : files()) {
         if (id != f.id) continue;
         if (folder().empty() || !Assets::getResourceName(id).isNull()) return {};
         return folder() / id;

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "com/brimlet/EngineDataIds.h"
 #include "rt/Object.h"
 
 namespace nme::display {
@@ -21,17 +22,14 @@ namespace com::brimlet {
 
 class EngineData {
 public:
-    struct File {
-        const char* id;    // the asset id, which is also its path under the engine's folder
-        const char* kind;  // as in the asset table: "image" or "font"
-    };
-    static constexpr const char* FONT = "font/04B_03__.ttf";
-    static constexpr const char* CONSOLE_DEBUG = "gfx/debug/console_debug.png";
-    static constexpr const char* CONSOLE_LOGO = "gfx/debug/console_logo.png";
-    static constexpr const char* CONSOLE_OUTPUT = "gfx/debug/console_output.png";
-    static constexpr const char* CONSOLE_PAUSE = "gfx/debug/console_pause.png";
-    static constexpr const char* CONSOLE_PLAY = "gfx/debug/console_play.png";
-    static constexpr const char* CONSOLE_STEP = "gfx/debug/console_step.png";
+    using File = enginedata::File;
+    static constexpr const char* FONT = enginedata::FONT;
+    static constexpr const char* CONSOLE_DEBUG = enginedata::CONSOLE_DEBUG;
+    static constexpr const char* CONSOLE_LOGO = enginedata::CONSOLE_LOGO;
+    static constexpr const char* CONSOLE_OUTPUT = enginedata::CONSOLE_OUTPUT;
+    static constexpr const char* CONSOLE_PAUSE = enginedata::CONSOLE_PAUSE;
+    static constexpr const char* CONSOLE_PLAY = enginedata::CONSOLE_PLAY;
+    static constexpr const char* CONSOLE_STEP = enginedata::CONSOLE_STEP;
 
     // Every file the engine ships.
     static std::span<const File> files();
