@@ -123,8 +123,12 @@ private:
     static inline std::map<std::string, rt::Ref<nme::display::BitmapData>>& _bitmap = state._bitmap;
 
 public:
+    // The engine-wide variables, by the names games use (Brim::width): references bound at compile
+    // time into the state above, so a use is a direct access and a reset replaces them all at once.
     static inline int& blackColor = state.blackColor;
     static inline std::string& defaultFont = state.defaultFont;
+
+    // Screen, window and platform.
     static inline int &width = state.width, &height = state.height;
     static inline double &halfWidth = state.halfWidth, &halfHeight = state.halfHeight;
     static inline int &windowWidth = state.windowWidth, &windowHeight = state.windowHeight;
@@ -136,12 +140,16 @@ public:
     static inline rt::Ref<Engine>& engine = state.engine;
     static inline rt::Ref<rt::Array>& orientations = state.orientations;
     static inline bool& focused = state.focused;
+
+    // Timing, written by the engine.
     static inline bool& fixed = state.fixed;
     static inline double& assignedFrameRate = state.assignedFrameRate;
     static inline double& frameRate = state.frameRate;
     static inline double& rate = state.rate;
     static inline double& elapsed = state.elapsed;
     static double set_time(double value);
+
+    // Camera, shared objects, random generator and console.
     static inline rt::Ref<Point>& camera = state.camera;
     static inline rt::Ref<Tweener>& tweener = state.tweener;
     static inline rt::Ref<Entity>& entity = state.entity;
