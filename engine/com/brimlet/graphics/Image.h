@@ -26,7 +26,9 @@ class Image : public Graphic {
 public:
     Image() = default;
     // `source`: a BitmapData, TextureAtlas (`name` picks the region), AtlasRegion or asset id.
-    // `name` is otherwise the key of the shared mirrored bitmap used by `flipped`.
+    // `name` is otherwise the key of the shared mirrored bitmap used by `flipped`: an image made
+    // without one (a Text, or an asset id in the hardware render mode) ignores `flipped`, which
+    // stays false, and every image of one name shares one mirror.
     void construct(const rt::Dynamic& source, const rt::Ref<nme::geom::Rectangle>& clipRect = nullptr,
                    const std::string& name = "");
 
@@ -40,6 +42,8 @@ public:
     double angle = 0;
 
     // Solid shapes (see prototype::Rect and prototype::Circle).
+    // Solid shapes. In the hardware render mode they draw at their logical position and size in
+    // window pixels: a window larger than the logical size does not scale them.
     static rt::Ref<prototype::Rect> createRect(int width, int height, int color = 0xFFFFFF);
     static rt::Ref<prototype::Circle> createCircle(int radius, int color = 0xFFFFFF);
 

@@ -17,7 +17,10 @@ class Text : public Image {
 public:
     Text() = default;
     // `options` (an object, may be null): "color", "font" (asset id), "size", "align", "leading",
-    // "wordWrap", "resizable". The defaults it lacks are written into it.
+    // "wordWrap", "resizable". The defaults it lacks are written into it; without "size" the text
+    // draws at the platform's default size (12) and `size` reads 0 until set. In the hardware
+    // render mode the glyphs, `textWidth` and `textHeight` are in window pixels: only the
+    // position is scaled.
     void construct(const std::string& text, double px = 0, double py = 0, int width = 0, int height = 0,
                    const rt::Dynamic& options = rt::Dynamic());
 
