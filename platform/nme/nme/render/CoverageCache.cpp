@@ -36,6 +36,7 @@ CoverageCache::Use CoverageCache::use(const display::Graphics& g, const display:
 void CoverageCache::beginCapture() {
     _paints.clear();
     _spans.clear();
+    ++_capture;
 }
 
 namespace {
@@ -105,13 +106,139 @@ void CoverageCache::skip(std::uint32_t command) { _paints.push_back({command, st
 
 void CoverageCache::endCapture(bool complete) {
     _state = complete ? State::Taken : State::Refused;
-    if (!complete) release();
+    if (complete)
+        dropStaleShapes();
+    else
+        release();
 }
 
 void CoverageCache::release() {
     // Nothing of it is used again; give the memory back.
     std::vector<Paint>().swap(_paints);
     std::vector<Span>().swap(_spans);
+    std::vector<Shape>().swap(_shapes);
+    std::vector<std::int32_t>().swap(_forms);
+    std::vector<Span>().swap(_shapeSpans);
+    std::vector<std::uint32_t>().swap(_slots);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>>().swap(_ages);
+}
+
+namespace {
+
+std::uint64_t hashOf(const std::vector<std::int32_t>& form) {
+    std::uint64_t h = 0x9E3779B97F4A7C15u ^ form.size();
+    for (const std::int32_t v : form) {
+        h ^= std::uint32_t(v);
+        h *= 0xFF51AFD7ED558CCDu;
+        h ^= h >> 29;
+    }
+    return h;
+}
+
+}  // namespace
+
+std::ptrdiff_t CoverageCache::findShape(std::uint64_t hash, const std::vector<std::int32_t>& form) const {
+    if (_slots.empty()) return -1;
+    const std::size_t mask = _slots.size() - 1;
+    for (std::size_t i = std::size_t(hash) & mask; _slots[i] != 0; i = (i + 1) & mask) {
+        const Shape& s = _shapes[_slots[i] - 1];
+        if (s.hash == hash && s.formCount == form.size() &&
+            std::equal(form.begin(), form.end(), _forms.begin() + std::ptrdiff_t(s.formFirst)))
+            return std::ptrdiff_t(_slots[i] - 1);
+    }
+    return -1;
+}
+
+void CoverageCache::indexShape(std::size_t index) {
+    const std::size_t mask = _slots.size() - 1;
+    std::size_t i = std::size_t(_shapes[index].hash) & mask;
+    while (_slots[i] != 0) i = (i + 1) & mask;
+    _slots[i] = std::uint32_t(index + 1);
+}
+
+bool CoverageCache::reuse(std::uint32_t command, const std::vector<std::int32_t>& form, int ox, int oy,
+                          const PixelBox& clip) {
+    const std::ptrdiff_t found = findShape(hashOf(form), form);
+    if (found < 0) return false;
+    Shape& shape = _shapes[std::size_t(found)];
+    const std::int64_t dx = std::int64_t(ox) - shape.ox, dy = std::int64_t(oy) - shape.oy;
+    const Paint paint{command, std::uint32_t(_spans.size()), shape.spanCount, true};
+    if (_spans.size() + shape.spanCount > MAX_SPANS) return false;
+    const Span* from = _shapeSpans.data() + shape.spanFirst;
+    for (const Span* s = from; s != from + shape.spanCount; ++s) {
+        const std::int64_t y = s->y + dy, x = s->x + dx;
+        // Kept runs lie inside the box their shape covers; this only guards the pixels written.
+        if (y < clip.y0 || y >= clip.y1 || x < clip.x0 || x + s->length > clip.x1) {
+            _spans.resize(paint.first);
+            return false;
+        }
+        _spans.push_back({std::uint16_t(y), std::uint16_t(x), s->length, s->coverage});
+    }
+    _paints.push_back(paint);
+    shape.used = _capture;
+    return true;
+}
+
+void CoverageCache::keep(const std::vector<std::int32_t>& form, int ox, int oy) {
+    if (_paints.empty() || !_paints.back().taken) return;
+    const Paint& paint = _paints.back();
+    const std::uint64_t hash = hashOf(form);
+    if (const std::ptrdiff_t found = findShape(hash, form); found >= 0) {
+        _shapes[std::size_t(found)].used = _capture;
+        return;
+    }
+    if (_shapeSpans.size() + paint.count > MAX_SPANS || _forms.size() + form.size() > MAX_SPANS) return;
+    _shapes.push_back({hash, std::uint32_t(_forms.size()), std::uint32_t(form.size()), std::uint32_t(_shapeSpans.size()),
+                       paint.count, ox, oy, _capture});
+    _forms.insert(_forms.end(), form.begin(), form.end());
+    _shapeSpans.insert(_shapeSpans.end(), _spans.begin() + std::ptrdiff_t(paint.first),
+                       _spans.begin() + std::ptrdiff_t(paint.first + paint.count));
+    // At most half full.
+    if (_shapes.size() * 2 > _slots.size()) {
+        _slots.assign(std::max<std::size_t>(64, std::bit_ceil(_shapes.size() * 4)), 0);
+        for (std::size_t i = 0; i < _shapes.size(); ++i) indexShape(i);
+    } else {
+        indexShape(_shapes.size() - 1);
+    }
+}
+
+void CoverageCache::dropStaleShapes() {
+    std::size_t total = _shapeSpans.size();
+    const std::size_t budget = std::max(SHAPE_SPANS_LEAST, 4 * _spans.size());
+    if (total <= budget) return;
+    // Over the budget, the least recently used go until half of it is left: dropping (which
+    // moves what is kept) then comes every few captures at most.
+    _ages.clear();
+    for (const Shape& s : _shapes) _ages.push_back({s.used, s.spanCount});
+    std::sort(_ages.begin(), _ages.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::uint32_t oldest = _capture;
+    total = 0;
+    for (const auto& [used, spans] : _ages) {
+        if (used != oldest && total + spans > budget / 2) break;
+        total += spans;
+        oldest = used;
+    }
+    std::size_t kept = 0, forms = 0, spans = 0;
+    for (const Shape& s : _shapes) {
+        if (s.used < oldest) continue;
+        Shape moved = s;
+        // Moved toward the front, in order: each copy lands before what it copies from.
+        if (s.formFirst != forms)
+            std::copy_n(_forms.begin() + std::ptrdiff_t(s.formFirst), s.formCount, _forms.begin() + std::ptrdiff_t(forms));
+        if (s.spanFirst != spans)
+            std::copy_n(_shapeSpans.begin() + std::ptrdiff_t(s.spanFirst), s.spanCount,
+                        _shapeSpans.begin() + std::ptrdiff_t(spans));
+        moved.formFirst = std::uint32_t(forms);
+        moved.spanFirst = std::uint32_t(spans);
+        forms += s.formCount;
+        spans += s.spanCount;
+        _shapes[kept++] = moved;
+    }
+    _shapes.resize(kept);
+    _forms.resize(forms);
+    _shapeSpans.resize(spans);
+    std::fill(_slots.begin(), _slots.end(), 0);
+    for (std::size_t i = 0; i < _shapes.size(); ++i) indexShape(i);
 }
 
 std::uint32_t CoverageCache::solidPixel(double red, double green, double blue, double alpha) {

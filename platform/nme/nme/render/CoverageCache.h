@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "nme/display/DisplayObject.h"
+#include "nme/render/PixelBox.h"
 
 namespace nme::display {
 class Graphics;
@@ -61,6 +63,19 @@ public:
     // until they change.
     void endCapture(bool complete);
 
+    // Coverage is also kept by shape (see pathForm), for the paints that lay inside the clip: the
+    // same shape moved by whole pixels is covered alike, so a paint of a known shape takes the
+    // kept runs, moved, instead of being rasterised. That is what makes a change cheap when most
+    // of it is shapes moved, recoloured or regrouped. The shapes least recently used are dropped
+    // once their runs pass four times those of the last capture (or SHAPE_SPANS_LEAST).
+    //
+    // Takes the runs kept for `form`, moved to its pixel (ox, oy), as the next paint's; false when
+    // none are kept or, moved, they would leave `clip`.
+    bool reuse(std::uint32_t command, const std::vector<std::int32_t>& form, int ox, int oy, const PixelBox& clip);
+    // Keeps the runs of the paint just taken for its shape.
+    void keep(const std::vector<std::int32_t>& form, int ox, int oy);
+    std::size_t shapeCount() const { return _shapes.size(); }
+
     const std::vector<Paint>& paints() const { return _paints; }
     const std::vector<Span>& spans() const { return _spans; }
 
@@ -74,6 +89,8 @@ public:
     // The coverage is taken in an alpha image of the target's size, kept for the next capture;
     // into larger targets a Graphics is drawn directly.
     static constexpr std::int64_t MAX_TARGET_PIXELS = std::int64_t(1) << 22;
+    // Runs of kept shapes that are never too many.
+    static constexpr std::size_t SHAPE_SPANS_LEAST = std::size_t(1) << 14;
 
 private:
     static inline bool _enabled = true;
@@ -85,12 +102,32 @@ private:
         bool operator==(const Key&) const = default;
     };
     void release();
+    // The index of the shape kept for `form` (of hash `hash`), or -1.
+    std::ptrdiff_t findShape(std::uint64_t hash, const std::vector<std::int32_t>& form) const;
+    void indexShape(std::size_t i);
+    // Drops the shapes least recently used when they keep too many runs.
+    void dropStaleShapes();
+
+    struct Shape {
+        std::uint64_t hash;
+        std::uint32_t formFirst, formCount, spanFirst, spanCount;
+        int ox, oy;
+        std::uint32_t used;  // the last capture that used it
+    };
 
     Key _key;
     State _state = State::Refused;
     bool _valid = false;  // _key was set
     std::vector<Paint> _paints;
     std::vector<Span> _spans;
+    std::uint32_t _capture = 0;  // counts captures
+    std::vector<Shape> _shapes;
+    std::vector<std::int32_t> _forms;
+    std::vector<Span> _shapeSpans;
+    // Open addressing: a shape's index + 1, or 0 for none; a power of two long.
+    std::vector<std::uint32_t> _slots;
+    // Scratch for dropping: each shape's last use and runs.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> _ages;
 };
 
 }  // namespace nme::render
