@@ -5,7 +5,7 @@
 #include <cstring>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "nme/display/BitmapData.h"
@@ -58,8 +58,19 @@ bool CoverageCache::take(std::uint32_t command, std::uint8_t* a8, int stride, in
         std::uint8_t* row = a8 + std::ptrdiff_t(y) * stride;
         int x = x0;
         while (x < x1) {
-            // Eight bytes at a time, to the next covered pixel (most of a box around an outline
-            // is empty) and then to the end of its run (a fill's are long).
+            // Sixteen or eight bytes at a time, to the next covered pixel (most of a box around an
+            // outline is empty) and then to the end of its run (a fill's are long).
+#if defined(__SSE2__)
+            if (x + 16 <= x1) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+                const unsigned covered = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))) & 0xFFFFu;
+                if (covered == 0) {
+                    x += 16;
+                    continue;
+                }
+                x += std::countr_zero(covered);
+            } else
+#endif
             if (x + 8 <= x1) {
                 const std::uint64_t w = word8(row + x);
                 if (w == 0) {
@@ -74,7 +85,21 @@ bool CoverageCache::take(std::uint32_t command, std::uint8_t* a8, int stride, in
             const std::uint8_t c = row[x];
             const std::uint64_t same = c * 0x0101010101010101u;
             int end = x + 1;
-            while (end + 8 <= x1) {
+            bool ended = false;
+#if defined(__SSE2__)
+            const __m128i same16 = _mm_set1_epi8(char(c));
+            while (end + 16 <= x1) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + end));
+                const unsigned differ = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, same16))) & 0xFFFFu;
+                if (differ) {
+                    end += std::countr_zero(differ);
+                    ended = true;
+                    break;
+                }
+                end += 16;
+            }
+#endif
+            while (!ended && end + 8 <= x1) {
                 const std::uint64_t differ = word8(row + end) ^ same;
                 if (differ) {
                     end += std::countr_zero(differ) / 8;
@@ -294,6 +319,28 @@ inline void mixRun(std::uint32_t* d, int n, std::uint32_t k, std::uint32_t f, st
 #endif
 }
 
+#if defined(__SSE2__)
+// mixRun eight pixels at a time, where the processor has AVX2: wide fills are most of their time
+// in it.
+__attribute__((target("avx2"))) void mixRunAvx2(std::uint32_t* d, int n, std::uint32_t k, std::uint32_t f,
+                                                std::uint32_t half) {
+    const __m256i zero = _mm256_setzero_si256(), f16 = _mm256_set1_epi16(short(f)),
+                  h16 = _mm256_set1_epi16(short(half)), k8 = _mm256_set1_epi32(int(k));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i* p = reinterpret_cast<__m256i*>(d + i);
+        const __m256i v = _mm256_loadu_si256(p);
+        __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(v, zero), f16), h16);
+        __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(v, zero), f16), h16);
+        lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
+        hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
+        _mm256_storeu_si256(p, _mm256_add_epi8(_mm256_packus_epi16(lo, hi), k8));
+    }
+    if (i < n) mixRun(d + i, n - i, k, f, half);
+}
+const bool hasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 }  // namespace
 
 void CoverageCache::blend(std::uint32_t* pixels, int stride, const Span* spans, std::size_t count, std::uint32_t colour) {
@@ -309,7 +356,19 @@ void CoverageCache::blend(std::uint32_t* pixels, int stride, const Span* spans, 
             continue;
         }
         const std::uint32_t k = s->coverage == 255 ? colour : mul(colour, s->coverage, half);
-        mixRun(d, s->length, k, opaque ? 255 - s->coverage : 255 - (k >> 24), half);
+        const std::uint32_t f = opaque ? 255 - s->coverage : 255 - (k >> 24);
+        // Outlines are mostly runs of a pixel or two, too short to pay for the vector set-up.
+        if (s->length <= 2) {
+            for (int i = 0; i < s->length; ++i) d[i] = k + mul(d[i], f, half);
+            continue;
+        }
+#if defined(__SSE2__)
+        if (hasAvx2 && s->length >= 8) {
+            mixRunAvx2(d, s->length, k, f, half);
+            continue;
+        }
+#endif
+        mixRun(d, s->length, k, f, half);
     }
 }
 
