@@ -186,19 +186,19 @@ bool CoverageCache::reuse(std::uint32_t command, const std::vector<std::int32_t>
     const std::ptrdiff_t found = findShape(hashOf(form), form);
     if (found < 0) return false;
     Shape& shape = _shapes[std::size_t(found)];
-    const std::int64_t dx = std::int64_t(ox) - shape.ox, dy = std::int64_t(oy) - shape.oy;
-    const Paint paint{command, std::uint32_t(_spans.size()), shape.spanCount, true};
+    const int dx = ox - shape.ox, dy = oy - shape.oy;
+    // The runs lie inside the box their shape covers, so the box moved must stay in the clip;
+    // this guards the pixels written.
+    if (shape.spanCount != 0 && (std::int64_t(shape.y0) + dy < clip.y0 || std::int64_t(shape.y1) + dy > clip.y1 ||
+         std::int64_t(shape.x0) + dx < clip.x0 || std::int64_t(shape.x1) + dx > clip.x1))
+        return false;
     if (_spans.size() + shape.spanCount > MAX_SPANS) return false;
+    const Paint paint{command, std::uint32_t(_spans.size()), shape.spanCount, true};
+    _spans.resize(_spans.size() + shape.spanCount);
     const Span* from = _shapeSpans.data() + shape.spanFirst;
-    for (const Span* s = from; s != from + shape.spanCount; ++s) {
-        const std::int64_t y = s->y + dy, x = s->x + dx;
-        // Kept runs lie inside the box their shape covers; this only guards the pixels written.
-        if (y < clip.y0 || y >= clip.y1 || x < clip.x0 || x + s->length > clip.x1) {
-            _spans.resize(paint.first);
-            return false;
-        }
-        _spans.push_back({std::uint16_t(y), std::uint16_t(x), s->length, s->coverage});
-    }
+    Span* to = _spans.data() + paint.first;
+    for (std::uint32_t i = 0; i < shape.spanCount; ++i)
+        to[i] = {std::uint16_t(from[i].y + dy), std::uint16_t(from[i].x + dx), from[i].length, from[i].coverage};
     _paints.push_back(paint);
     shape.used = _capture;
     return true;
@@ -213,8 +213,15 @@ void CoverageCache::keep(const std::vector<std::int32_t>& form, int ox, int oy) 
         return;
     }
     if (_shapeSpans.size() + paint.count > MAX_SPANS || _forms.size() + form.size() > MAX_SPANS) return;
-    _shapes.push_back({hash, std::uint32_t(_forms.size()), std::uint32_t(form.size()), std::uint32_t(_shapeSpans.size()),
-                       paint.count, ox, oy, _capture});
+    Shape shape{hash, std::uint32_t(_forms.size()), std::uint32_t(form.size()), std::uint32_t(_shapeSpans.size()),
+                paint.count, ox, oy, _capture, 0xFFFF, 0xFFFF, 0, 0};
+    for (auto s = _spans.begin() + std::ptrdiff_t(paint.first); s != _spans.begin() + std::ptrdiff_t(paint.first + paint.count); ++s) {
+        shape.x0 = std::min<int>(shape.x0, s->x);
+        shape.y0 = std::min<int>(shape.y0, s->y);
+        shape.x1 = std::max<int>(shape.x1, s->x + s->length);
+        shape.y1 = std::max<int>(shape.y1, s->y + 1);
+    }
+    _shapes.push_back(shape);
     _forms.insert(_forms.end(), form.begin(), form.end());
     _shapeSpans.insert(_shapeSpans.end(), _spans.begin() + std::ptrdiff_t(paint.first),
                        _spans.begin() + std::ptrdiff_t(paint.first + paint.count));
@@ -349,7 +356,10 @@ void CoverageCache::blend(std::uint32_t* pixels, int stride, const Span* spans, 
     // the coverage and put over the destination, s × c + d × (255 − its alpha), rounded to nearest.
     const bool opaque = colour >> 24 == 255;
     const std::uint32_t half = opaque ? 0x7F : 0x80;
-    for (const Span* s = spans; s != spans + count; ++s) {
+    const Span* const end = spans + count;
+    for (const Span* s = spans; s != end; ++s) {
+        // Outlines scatter their runs over the frame: ask for the pixels a few runs ahead.
+        if (end - s > 6) __builtin_prefetch(pixels + std::ptrdiff_t(s[6].y) * stride + s[6].x, 1);
         std::uint32_t* d = pixels + std::ptrdiff_t(s->y) * stride + s->x;
         if (s->coverage == 255 && opaque) {
             std::fill_n(d, s->length, colour);

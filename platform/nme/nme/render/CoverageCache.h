@@ -113,6 +113,7 @@ private:
         std::uint32_t formFirst, formCount, spanFirst, spanCount;
         int ox, oy;
         std::uint32_t used;  // the last capture that used it
+        int x0, y0, x1, y1;  // the box of its runs
     };
 
     Key _key;
