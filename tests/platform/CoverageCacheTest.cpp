@@ -370,6 +370,48 @@ TEST(CoverageCache, ShapesMovedRegroupedAndRecolouredComeOutAsCairoDrawsThem) {
     EXPECT_GT(mostShapes, 10u) << "no shapes were kept to be taken again";
 }
 
+// Shapes new in every frame, and some of the frame before moved by whole pixels: the kept runs
+// pass their bound and the least recently used are dropped, every few frames, while the
+// frame's paints use the rest. The frame and the frame after it must still be what cairo draws.
+TEST(CoverageCache, DroppingKeptShapesLeavesEveryFrameAsCairoDrawsIt) {
+    std::mt19937 rng(41);
+    std::uniform_real_distribution<double> u(0, 1);
+    auto under = background(false);
+    auto s = rt::make<Sprite>();
+    Graphics& g = *s->get_graphics();
+    std::vector<double> last;
+    std::size_t mostShapes = 0, fewerShapes = 0;
+    for (int frame = 0; frame < 70; ++frame) {
+        SCOPED_TRACE(frame);
+        std::vector<double> now;
+        for (int i = 0; i < 40; ++i) {
+            if (!last.empty() && i % 4 == 0) {
+                // One of the frame before, a pixel along.
+                const std::size_t k = 4 * (rng() % (last.size() / 4));
+                now.insert(now.end(), {last[k] + 1, last[k + 1] - 1, last[k + 2], last[k + 3]});
+            } else {
+                now.insert(now.end(), {2 + u(rng) * 80, 2 + u(rng) * 56, 3 + u(rng) * 9, 3 + u(rng) * 9});
+            }
+        }
+        g.clear();
+        for (std::size_t i = 0; i < now.size(); i += 4) {
+            g.lineStyle(1, i % 8 ? 0xFF8040 : 0x40C0FF);
+            g.drawRect(now[i], now[i + 1], now[i + 2], now[i + 3]);
+        }
+        last = now;
+        const auto expected = drawnByCairo(under, s, {});
+        EXPECT_TRUE(samePixels(drawOver(under, s, {}), expected)) << "the frame that changed";
+        // Dropping moves the shapes kept: each paint must still name one.
+        for (const CoverageCache::Paint& p : g.coverageCache().paints())
+            ASSERT_LT(p.shape, std::int32_t(g.coverageCache().shapeCount()));
+        EXPECT_TRUE(samePixels(drawOver(under, s, {}), expected)) << "the frame after it";
+        const std::size_t shapes = g.coverageCache().shapeCount();
+        if (shapes < mostShapes) ++fewerShapes;
+        mostShapes = std::max(mostShapes, shapes);
+    }
+    EXPECT_GT(fewerShapes, 0u) << "no kept shape was ever dropped";
+}
+
 // The pen moved far past what cairo's 24.8 fixed point holds, and a square filled there: cairo
 // wraps x = 2^24 + 10 around to 10, so the square shows at (10, 10). Its coverage must come out there in every frame, and none of
 // it may stay behind for the next sprite drawn, whose outline's box covers the square, to take

@@ -146,6 +146,7 @@ void CoverageCache::release() {
     std::vector<Span>().swap(_shapeSpans);
     std::vector<std::uint32_t>().swap(_slots);
     std::vector<std::pair<std::uint32_t, std::uint32_t>>().swap(_ages);
+    std::vector<std::int32_t>().swap(_moved);
 }
 
 namespace {
@@ -192,20 +193,17 @@ bool CoverageCache::reuse(std::uint32_t command, const std::vector<std::int32_t>
     if (shape.spanCount != 0 && (std::int64_t(shape.y0) + dy < clip.y0 || std::int64_t(shape.y1) + dy > clip.y1 ||
          std::int64_t(shape.x0) + dx < clip.x0 || std::int64_t(shape.x1) + dx > clip.x1))
         return false;
-    if (_spans.size() + shape.spanCount > MAX_SPANS) return false;
-    const Paint paint{command, std::uint32_t(_spans.size()), shape.spanCount, true};
-    _spans.resize(_spans.size() + shape.spanCount);
-    const Span* from = _shapeSpans.data() + shape.spanFirst;
-    Span* to = _spans.data() + paint.first;
-    for (std::uint32_t i = 0; i < shape.spanCount; ++i)
-        to[i] = {std::uint16_t(from[i].y + dy), std::uint16_t(from[i].x + dx), from[i].length, from[i].coverage};
+    Paint paint{command, 0, shape.spanCount, true};
+    paint.shape = std::int32_t(found);
+    paint.dx = dx;
+    paint.dy = dy;
     _paints.push_back(paint);
     shape.used = _capture;
     return true;
 }
 
 void CoverageCache::keep(const std::vector<std::int32_t>& form, int ox, int oy) {
-    if (_paints.empty() || !_paints.back().taken) return;
+    if (_paints.empty() || !_paints.back().taken || _paints.back().shape >= 0) return;
     const Paint& paint = _paints.back();
     const std::uint64_t hash = hashOf(form);
     if (const std::ptrdiff_t found = findShape(hash, form); found >= 0) {
@@ -235,8 +233,9 @@ void CoverageCache::keep(const std::vector<std::int32_t>& form, int ox, int oy) 
 }
 
 void CoverageCache::dropStaleShapes() {
-    std::size_t total = _shapeSpans.size();
-    const std::size_t budget = std::max(SHAPE_SPANS_LEAST, 4 * _spans.size());
+    std::size_t total = _shapeSpans.size(), runs = 0;
+    for (const Paint& p : _paints) runs += p.count;
+    const std::size_t budget = std::max(SHAPE_SPANS_LEAST, 4 * runs);
     if (total <= budget) return;
     // Over the budget, the least recently used go until half of it is left: dropping (which
     // moves what is kept) then comes every few captures at most.
@@ -251,8 +250,11 @@ void CoverageCache::dropStaleShapes() {
         oldest = used;
     }
     std::size_t kept = 0, forms = 0, spans = 0;
-    for (const Shape& s : _shapes) {
+    _moved.assign(_shapes.size(), -1);
+    for (std::size_t i = 0; i < _shapes.size(); ++i) {
+        const Shape& s = _shapes[i];
         if (s.used < oldest) continue;
+        _moved[i] = std::int32_t(kept);
         Shape moved = s;
         // Moved toward the front, in order: each copy lands before what it copies from.
         if (s.formFirst != forms)
@@ -269,6 +271,9 @@ void CoverageCache::dropStaleShapes() {
     _shapes.resize(kept);
     _forms.resize(forms);
     _shapeSpans.resize(spans);
+    // This capture's paints use only shapes it used, which are all kept.
+    for (Paint& p : _paints)
+        if (p.shape >= 0) p.shape = _moved[std::size_t(p.shape)];
     std::fill(_slots.begin(), _slots.end(), 0);
     for (std::size_t i = 0; i < _shapes.size(); ++i) indexShape(i);
 }
@@ -350,7 +355,8 @@ const bool hasAvx2 = __builtin_cpu_supports("avx2");
 
 }  // namespace
 
-void CoverageCache::blend(std::uint32_t* pixels, int stride, const Span* spans, std::size_t count, std::uint32_t colour) {
+void CoverageCache::blend(std::uint32_t* pixels, int stride, const Span* spans, std::size_t count, std::uint32_t colour,
+                          int dx, int dy) {
     // Cairo's two blends of a solid colour through coverage c. An opaque colour is mixed with the
     // destination, s × c + d × (255 − c), both rounded with 0x7F; a translucent one is scaled by
     // the coverage and put over the destination, s × c + d × (255 − its alpha), rounded to nearest.
@@ -359,8 +365,8 @@ void CoverageCache::blend(std::uint32_t* pixels, int stride, const Span* spans, 
     const Span* const end = spans + count;
     for (const Span* s = spans; s != end; ++s) {
         // Outlines scatter their runs over the frame: ask for the pixels a few runs ahead.
-        if (end - s > 6) __builtin_prefetch(pixels + std::ptrdiff_t(s[6].y) * stride + s[6].x, 1);
-        std::uint32_t* d = pixels + std::ptrdiff_t(s->y) * stride + s->x;
+        if (end - s > 6) __builtin_prefetch(pixels + std::ptrdiff_t(s[6].y + dy) * stride + (s[6].x + dx), 1);
+        std::uint32_t* d = pixels + std::ptrdiff_t(s->y + dy) * stride + (s->x + dx);
         if (s->coverage == 255 && opaque) {
             std::fill_n(d, s->length, colour);
             continue;

@@ -31,12 +31,15 @@ public:
         std::uint8_t coverage;
     };
     // One fill or stroke in drawing order: the command that holds its colour (a Fill or a
-    // LineStyle) and its runs. A paint that showed nothing when the runs were taken has none:
-    // `taken` is false, and the commands are taken again once it shows.
+    // LineStyle) and its runs: `count` from `first` of spans(), or, from a kept shape (`shape`
+    // is its index), that shape's runs moved by (dx, dy). A paint that showed nothing when the
+    // runs were taken has none: `taken` is false, and the commands are taken again once it shows.
     struct Paint {
         std::uint32_t command;
         std::uint32_t first, count;
         bool taken;
+        std::int32_t shape = -1;
+        int dx = 0, dy = 0;
     };
 
     enum class Use {
@@ -78,9 +81,15 @@ public:
 
     const std::vector<Paint>& paints() const { return _paints; }
     const std::vector<Span>& spans() const { return _spans; }
+    // The first of the paint's runs (before its move).
+    const Span* runsOf(const Paint& p) const {
+        return p.shape >= 0 ? _shapeSpans.data() + _shapes[std::size_t(p.shape)].spanFirst : _spans.data() + p.first;
+    }
 
-    // Blends the premultiplied `colour` through `count` runs onto premultiplied ARGB32 pixels.
-    static void blend(std::uint32_t* pixels, int stride, const Span* spans, std::size_t count, std::uint32_t colour);
+    // Blends the premultiplied `colour` through `count` runs, moved by (dx, dy), onto
+    // premultiplied ARGB32 pixels.
+    static void blend(std::uint32_t* pixels, int stride, const Span* spans, std::size_t count, std::uint32_t colour,
+                      int dx = 0, int dy = 0);
     // The premultiplied pixel cairo makes of a straight colour (channels 0..1) as a source.
     static std::uint32_t solidPixel(double red, double green, double blue, double alpha);
 
@@ -127,8 +136,9 @@ private:
     std::vector<Span> _shapeSpans;
     // Open addressing: a shape's index + 1, or 0 for none; a power of two long.
     std::vector<std::uint32_t> _slots;
-    // Scratch for dropping: each shape's last use and runs.
+    // Scratch for dropping: each shape's last use and runs, and its index once the dropped are gone.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> _ages;
+    std::vector<std::int32_t> _moved;
 };
 
 }  // namespace nme::render

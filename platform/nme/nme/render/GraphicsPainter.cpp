@@ -152,8 +152,8 @@ void GraphicsPainter::blend(const CoverageCache& cache, const CoverageCache::Pai
     _t.settle();
     _t.beginPixels();
     display::BitmapData& target = _t.bitmap();
-    CoverageCache::blend(target.pixels(), target.stride(), cache.spans().data() + p.first, p.count,
-                         CoverageCache::solidPixel(r, g, b, a));
+    CoverageCache::blend(target.pixels(), target.stride(), cache.runsOf(p), p.count, CoverageCache::solidPixel(r, g, b, a),
+                         p.dx, p.dy);
 }
 
 void GraphicsPainter::paint(const Graphics& gfx, const GraphicsPaint& p, const cairo_matrix_t& cm, const ColorXf& ct) {
