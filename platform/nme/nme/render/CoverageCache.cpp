@@ -152,13 +152,22 @@ void CoverageCache::release() {
 namespace {
 
 std::uint64_t hashOf(const std::vector<std::int32_t>& form) {
-    std::uint64_t h = 0x9E3779B97F4A7C15u ^ form.size();
-    for (const std::int32_t v : form) {
-        h ^= std::uint32_t(v);
-        h *= 0xFF51AFD7ED558CCDu;
-        h ^= h >> 29;
+    // Four lanes of eight bytes, so the multiplies overlap; of a long form, 512 of its words
+    // spread over it (lookups compare whole forms: the hash only picks where to look).
+    constexpr std::uint64_t K = 0xFF51AFD7ED558CCDu;
+    const std::size_t n = form.size(), words = n / 2, step = words > 512 ? words / 512 : 1;
+    std::uint64_t h[4] = {0x9E3779B97F4A7C15u ^ n, 0xC2B2AE3D27D4EB4Fu, 0x165667B19E3779F9u, 0x27D4EB2F165667C5u};
+    std::size_t lane = 0;
+    for (std::size_t i = 0; i < words; i += step, lane = (lane + 1) & 3) {
+        std::uint64_t w;
+        std::memcpy(&w, form.data() + 2 * i, sizeof w);
+        h[lane] = (h[lane] ^ w) * K;
     }
-    return h;
+    if (n % 2) h[lane] = (h[lane] ^ std::uint32_t(form.back())) * K;
+    std::uint64_t x = h[0] ^ std::rotl(h[1], 17) ^ std::rotl(h[2], 31) ^ std::rotl(h[3], 47);
+    x ^= x >> 29;
+    x *= K;
+    return x ^ (x >> 32);
 }
 
 }  // namespace

@@ -17,6 +17,13 @@ double lineWidth(const Graphics::Command& line) { return line.thickness == 0 ? 1
 // ±2^22 leaves room for everything stroking and rounding add.
 constexpr double REACH = double(1 << 22);
 
+// std::hypot, without its cost where one side is 0 (a matrix that does not turn): the same value.
+double length(double a, double b) {
+    if (b == 0) return std::fabs(a);
+    if (a == 0) return std::fabs(b);
+    return std::hypot(a, b);
+}
+
 // A device coordinate as cairo stores it: times 256 (exact), rounded to nearest, ties to even,
 // by the same addition of 1.5 × 2^52 that cairo's conversion makes.
 std::int64_t fixedOf(double v) {
@@ -91,8 +98,8 @@ bool paintPixels(const Graphics& gfx, const GraphicsPaint& p, const display::Aff
             padX += half;
             padY += half;
         } else {
-            padX += half * std::hypot(m.a, m.c);
-            padY += half * std::hypot(m.b, m.d);
+            padX += half * length(m.a, m.c);
+            padY += half * length(m.b, m.d);
         }
     }
     const double l = std::floor(x0 - padX), t = std::floor(y0 - padY), r = std::ceil(x1 + padX),
