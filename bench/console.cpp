@@ -2,17 +2,16 @@
 // window shows it. 1,000 entities with hitboxes lie on screen, and the log holds 100 or 100,000
 // lines: the log is never trimmed, so a frame must cost the same whatever its length.
 //
-//   view 0: the debug view with the engine stopped (marks, debug read-out, layer list).
-//   view 1: the output view while the scroll bar is dragged, so every frame lays the log out anew.
+//   debug   the debug view with the engine stopped (marks, debug read-out, layer list).
+//   output  the output view while the scroll bar is dragged, so every frame lays the log out anew.
 //
 // Counters, per frame: frame_us, update_us (the console's update), render_us (the composite), in
 // this thread's CPU time (the machine is shared: its wall clock counts other programs' turns too),
 // and allocs (heap allocations of the whole frame), which must be none (checked by the
 // bench-smoke test). The first frames of a view, which draw and keep the outlines, are not timed.
-// At the end: the debug view's frame as a multiple of the output view's, per log length (the
-// least of each case's repetitions: the one the shared machine disturbed least).
-//   build/bench/bench_console --benchmark_repetitions=5
-
+// The four cases run in rounds (--rounds=N, see Rounds.h); at the end, the debug view's frame_us
+// over the output view's, per log length: the median of the per-round ratios.
+//   build/bench/bench_console --benchmark_filter=paused --rounds=9
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -21,13 +20,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "AllocationCount.h"
 #include "GameAssets.h"
+#include "Rounds.h"
 #include "com/brimlet/Brim.h"
 #include "com/brimlet/Engine.h"
 #include "com/brimlet/Entity.h"
@@ -81,9 +80,7 @@ rt::Ref<com::brimlet::Scene> markedScene(std::vector<rt::Ref<com::brimlet::Entit
 
 }  // namespace
 
-static void BM_PausedConsoleFrame(benchmark::State& state) {
-    const int logLines = int(state.range(0));
-    const bool outputView = state.range(1) == 1;
+static void pausedFrame(benchmark::State& state, int logLines, bool outputView) {
     if (!enterAssets()) {
         state.SkipWithError("no asset folder (set QUORVEX_ASSETS)");
         return;
@@ -154,20 +151,13 @@ static void BM_PausedConsoleFrame(benchmark::State& state) {
     if (!console->get_paused()) state.SkipWithError("the console did not stay paused");
     rt::setStatic(Brim::staticClass(), "_console", rt::Dynamic());
 }
-BENCHMARK(BM_PausedConsoleFrame)
-    ->ArgNames({"log", "view"})
-    ->Args({100, 0})
-    ->Args({100000, 0})
-    ->Args({100, 1})
-    ->Args({100000, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(bench::minTime(1));
 
 // ---- Frames that change ---------------------------------------------------------------------------
 //
 // The console's frames where something changes, each against the output view's frame in the same
-// round: a round times kFramesPerSide output-view frames (the scroll bar dragged, as view 1 above),
-// then kFramesPerSide frames of the scenario, on one platform, engine and console. Per scenario:
+// round: a round times kFramesPerSide output-view frames (the scroll bar dragged, as in the paused
+// output case above), then kFramesPerSide frames of the scenario, on one platform, engine and
+// console; five rounds in smoke mode. Per scenario:
 // frame_us (its frame), output_us, ratio (the median of the per-round ratios) and allocs (heap
 // allocations per timed frame of the scenario, which must be none).
 //
@@ -420,44 +410,23 @@ BENCHMARK(BM_ChangingConsoleFrame)
     ->ArgName("scenario")
     ->DenseRange(0, int(std::size(changing::kScenarios)) - 1)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(bench::smoke() ? 2 : 40);
-
-namespace {
-
-// The least frame_us of each case, then the debug view's over the output view's.
-class ViewRatio : public bench::RunListener {
-public:
-    void run(const benchmark::BenchmarkReporter::Run& r) override {
-        if (r.error_occurred || r.run_type != benchmark::BenchmarkReporter::Run::RT_Iteration) return;
-        auto it = r.counters.find("frame_us");
-        if (it == r.counters.end()) return;
-        // "log:100/view:0": the log length and the view.
-        const std::string& args = r.run_name.args;
-        const auto slash = args.find('/');
-        if (slash == std::string::npos) return;
-        double& least = _frameUs[{args.substr(0, slash), args.substr(slash + 1)}];
-        if (least == 0 || it->second.value < least) least = it->second.value;
-    }
-    void finish() override {
-        for (const char* log : {"log:100", "log:100000"}) {
-            const double debug = get(log, "view:0"), output = get(log, "view:1");
-            if (debug > 0 && output > 0)
-                std::printf("%s: debug view %.0f us, output view %.0f us a frame: ratio %.2f\n", log, debug, output,
-                            debug / output);
-        }
-    }
-
-private:
-    double get(const std::string& log, const std::string& view) const {
-        auto it = _frameUs.find({log, view});
-        return it == _frameUs.end() ? 0 : it->second;
-    }
-    std::map<std::pair<std::string, std::string>, double> _frameUs;
-};
-
-}  // namespace
+    ->Iterations(bench::smoke() ? 5 : 40);
 
 int main(int argc, char** argv) {
-    ViewRatio ratio;
-    return bench::runMain(argc, argv, &ratio);
+    bench::Rounds rounds(argc, argv);
+    // A few dozen frames in smoke mode: enough to see what comes every few frames.
+    auto configure = [](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond);
+        if (bench::smoke()) b->Iterations(30);
+    };
+    for (const int log : {100, 100000})
+        for (const bool output : {false, true})
+            rounds.add("paused/log:" + std::to_string(log) + (output ? "/output" : "/debug"),
+                       [log, output](benchmark::State& s) { pausedFrame(s, log, output); }, configure, "frame_us");
+    rounds.registerAll();
+    const std::string suffix = bench::smoke() ? "/iterations:30" : "";
+    for (const char* log : {"100", "100000"})
+        rounds.ratio(std::string("paused, log of ") + log + " lines: debug view / output view",
+                     std::string("paused/log:") + log + "/debug" + suffix, std::string("paused/log:") + log + "/output" + suffix);
+    return bench::runMain(argc, argv, &rounds);
 }

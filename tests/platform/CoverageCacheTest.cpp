@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -286,6 +287,129 @@ TEST(CoverageCache, EveryChangeShowsInTheNextFrame) {
         const auto expected = drawnByCairo(under, s, p);
         for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(samePixels(drawOver(under, s, p), expected)) << frame;
     }
+}
+
+// Outlines drawn anew every frame, as the debug console draws them while entities are dragged,
+// selected and the camera pans: moved by whole pixels (all, or some), moved by fractions,
+// regrouped into strokes of one colour and recoloured, in hairlines and thicker lines, placed
+// by moves whole and fractional, scales and clips. Shapes kept from earlier frames are taken
+// again wherever one comes back moved by whole pixels; every frame must still be what cairo
+// draws, and so must the frame after it.
+TEST(CoverageCache, ShapesMovedRegroupedAndRecolouredComeOutAsCairoDrawsThem) {
+    struct Mark {
+        double x, y, w, h;
+    };
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<double> u(0, 1);
+    auto whole = [&](int lo, int hi) { return double(lo + int(rng() % unsigned(hi - lo + 1))); };
+    std::vector<Mark> marks;
+    for (int i = 0; i < 14; ++i) {
+        const bool fractional = i % 3 == 0;
+        marks.push_back({fractional ? u(rng) * 90 - 6 : whole(-6, 84), fractional ? u(rng) * 66 - 6 : whole(-6, 62),
+                         fractional ? 3 + u(rng) * 12 : whole(3, 14), i % 4 == 0 ? 2.5 + u(rng) * 9 : whole(3, 12)});
+    }
+    const std::function<Placement()> placements[] = {
+        [] { return Placement{}; },
+        [] { return Placement{rt::make<Matrix>(1, 0, 0, 1, 3, -2)}; },
+        [] { return Placement{rt::make<Matrix>(1, 0, 0, 1, 0.375, 1.6)}; },
+        [] { return Placement{rt::make<Matrix>(1.5, 0, 0, 1.25, -4, 2)}; },
+        [] { return Placement{nullptr, nullptr, rt::make<Rectangle>(12, 9, 60, 44)}; },
+        [] { return Placement{rt::make<Matrix>(1, 0, 0, 1, -7, 5), nullptr, rt::make<Rectangle>(4, 3, 70, 60)}; },
+    };
+    auto under = background(false);
+    auto s = rt::make<Sprite>();
+    Graphics& g = *s->get_graphics();
+    std::size_t mostShapes = 0;
+    for (int frame = 0; frame < 90; ++frame) {
+        SCOPED_TRACE(frame);
+        switch (rng() % 5) {
+            case 0:  // the camera pans: everything by whole pixels
+            {
+                const double dx = whole(-3, 3), dy = whole(-3, 3);
+                for (Mark& m : marks) {
+                    m.x += dx;
+                    m.y += dy;
+                }
+                break;
+            }
+            case 1:  // some are dragged by whole pixels
+                for (Mark& m : marks)
+                    if (rng() % 3 == 0) m.x += whole(-2, 2), m.y += whole(-2, 2);
+                break;
+            case 2:  // one moves by a fraction
+                marks[rng() % marks.size()].x += u(rng) * 2 - 1;
+                break;
+            default:  // only the selection changes
+                break;
+        }
+        const double thickness = frame % 7 == 3 ? 0 : frame % 7 == 5 ? 2.25 : 1;
+        g.clear();
+        int colour = -1;
+        auto line = [&](int c) {
+            if (c == colour) return;
+            g.lineStyle(thickness, c);
+            colour = c;
+        };
+        for (const Mark& m : marks) {
+            const bool selected = rng() % 3 == 0;
+            line(selected ? 0xFFFFFF : 0xFF0000);
+            g.drawRect(m.x, m.y, m.w, m.h);
+            line(selected ? 0xFFFFFF : 0x00FF00);
+            g.drawRect(m.x + m.w / 2 - 3, m.y + m.h / 2 - 3, 6, 6);
+        }
+        // A stroke that starts from the pen left by the one before it: its end stays, its start moves.
+        g.moveTo(marks[0].x, marks[0].y);
+        line(0x0000FF);
+        g.lineTo(40, 30);
+        const Placement p = placements[frame / 5 % std::size(placements)]();
+        const auto expected = drawnByCairo(under, s, p);
+        EXPECT_TRUE(samePixels(drawOver(under, s, p), expected)) << "the frame that changed";
+        EXPECT_TRUE(samePixels(drawOver(under, s, p), expected)) << "the frame after it";
+        mostShapes = std::max(mostShapes, g.coverageCache().shapeCount());
+    }
+    EXPECT_GT(mostShapes, 10u) << "no shapes were kept to be taken again";
+}
+
+// Shapes new in every frame, and some of the frame before moved by whole pixels: the kept runs
+// pass their bound and the least recently used are dropped, every few frames, while the
+// frame's paints use the rest. The frame and the frame after it must still be what cairo draws.
+TEST(CoverageCache, DroppingKeptShapesLeavesEveryFrameAsCairoDrawsIt) {
+    std::mt19937 rng(41);
+    std::uniform_real_distribution<double> u(0, 1);
+    auto under = background(false);
+    auto s = rt::make<Sprite>();
+    Graphics& g = *s->get_graphics();
+    std::vector<double> last;
+    std::size_t mostShapes = 0, fewerShapes = 0;
+    for (int frame = 0; frame < 70; ++frame) {
+        SCOPED_TRACE(frame);
+        std::vector<double> now;
+        for (int i = 0; i < 40; ++i) {
+            if (!last.empty() && i % 4 == 0) {
+                // One of the frame before, a pixel along.
+                const std::size_t k = 4 * (rng() % (last.size() / 4));
+                now.insert(now.end(), {last[k] + 1, last[k + 1] - 1, last[k + 2], last[k + 3]});
+            } else {
+                now.insert(now.end(), {2 + u(rng) * 80, 2 + u(rng) * 56, 3 + u(rng) * 9, 3 + u(rng) * 9});
+            }
+        }
+        g.clear();
+        for (std::size_t i = 0; i < now.size(); i += 4) {
+            g.lineStyle(1, i % 8 ? 0xFF8040 : 0x40C0FF);
+            g.drawRect(now[i], now[i + 1], now[i + 2], now[i + 3]);
+        }
+        last = now;
+        const auto expected = drawnByCairo(under, s, {});
+        EXPECT_TRUE(samePixels(drawOver(under, s, {}), expected)) << "the frame that changed";
+        // Dropping moves the shapes kept: each paint must still name one.
+        for (const CoverageCache::Paint& p : g.coverageCache().paints())
+            ASSERT_LT(p.shape, std::int32_t(g.coverageCache().shapeCount()));
+        EXPECT_TRUE(samePixels(drawOver(under, s, {}), expected)) << "the frame after it";
+        const std::size_t shapes = g.coverageCache().shapeCount();
+        if (shapes < mostShapes) ++fewerShapes;
+        mostShapes = std::max(mostShapes, shapes);
+    }
+    EXPECT_GT(fewerShapes, 0u) << "no kept shape was ever dropped";
 }
 
 // The pen moved far past what cairo's 24.8 fixed point holds, and a square filled there: cairo

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "nme/display/BitmapData.h"
@@ -36,6 +36,7 @@ CoverageCache::Use CoverageCache::use(const display::Graphics& g, const display:
 void CoverageCache::beginCapture() {
     _paints.clear();
     _spans.clear();
+    ++_capture;
 }
 
 namespace {
@@ -57,8 +58,19 @@ bool CoverageCache::take(std::uint32_t command, std::uint8_t* a8, int stride, in
         std::uint8_t* row = a8 + std::ptrdiff_t(y) * stride;
         int x = x0;
         while (x < x1) {
-            // Eight bytes at a time, to the next covered pixel (most of a box around an outline
-            // is empty) and then to the end of its run (a fill's are long).
+            // Sixteen or eight bytes at a time, to the next covered pixel (most of a box around an
+            // outline is empty) and then to the end of its run (a fill's are long).
+#if defined(__SSE2__)
+            if (x + 16 <= x1) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+                const unsigned covered = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))) & 0xFFFFu;
+                if (covered == 0) {
+                    x += 16;
+                    continue;
+                }
+                x += std::countr_zero(covered);
+            } else
+#endif
             if (x + 8 <= x1) {
                 const std::uint64_t w = word8(row + x);
                 if (w == 0) {
@@ -73,7 +85,21 @@ bool CoverageCache::take(std::uint32_t command, std::uint8_t* a8, int stride, in
             const std::uint8_t c = row[x];
             const std::uint64_t same = c * 0x0101010101010101u;
             int end = x + 1;
-            while (end + 8 <= x1) {
+            bool ended = false;
+#if defined(__SSE2__)
+            const __m128i same16 = _mm_set1_epi8(char(c));
+            while (end + 16 <= x1) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + end));
+                const unsigned differ = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, same16))) & 0xFFFFu;
+                if (differ) {
+                    end += std::countr_zero(differ);
+                    ended = true;
+                    break;
+                }
+                end += 16;
+            }
+#endif
+            while (!ended && end + 8 <= x1) {
                 const std::uint64_t differ = word8(row + end) ^ same;
                 if (differ) {
                     end += std::countr_zero(differ) / 8;
@@ -105,13 +131,160 @@ void CoverageCache::skip(std::uint32_t command) { _paints.push_back({command, st
 
 void CoverageCache::endCapture(bool complete) {
     _state = complete ? State::Taken : State::Refused;
-    if (!complete) release();
+    if (complete)
+        dropStaleShapes();
+    else
+        release();
 }
 
 void CoverageCache::release() {
     // Nothing of it is used again; give the memory back.
     std::vector<Paint>().swap(_paints);
     std::vector<Span>().swap(_spans);
+    std::vector<Shape>().swap(_shapes);
+    std::vector<std::int32_t>().swap(_forms);
+    std::vector<Span>().swap(_shapeSpans);
+    std::vector<std::uint32_t>().swap(_slots);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>>().swap(_ages);
+    std::vector<std::int32_t>().swap(_moved);
+}
+
+namespace {
+
+std::uint64_t hashOf(const std::vector<std::int32_t>& form) {
+    // Four lanes of eight bytes, so the multiplies overlap; of a long form, 512 of its words
+    // spread over it (lookups compare whole forms: the hash only picks where to look).
+    constexpr std::uint64_t K = 0xFF51AFD7ED558CCDu;
+    const std::size_t n = form.size(), words = n / 2, step = words > 512 ? words / 512 : 1;
+    std::uint64_t h[4] = {0x9E3779B97F4A7C15u ^ n, 0xC2B2AE3D27D4EB4Fu, 0x165667B19E3779F9u, 0x27D4EB2F165667C5u};
+    std::size_t lane = 0;
+    for (std::size_t i = 0; i < words; i += step, lane = (lane + 1) & 3) {
+        std::uint64_t w;
+        std::memcpy(&w, form.data() + 2 * i, sizeof w);
+        h[lane] = (h[lane] ^ w) * K;
+    }
+    if (n % 2) h[lane] = (h[lane] ^ std::uint32_t(form.back())) * K;
+    std::uint64_t x = h[0] ^ std::rotl(h[1], 17) ^ std::rotl(h[2], 31) ^ std::rotl(h[3], 47);
+    x ^= x >> 29;
+    x *= K;
+    return x ^ (x >> 32);
+}
+
+}  // namespace
+
+std::ptrdiff_t CoverageCache::findShape(std::uint64_t hash, const std::vector<std::int32_t>& form) const {
+    if (_slots.empty()) return -1;
+    const std::size_t mask = _slots.size() - 1;
+    for (std::size_t i = std::size_t(hash) & mask; _slots[i] != 0; i = (i + 1) & mask) {
+        const Shape& s = _shapes[_slots[i] - 1];
+        if (s.hash == hash && s.formCount == form.size() &&
+            std::equal(form.begin(), form.end(), _forms.begin() + std::ptrdiff_t(s.formFirst)))
+            return std::ptrdiff_t(_slots[i] - 1);
+    }
+    return -1;
+}
+
+void CoverageCache::indexShape(std::size_t index) {
+    const std::size_t mask = _slots.size() - 1;
+    std::size_t i = std::size_t(_shapes[index].hash) & mask;
+    while (_slots[i] != 0) i = (i + 1) & mask;
+    _slots[i] = std::uint32_t(index + 1);
+}
+
+bool CoverageCache::reuse(std::uint32_t command, const std::vector<std::int32_t>& form, int ox, int oy,
+                          const PixelBox& clip) {
+    const std::ptrdiff_t found = findShape(hashOf(form), form);
+    if (found < 0) return false;
+    Shape& shape = _shapes[std::size_t(found)];
+    const int dx = ox - shape.ox, dy = oy - shape.oy;
+    // The runs lie inside the box their shape covers, so the box moved must stay in the clip;
+    // this guards the pixels written.
+    if (shape.spanCount != 0 && (std::int64_t(shape.y0) + dy < clip.y0 || std::int64_t(shape.y1) + dy > clip.y1 ||
+         std::int64_t(shape.x0) + dx < clip.x0 || std::int64_t(shape.x1) + dx > clip.x1))
+        return false;
+    Paint paint{command, 0, shape.spanCount, true};
+    paint.shape = std::int32_t(found);
+    paint.dx = dx;
+    paint.dy = dy;
+    _paints.push_back(paint);
+    shape.used = _capture;
+    return true;
+}
+
+void CoverageCache::keep(const std::vector<std::int32_t>& form, int ox, int oy) {
+    if (_paints.empty() || !_paints.back().taken || _paints.back().shape >= 0) return;
+    const Paint& paint = _paints.back();
+    const std::uint64_t hash = hashOf(form);
+    if (const std::ptrdiff_t found = findShape(hash, form); found >= 0) {
+        _shapes[std::size_t(found)].used = _capture;
+        return;
+    }
+    if (_shapeSpans.size() + paint.count > MAX_SPANS || _forms.size() + form.size() > MAX_SPANS) return;
+    Shape shape{hash, std::uint32_t(_forms.size()), std::uint32_t(form.size()), std::uint32_t(_shapeSpans.size()),
+                paint.count, ox, oy, _capture, 0xFFFF, 0xFFFF, 0, 0};
+    for (auto s = _spans.begin() + std::ptrdiff_t(paint.first); s != _spans.begin() + std::ptrdiff_t(paint.first + paint.count); ++s) {
+        shape.x0 = std::min<int>(shape.x0, s->x);
+        shape.y0 = std::min<int>(shape.y0, s->y);
+        shape.x1 = std::max<int>(shape.x1, s->x + s->length);
+        shape.y1 = std::max<int>(shape.y1, s->y + 1);
+    }
+    _shapes.push_back(shape);
+    _forms.insert(_forms.end(), form.begin(), form.end());
+    _shapeSpans.insert(_shapeSpans.end(), _spans.begin() + std::ptrdiff_t(paint.first),
+                       _spans.begin() + std::ptrdiff_t(paint.first + paint.count));
+    // At most half full.
+    if (_shapes.size() * 2 > _slots.size()) {
+        _slots.assign(std::max<std::size_t>(64, std::bit_ceil(_shapes.size() * 4)), 0);
+        for (std::size_t i = 0; i < _shapes.size(); ++i) indexShape(i);
+    } else {
+        indexShape(_shapes.size() - 1);
+    }
+}
+
+void CoverageCache::dropStaleShapes() {
+    std::size_t total = _shapeSpans.size(), runs = 0;
+    for (const Paint& p : _paints) runs += p.count;
+    const std::size_t budget = std::max(SHAPE_SPANS_LEAST, 4 * runs);
+    if (total <= budget) return;
+    // Over the budget, the least recently used go until half of it is left: dropping (which
+    // moves what is kept) then comes every few captures at most.
+    _ages.clear();
+    for (const Shape& s : _shapes) _ages.push_back({s.used, s.spanCount});
+    std::sort(_ages.begin(), _ages.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::uint32_t oldest = _capture;
+    total = 0;
+    for (const auto& [used, spans] : _ages) {
+        if (used != oldest && total + spans > budget / 2) break;
+        total += spans;
+        oldest = used;
+    }
+    std::size_t kept = 0, forms = 0, spans = 0;
+    _moved.assign(_shapes.size(), -1);
+    for (std::size_t i = 0; i < _shapes.size(); ++i) {
+        const Shape& s = _shapes[i];
+        if (s.used < oldest) continue;
+        _moved[i] = std::int32_t(kept);
+        Shape moved = s;
+        // Moved toward the front, in order: each copy lands before what it copies from.
+        if (s.formFirst != forms)
+            std::copy_n(_forms.begin() + std::ptrdiff_t(s.formFirst), s.formCount, _forms.begin() + std::ptrdiff_t(forms));
+        if (s.spanFirst != spans)
+            std::copy_n(_shapeSpans.begin() + std::ptrdiff_t(s.spanFirst), s.spanCount,
+                        _shapeSpans.begin() + std::ptrdiff_t(spans));
+        moved.formFirst = std::uint32_t(forms);
+        moved.spanFirst = std::uint32_t(spans);
+        forms += s.formCount;
+        spans += s.spanCount;
+        _shapes[kept++] = moved;
+    }
+    _shapes.resize(kept);
+    _forms.resize(forms);
+    _shapeSpans.resize(spans);
+    // This capture's paints use only shapes it used, which are all kept.
+    for (Paint& p : _paints)
+        if (p.shape >= 0) p.shape = _moved[std::size_t(p.shape)];
+    std::fill(_slots.begin(), _slots.end(), 0);
+    for (std::size_t i = 0; i < _shapes.size(); ++i) indexShape(i);
 }
 
 std::uint32_t CoverageCache::solidPixel(double red, double green, double blue, double alpha) {
@@ -167,22 +340,60 @@ inline void mixRun(std::uint32_t* d, int n, std::uint32_t k, std::uint32_t f, st
 #endif
 }
 
+#if defined(__SSE2__)
+// mixRun eight pixels at a time, where the processor has AVX2: wide fills are most of their time
+// in it.
+__attribute__((target("avx2"))) void mixRunAvx2(std::uint32_t* d, int n, std::uint32_t k, std::uint32_t f,
+                                                std::uint32_t half) {
+    const __m256i zero = _mm256_setzero_si256(), f16 = _mm256_set1_epi16(short(f)),
+                  h16 = _mm256_set1_epi16(short(half)), k8 = _mm256_set1_epi32(int(k));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i* p = reinterpret_cast<__m256i*>(d + i);
+        const __m256i v = _mm256_loadu_si256(p);
+        __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(v, zero), f16), h16);
+        __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(v, zero), f16), h16);
+        lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
+        hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
+        _mm256_storeu_si256(p, _mm256_add_epi8(_mm256_packus_epi16(lo, hi), k8));
+    }
+    if (i < n) mixRun(d + i, n - i, k, f, half);
+}
+const bool hasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 }  // namespace
 
-void CoverageCache::blend(std::uint32_t* pixels, int stride, const Span* spans, std::size_t count, std::uint32_t colour) {
+void CoverageCache::blend(std::uint32_t* pixels, int stride, const Span* spans, std::size_t count, std::uint32_t colour,
+                          int dx, int dy) {
     // Cairo's two blends of a solid colour through coverage c. An opaque colour is mixed with the
     // destination, s × c + d × (255 − c), both rounded with 0x7F; a translucent one is scaled by
     // the coverage and put over the destination, s × c + d × (255 − its alpha), rounded to nearest.
     const bool opaque = colour >> 24 == 255;
     const std::uint32_t half = opaque ? 0x7F : 0x80;
-    for (const Span* s = spans; s != spans + count; ++s) {
-        std::uint32_t* d = pixels + std::ptrdiff_t(s->y) * stride + s->x;
+    const Span* const end = spans + count;
+    for (const Span* s = spans; s != end; ++s) {
+        // Outlines scatter their runs over the frame: ask for the pixels a few runs ahead.
+        if (end - s > 6) __builtin_prefetch(pixels + std::ptrdiff_t(s[6].y + dy) * stride + (s[6].x + dx), 1);
+        std::uint32_t* d = pixels + std::ptrdiff_t(s->y + dy) * stride + (s->x + dx);
         if (s->coverage == 255 && opaque) {
             std::fill_n(d, s->length, colour);
             continue;
         }
         const std::uint32_t k = s->coverage == 255 ? colour : mul(colour, s->coverage, half);
-        mixRun(d, s->length, k, opaque ? 255 - s->coverage : 255 - (k >> 24), half);
+        const std::uint32_t f = opaque ? 255 - s->coverage : 255 - (k >> 24);
+        // Outlines are mostly runs of a pixel or two, too short to pay for the vector set-up.
+        if (s->length <= 2) {
+            for (int i = 0; i < s->length; ++i) d[i] = k + mul(d[i], f, half);
+            continue;
+        }
+#if defined(__SSE2__)
+        if (hasAvx2 && s->length >= 8) {
+            mixRunAvx2(d, s->length, k, f, half);
+            continue;
+        }
+#endif
+        mixRun(d, s->length, k, f, half);
     }
 }
 

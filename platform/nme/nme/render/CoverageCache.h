@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "nme/display/DisplayObject.h"
+#include "nme/render/PixelBox.h"
 
 namespace nme::display {
 class Graphics;
@@ -29,12 +31,15 @@ public:
         std::uint8_t coverage;
     };
     // One fill or stroke in drawing order: the command that holds its colour (a Fill or a
-    // LineStyle) and its runs. A paint that showed nothing when the runs were taken has none:
-    // `taken` is false, and the commands are taken again once it shows.
+    // LineStyle) and its runs: `count` from `first` of spans(), or, from a kept shape (`shape`
+    // is its index), that shape's runs moved by (dx, dy). A paint that showed nothing when the
+    // runs were taken has none: `taken` is false, and the commands are taken again once it shows.
     struct Paint {
         std::uint32_t command;
         std::uint32_t first, count;
         bool taken;
+        std::int32_t shape = -1;
+        int dx = 0, dy = 0;
     };
 
     enum class Use {
@@ -61,11 +66,30 @@ public:
     // until they change.
     void endCapture(bool complete);
 
+    // Coverage is also kept by shape (see pathForm), for the paints that lay inside the clip: the
+    // same shape moved by whole pixels is covered alike, so a paint of a known shape takes the
+    // kept runs, moved, instead of being rasterised. That is what makes a change cheap when most
+    // of it is shapes moved, recoloured or regrouped. The shapes least recently used are dropped
+    // once their runs pass four times those of the last capture (or SHAPE_SPANS_LEAST).
+    //
+    // Takes the runs kept for `form`, moved to its pixel (ox, oy), as the next paint's; false when
+    // none are kept or, moved, they would leave `clip`.
+    bool reuse(std::uint32_t command, const std::vector<std::int32_t>& form, int ox, int oy, const PixelBox& clip);
+    // Keeps the runs of the paint just taken for its shape.
+    void keep(const std::vector<std::int32_t>& form, int ox, int oy);
+    std::size_t shapeCount() const { return _shapes.size(); }
+
     const std::vector<Paint>& paints() const { return _paints; }
     const std::vector<Span>& spans() const { return _spans; }
+    // The first of the paint's runs (before its move).
+    const Span* runsOf(const Paint& p) const {
+        return p.shape >= 0 ? _shapeSpans.data() + _shapes[std::size_t(p.shape)].spanFirst : _spans.data() + p.first;
+    }
 
-    // Blends the premultiplied `colour` through `count` runs onto premultiplied ARGB32 pixels.
-    static void blend(std::uint32_t* pixels, int stride, const Span* spans, std::size_t count, std::uint32_t colour);
+    // Blends the premultiplied `colour` through `count` runs, moved by (dx, dy), onto
+    // premultiplied ARGB32 pixels.
+    static void blend(std::uint32_t* pixels, int stride, const Span* spans, std::size_t count, std::uint32_t colour,
+                      int dx = 0, int dy = 0);
     // The premultiplied pixel cairo makes of a straight colour (channels 0..1) as a source.
     static std::uint32_t solidPixel(double red, double green, double blue, double alpha);
 
@@ -74,6 +98,8 @@ public:
     // The coverage is taken in an alpha image of the target's size, kept for the next capture;
     // into larger targets a Graphics is drawn directly.
     static constexpr std::int64_t MAX_TARGET_PIXELS = std::int64_t(1) << 22;
+    // Runs of kept shapes that are never too many.
+    static constexpr std::size_t SHAPE_SPANS_LEAST = std::size_t(1) << 14;
 
 private:
     static inline bool _enabled = true;
@@ -85,12 +111,34 @@ private:
         bool operator==(const Key&) const = default;
     };
     void release();
+    // The index of the shape kept for `form` (of hash `hash`), or -1.
+    std::ptrdiff_t findShape(std::uint64_t hash, const std::vector<std::int32_t>& form) const;
+    void indexShape(std::size_t i);
+    // Drops the shapes least recently used when they keep too many runs.
+    void dropStaleShapes();
+
+    struct Shape {
+        std::uint64_t hash;
+        std::uint32_t formFirst, formCount, spanFirst, spanCount;
+        int ox, oy;
+        std::uint32_t used;  // the last capture that used it
+        int x0, y0, x1, y1;  // the box of its runs
+    };
 
     Key _key;
     State _state = State::Refused;
     bool _valid = false;  // _key was set
     std::vector<Paint> _paints;
     std::vector<Span> _spans;
+    std::uint32_t _capture = 0;  // counts captures
+    std::vector<Shape> _shapes;
+    std::vector<std::int32_t> _forms;
+    std::vector<Span> _shapeSpans;
+    // Open addressing: a shape's index + 1, or 0 for none; a power of two long.
+    std::vector<std::uint32_t> _slots;
+    // Scratch for dropping: each shape's last use and runs, and its index once the dropped are gone.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> _ages;
+    std::vector<std::int32_t> _moved;
 };
 
 }  // namespace nme::render

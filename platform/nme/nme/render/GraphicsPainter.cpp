@@ -1,6 +1,7 @@
 #include "nme/render/GraphicsPainter.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "nme/render/BitmapPattern.h"
 #include "nme/render/CairoMatrix.h"
@@ -82,6 +83,7 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
     cairo_set_matrix(cr, &cm);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     bool capturing = true;
+    thread_local std::vector<std::int32_t> form;
     cache.beginCapture();
     walk(
         gfx,
@@ -94,7 +96,15 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                     return;
                 }
                 PixelBox box;
-                if (paintPixels(gfx, p, m, clip, box)) {
+                bool whole;
+                if (paintPixels(gfx, p, m, clip, box, whole)) {
+                    // A shape kept inside the clip is covered alike wherever it is moved inside it.
+                    int ox = 0, oy = 0;
+                    const bool shaped = whole && pathForm(gfx, p, m, form, ox, oy);
+                    if (shaped && cache.reuse(command, form, ox, oy, clip)) {
+                        blend(cache, cache.paints().back(), r, g, b, a);
+                        return;
+                    }
                     buildPath(cr, gfx, p);
                     if (p.stroke)
                         stroke(cr, *p.style);
@@ -106,6 +116,7 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                     const bool took = cache.take(command, bytes, stride, box.x0, box.y0, box.x1, box.y1);
                     cairo_surface_mark_dirty_rectangle(scratch, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
                     if (drawn && took) {
+                        if (shaped) cache.keep(form, ox, oy);
                         blend(cache, cache.paints().back(), r, g, b, a);
                         return;
                     }
@@ -141,8 +152,8 @@ void GraphicsPainter::blend(const CoverageCache& cache, const CoverageCache::Pai
     _t.settle();
     _t.beginPixels();
     display::BitmapData& target = _t.bitmap();
-    CoverageCache::blend(target.pixels(), target.stride(), cache.spans().data() + p.first, p.count,
-                         CoverageCache::solidPixel(r, g, b, a));
+    CoverageCache::blend(target.pixels(), target.stride(), cache.runsOf(p), p.count, CoverageCache::solidPixel(r, g, b, a),
+                         p.dx, p.dy);
 }
 
 void GraphicsPainter::paint(const Graphics& gfx, const GraphicsPaint& p, const cairo_matrix_t& cm, const ColorXf& ct) {

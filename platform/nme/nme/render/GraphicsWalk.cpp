@@ -1,6 +1,7 @@
 #include "nme/render/GraphicsWalk.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace nme::render {
 
@@ -15,6 +16,20 @@ double lineWidth(const Graphics::Command& line) { return line.thickness == 0 ? 1
 // Cairo keeps device coordinates in 24.8 fixed point, so they wrap past ±2^23; a box inside
 // ±2^22 leaves room for everything stroking and rounding add.
 constexpr double REACH = double(1 << 22);
+
+// std::hypot, without its cost where one side is 0 (a matrix that does not turn): the same value.
+double length(double a, double b) {
+    if (b == 0) return std::fabs(a);
+    if (a == 0) return std::fabs(b);
+    return std::hypot(a, b);
+}
+
+// A device coordinate as cairo stores it: times 256 (exact), rounded to nearest, ties to even,
+// by the same addition of 1.5 × 2^52 that cairo's conversion makes.
+std::int64_t fixedOf(double v) {
+    const double t = v * 256.0 + 0x1.8p52;
+    return std::int64_t(t - 0x1.8p52);
+}
 
 }  // namespace
 
@@ -53,7 +68,7 @@ void stroke(cairo_t* cr, const Graphics::Command& line) {
 }
 
 bool paintPixels(const Graphics& gfx, const GraphicsPaint& p, const display::Affine& m, const PixelBox& clip,
-                 PixelBox& box) {
+                 PixelBox& box, bool& whole) {
     const auto& ops = gfx.pathOps();
     double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
     bool numbers = true;
@@ -66,7 +81,8 @@ bool paintPixels(const Graphics& gfx, const GraphicsPaint& p, const display::Aff
         y1 = std::max(y1, dy);
     };
     for (const PathRun* run = p.runs; run != p.runs + p.count; ++run) {
-        add(run->penX, run->penY);
+        // A move to the pen followed by a move draws nothing.
+        if (run->count == 0 || ops[run->first].kind != Graphics::PathOp::Move) add(run->penX, run->penY);
         for (std::size_t i = run->first; i < run->first + run->count; ++i) {
             const Graphics::PathOp& op = ops[i];
             if (op.kind == Graphics::PathOp::Close) continue;
@@ -82,18 +98,69 @@ bool paintPixels(const Graphics& gfx, const GraphicsPaint& p, const display::Aff
             padX += half;
             padY += half;
         } else {
-            padX += half * std::hypot(m.a, m.c);
-            padY += half * std::hypot(m.b, m.d);
+            padX += half * length(m.a, m.c);
+            padY += half * length(m.b, m.d);
         }
     }
     const double l = std::floor(x0 - padX), t = std::floor(y0 - padY), r = std::ceil(x1 + padX),
                  b = std::ceil(y1 + padY);
     // Written so that NaN fails too.
     if (!numbers || !(l >= -REACH && t >= -REACH && r <= REACH && b <= REACH)) return false;
+    whole = l >= clip.x0 && t >= clip.y0 && r <= clip.x1 && b <= clip.y1;
     auto inside = [](double v, int lo, int hi) { return int(std::clamp(v, double(lo), double(hi))); };
     box = {inside(l, clip.x0, clip.x1), inside(t, clip.y0, clip.y1), inside(r, clip.x0, clip.x1),
            inside(b, clip.y0, clip.y1)};
     return true;
+}
+
+bool pathForm(const Graphics& gfx, const GraphicsPaint& p, const display::Affine& m, std::vector<std::int32_t>& form,
+              int& ox, int& oy) {
+    // Only then is a device point the user point plus (tx, ty), one rounding, as cairo makes it.
+    if (!(m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1)) return false;
+    form.clear();
+    // What stroke() reads of a line style; every fill is even-odd.
+    if (p.stroke) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &p.style->thickness, sizeof bits);
+        form.insert(form.end(), {1, std::int32_t(bits), std::int32_t(bits >> 32), p.style->scaleNone ? 1 : 0});
+    } else {
+        form.push_back(0);
+    }
+    bool ok = true, first = true;
+    std::int64_t baseX = 0, baseY = 0;
+    auto point = [&](double x, double y) {
+        const double dx = x + m.tx, dy = y + m.ty;
+        // Written so that NaN fails too.
+        if (!(std::fabs(dx) < REACH && std::fabs(dy) < REACH)) {
+            ok = false;
+            return;
+        }
+        const std::int64_t fx = fixedOf(dx), fy = fixedOf(dy);
+        if (first) {
+            first = false;
+            ox = int(fx >> 8);
+            oy = int(fy >> 8);
+            baseX = std::int64_t(ox) * 256;
+            baseY = std::int64_t(oy) * 256;
+        }
+        form.push_back(std::int32_t(fx - baseX));
+        form.push_back(std::int32_t(fy - baseY));
+    };
+    const auto& ops = gfx.pathOps();
+    for (const PathRun* run = p.runs; ok && run != p.runs + p.count; ++run) {
+        // A move to the pen followed by a move leaves nothing in cairo's path.
+        if (run->count == 0 || ops[run->first].kind != Graphics::PathOp::Move) {
+            form.push_back(Graphics::PathOp::Move);
+            point(run->penX, run->penY);
+        }
+        for (std::size_t i = run->first; ok && i < run->first + run->count; ++i) {
+            const Graphics::PathOp& op = ops[i];
+            form.push_back(op.kind);
+            const int n = op.kind == Graphics::PathOp::Cubic ? 6 : op.kind == Graphics::PathOp::Close ? 0 : 2;
+            for (int k = 0; k < n; k += 2) point(op.p[k], op.p[k + 1]);
+        }
+    }
+    return ok && !first;
 }
 
 }  // namespace nme::render

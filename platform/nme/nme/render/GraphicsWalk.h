@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -109,8 +110,16 @@ void stroke(cairo_t* cr, const display::Graphics::Command& line);
 // (control points included, which bound their curves), widened by a stroke's half width and
 // a pixel for rounding. False when some point lies where cairo's fixed-point
 // coordinates cannot hold it (they wrap around), or is not a number: the box then says nothing
-// of where cairo draws.
+// of where cairo draws. `whole`: the box lay inside the clip before it was cut to it.
 bool paintPixels(const display::Graphics& gfx, const GraphicsPaint& p, const display::Affine& m, const PixelBox& clip,
-                 PixelBox& box);
+                 PixelBox& box, bool& whole);
+
+// The paint's path as cairo holds it once placed by a matrix that only moves (`m` is
+// (1, 0, 0, 1, tx, ty)), with its line style: the points in cairo's 24.8 fixed point, less the
+// whole pixel (ox, oy) of the first one. Two paints with the same form are one shape moved by
+// whole pixels, which cairo covers alike. False when `m` does more than move, or a point is out
+// of reach (see paintPixels).
+bool pathForm(const display::Graphics& gfx, const GraphicsPaint& p, const display::Affine& m,
+              std::vector<std::int32_t>& form, int& ox, int& oy);
 
 }  // namespace nme::render

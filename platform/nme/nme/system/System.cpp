@@ -1,9 +1,11 @@
 #include "nme/system/System.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <system_error>
 
@@ -16,10 +18,18 @@ namespace fs = std::filesystem;
 void System::exit(int) { core::Platform::get().requestExit(); }
 
 double System::totalMemory() {
+    // Read into a buffer of our own: the debug console asks every frame, and a FILE allocates.
     long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
+    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        char text[128];
+        const ssize_t n = ::read(fd, text, sizeof text);
+        ::close(fd);
+        const char* end = text + (n > 0 ? n : 0);
+        const auto first = std::from_chars(text, end, pages);
+        if (first.ec != std::errc() || first.ptr == end || *first.ptr != ' ' ||
+            std::from_chars(first.ptr + 1, end, resident).ec != std::errc())
+            resident = 0;
     }
     return double(resident) * double(sysconf(_SC_PAGESIZE));
 }
