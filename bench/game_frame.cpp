@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -213,33 +214,79 @@ static void BM_TitleScenePlatformRound(benchmark::State& state) {
 }
 BENCHMARK(BM_TitleScenePlatformRound)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(bench::minTime(1));
 
-static void BM_GameSceneFrame40Bars(benchmark::State& state) {
+// The run with 40 bars on screen, begun once for the whole process.
+rt::Ref<GameScene> barsRun() {
     Game& g = game();
     static std::vector<rt::Ref<Doom>> bars;
     auto run = rt::dynamicCast<GameScene>(Brim::get_scene());
+    if (run) return run;
+    if (!rt::dynamicCast<TitleScene>(Brim::get_scene())) g.step();
+    // A click in the middle of the window, then the pointer to the stage's left edge.
+    g.app->mouseDown(960, 540);
+    g.app->mouseUp(960, 540);
+    g.app->mouseMove(100, 540);
+    g.step(2);
+    run = rt::dynamicCast<GameScene>(Brim::get_scene());
+    if (!run) return run;
+    // 40 bars spread over the screen and out of the cursor's way (it sits at the left edge);
+    // no new spawns, a steady speed, and a bar near the bottom goes back to the top, so every
+    // frame draws the same load.
+    run->addTimer = -1e12;
+    for (int i = 0; i < 40; ++i) {
+        auto bar = rt::dynamicCast<Doom>(run->create(Doom::staticClass()));
+        bar->x = 100 + (i * 137) % 1080;
+        bar->y = (i * 20) % 780;
+        run->dooms->push(rt::Dynamic(bar));
+        bars.push_back(bar);
+    }
+    g.step();
+    return run;
+}
+
+void barsFrame(GameScene& run) {
+    run.speed = 300;
+    engineStep();
+    for (std::size_t i = 0; i < run.dooms->size(); ++i)
+        if (auto* bar = dynamic_cast<Doom*>(run.dooms->get(i).objectPointer()); bar && bar->y > 760) bar->y = -8;
+}
+
+// The score's first showing of each digit, and of each length up to five digits, makes what a
+// changing text keeps (each glyph's coverage, room for the widest mask): frames that warm up,
+// reported apart (warmup_allocs) and not checked. The score goes back to where it was.
+long long warmUpScore(GameScene& run, Output& out) {
+    const double kept = run.scoreTime;
+    const long long before = bench::allocations();
+    for (int digit = 0; digit <= 9; ++digit) {
+        run.scoreTime = 11111.0 * digit + (digit == 0 ? 0 : 0.5);
+        barsFrame(run);
+        out.present();
+    }
+    for (double score : {7.0, 77.0, 777.0, 7777.0}) {
+        run.scoreTime = score;
+        barsFrame(run);
+        out.present();
+    }
+    run.scoreTime = kept;
+    barsFrame(run);
+    out.present();
+    return bench::allocations() - before;
+}
+
+// In the smoke run, enough frames to pass several changes of the score (once a second), the
+// background's colour and the music's restart (every 16 s of play, counted over the runs).
+void gameFrames(benchmark::internal::Benchmark* b) {
+    b->Arg(0)->Arg(1280)->Arg(1920)->Unit(benchmark::kMillisecond);
+    if (bench::smoke())
+        b->Iterations(400);
+    else
+        b->MinTime(2);
+}
+
+static void BM_GameSceneFrame40Bars(benchmark::State& state) {
+    auto run = barsRun();
     if (!run) {
-        // A click in the middle of the window, then the pointer to the stage's left edge.
-        g.app->mouseDown(960, 540);
-        g.app->mouseUp(960, 540);
-        g.app->mouseMove(100, 540);
-        g.step(2);
-        run = rt::dynamicCast<GameScene>(Brim::get_scene());
-        if (!run) {
-            state.SkipWithError("no run began");
-            return;
-        }
-        // 40 bars spread over the screen and out of the cursor's way (it sits at the left edge);
-        // no new spawns, a steady speed, and a bar near the bottom goes back to the top, so every
-        // frame draws the same load.
-        run->addTimer = -1e12;
-        for (int i = 0; i < 40; ++i) {
-            auto bar = rt::dynamicCast<Doom>(run->create(Doom::staticClass()));
-            bar->x = 100 + (i * 137) % 1080;
-            bar->y = (i * 20) % 780;
-            run->dooms->push(rt::Dynamic(bar));
-            bars.push_back(bar);
-        }
-        g.step();
+        state.SkipWithError("no run began");
+        return;
     }
     Output out(int(state.range(0)));
     if (!out.ready()) {
@@ -247,18 +294,35 @@ static void BM_GameSceneFrame40Bars(benchmark::State& state) {
         return;
     }
     out.present();
+    const long long warmUp = warmUpScore(*run, out);
     FrameMeter meter;
-    for (auto _ : state) {
-        meter.frame(out, [&] {
-            run->speed = 300;
-            engineStep();
-            for (auto& bar : bars)
-                if (bar->y > 760) bar->y = -8;
-        });
-    }
+    for (auto _ : state) meter.frame(out, [&] { barsFrame(*run); });
     meter.report(state);
+    state.counters["warmup_allocs"] = double(warmUp);
     if (!run->playing) state.SkipWithError("a bar hit the cursor");
 }
-BENCHMARK(BM_GameSceneFrame40Bars)->Arg(0)->Arg(1280)->Arg(1920)->Unit(benchmark::kMillisecond)->MinTime(bench::minTime(2));
+BENCHMARK(BM_GameSceneFrame40Bars)->Apply(gameFrames);
+
+// The same frames with the score changing in every one of them: the score text laid out and
+// its coverage put together again each frame.
+static void BM_GameSceneScoreEveryFrame(benchmark::State& state) {
+    auto run = barsRun();
+    if (!run) {
+        state.SkipWithError("no run began");
+        return;
+    }
+    Output out(0);
+    out.present();
+    const long long warmUp = warmUpScore(*run, out);
+    FrameMeter meter;
+    for (auto _ : state) {
+        run->scoreTime = std::fmod(run->scoreTime + 1, 100000.0);
+        meter.frame(out, [&] { barsFrame(*run); });
+    }
+    meter.report(state);
+    state.counters["warmup_allocs"] = double(warmUp);
+    if (!run->playing) state.SkipWithError("a bar hit the cursor");
+}
+BENCHMARK(BM_GameSceneScoreEveryFrame)->Unit(benchmark::kMillisecond)->Iterations(bench::smoke() ? 300 : 2000);
 
 QUORVEX_BENCHMARK_MAIN()
