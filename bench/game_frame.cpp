@@ -325,4 +325,89 @@ static void BM_GameSceneScoreEveryFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GameSceneScoreEveryFrame)->Unit(benchmark::kMillisecond)->Iterations(bench::smoke() ? 300 : 2000);
 
+// The run's frames as the platform runs them (the engine's timer, enter-frame, the present
+// call) on the headless clock, with synthetic input of one kind in every frame, through the
+// platform's event handling: none, pointer moves, keys, mouse buttons, the wheel, touches, a
+// joystick, and all of them at once. The bars stay as in the frames above. Counted: allocations
+// per frame, which must be none once each kind of input has been seen (a few frames before).
+// A joystick's axis moves are left out: each carries a list of the axes, copied through the
+// input queue (joystick_axes below counts them apart).
+enum class Input { None, Pointer, Keys, Buttons, Wheel, Touch, Joystick, All, JoystickAxes };
+constexpr const char* kInputNames[] = {"none",     "pointer", "keys", "buttons",       "wheel",
+                                       "touch",    "joystick", "all", "joystick_axes"};
+
+static void BM_GamePlatformRound(benchmark::State& state) {
+    Game& g = game();
+    auto run = barsRun();
+    if (!run) {
+        state.SkipWithError("no run began");
+        return;
+    }
+    auto& app = *g.app;
+    auto& backend = app.backend();
+    const auto input = Input(state.range(0));
+    const std::vector<double> axes[2] = {{0.25, -0.5}, {-0.75, 0.5}};
+    auto send = [&](int i) {
+        const bool odd = i % 2 != 0;
+        static constexpr Input every[] = {Input::Pointer, Input::Keys,  Input::Buttons,
+                                          Input::Wheel,   Input::Touch, Input::Joystick};
+        const bool all = input == Input::All;
+        for (std::size_t k = 0; k < (all ? std::size(every) : 1); ++k) {
+            const Input kind = all ? every[k] : input;
+            switch (kind) {
+                case Input::Pointer: app.mouseMove(100, 530 + i % 20); break;
+                case Input::Keys:
+                    if (odd) app.keyUp(32);
+                    else app.keyDown(32, false, false, false, 32);
+                    break;
+                case Input::Buttons:
+                    if (odd) app.mouseUp(100, 540);
+                    else app.mouseDown(100, 540);
+                    break;
+                case Input::Wheel: app.wheel(odd ? 1 : -1); break;
+                case Input::Touch:
+                    if (i % 3 == 0) app.touchBegin(1, 200, 300);
+                    else if (i % 3 == 1) app.touchMove(1, 210, 300);
+                    else app.touchEnd(1, 210, 300);
+                    break;
+                case Input::JoystickAxes: app.joyAxis(0, axes[i % 2]); break;
+                case Input::Joystick:
+                    app.joyButton(0, 1, !odd);
+                    app.joyHat(0, 0, odd ? 1 : 0, 0);
+                    break;
+                case Input::None:
+                case Input::All: break;
+            }
+        }
+    };
+    auto frame = [&](int i) {
+        run->speed = 300;
+        send(i);
+        app.advance(i % 3 == 0 ? 16 : 17);
+        for (std::size_t b = 0; b < run->dooms->size(); ++b)
+            if (auto* bar = dynamic_cast<Doom*>(run->dooms->get(b).objectPointer()); bar && bar->y > 760) bar->y = -8;
+    };
+    // Each kind of event, its platform objects and the input queue's room, made once.
+    int i = 0;
+    const long long warm0 = bench::allocations();
+    for (; i < 60; ++i) frame(i);
+    const long long warmUp = bench::allocations() - warm0;
+    const long long frames0 = backend.framesPresented(), allocs0 = bench::allocations();
+    for (auto _ : state) frame(i++);
+    const long long allocs = bench::allocations() - allocs0;
+    const double frames = double(backend.framesPresented() - frames0);
+    state.SetLabel(kInputNames[state.range(0)]);
+    state.counters["frames"] = frames;
+    state.counters["warmup_allocs"] = double(warmUp);
+    if (input == Input::JoystickAxes)
+        state.counters["allocs_per_frame"] = double(allocs) / frames;
+    else
+        bench::requireNoAllocations(state, "allocs_per_frame", allocs, frames);
+    if (!run->playing) state.SkipWithError("a bar hit the cursor");
+}
+BENCHMARK(BM_GamePlatformRound)
+    ->DenseRange(0, int(Input::JoystickAxes))
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(bench::smoke() ? 300 : 3000);
+
 QUORVEX_BENCHMARK_MAIN()
