@@ -387,10 +387,11 @@ static void BM_GamePlatformRound(benchmark::State& state) {
         for (std::size_t b = 0; b < run->dooms->size(); ++b)
             if (auto* bar = dynamic_cast<Doom*>(run->dooms->get(b).objectPointer()); bar && bar->y > 760) bar->y = -8;
     };
-    // Each kind of event, its platform objects and the input queue's room, made once.
+    // Each kind of event, its platform objects, the input queue's room and the engine's record
+    // of typed keys (which grows to its longest), made once.
     int i = 0;
     const long long warm0 = bench::allocations();
-    for (; i < 60; ++i) frame(i);
+    for (; i < 240; ++i) frame(i);
     const long long warmUp = bench::allocations() - warm0;
     const long long frames0 = backend.framesPresented(), allocs0 = bench::allocations();
     for (auto _ : state) frame(i++);
