@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -213,33 +214,79 @@ static void BM_TitleScenePlatformRound(benchmark::State& state) {
 }
 BENCHMARK(BM_TitleScenePlatformRound)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(bench::minTime(1));
 
-static void BM_GameSceneFrame40Bars(benchmark::State& state) {
+// The run with 40 bars on screen, begun once for the whole process.
+rt::Ref<GameScene> barsRun() {
     Game& g = game();
     static std::vector<rt::Ref<Doom>> bars;
     auto run = rt::dynamicCast<GameScene>(Brim::get_scene());
+    if (run) return run;
+    if (!rt::dynamicCast<TitleScene>(Brim::get_scene())) g.step();
+    // A click in the middle of the window, then the pointer to the stage's left edge.
+    g.app->mouseDown(960, 540);
+    g.app->mouseUp(960, 540);
+    g.app->mouseMove(100, 540);
+    g.step(2);
+    run = rt::dynamicCast<GameScene>(Brim::get_scene());
+    if (!run) return run;
+    // 40 bars spread over the screen and out of the cursor's way (it sits at the left edge);
+    // no new spawns, a steady speed, and a bar near the bottom goes back to the top, so every
+    // frame draws the same load.
+    run->addTimer = -1e12;
+    for (int i = 0; i < 40; ++i) {
+        auto bar = rt::dynamicCast<Doom>(run->create(Doom::staticClass()));
+        bar->x = 100 + (i * 137) % 1080;
+        bar->y = (i * 20) % 780;
+        run->dooms->push(rt::Dynamic(bar));
+        bars.push_back(bar);
+    }
+    g.step();
+    return run;
+}
+
+void barsFrame(GameScene& run) {
+    run.speed = 300;
+    engineStep();
+    for (std::size_t i = 0; i < run.dooms->size(); ++i)
+        if (auto* bar = dynamic_cast<Doom*>(run.dooms->get(i).objectPointer()); bar && bar->y > 760) bar->y = -8;
+}
+
+// The score's first showing of each digit, and of each length up to five digits, makes what a
+// changing text keeps (each glyph's coverage, room for the widest mask): frames that warm up,
+// reported apart (warmup_allocs) and not checked. The score goes back to where it was.
+long long warmUpScore(GameScene& run, Output& out) {
+    const double kept = run.scoreTime;
+    const long long before = bench::allocations();
+    for (int digit = 0; digit <= 9; ++digit) {
+        run.scoreTime = 11111.0 * digit + (digit == 0 ? 0 : 0.5);
+        barsFrame(run);
+        out.present();
+    }
+    for (double score : {7.0, 77.0, 777.0, 7777.0}) {
+        run.scoreTime = score;
+        barsFrame(run);
+        out.present();
+    }
+    run.scoreTime = kept;
+    barsFrame(run);
+    out.present();
+    return bench::allocations() - before;
+}
+
+// In the smoke run, enough frames to pass several changes of the score (once a second), the
+// background's colour and the music's restart (every 16 s of play, counted over the runs).
+void gameFrames(benchmark::internal::Benchmark* b) {
+    b->Arg(0)->Arg(1280)->Arg(1920)->Unit(benchmark::kMillisecond);
+    if (bench::smoke())
+        b->Iterations(400);
+    else
+        b->MinTime(2);
+}
+
+static void BM_GameSceneFrame40Bars(benchmark::State& state) {
+    auto run = barsRun();
     if (!run) {
-        // A click in the middle of the window, then the pointer to the stage's left edge.
-        g.app->mouseDown(960, 540);
-        g.app->mouseUp(960, 540);
-        g.app->mouseMove(100, 540);
-        g.step(2);
-        run = rt::dynamicCast<GameScene>(Brim::get_scene());
-        if (!run) {
-            state.SkipWithError("no run began");
-            return;
-        }
-        // 40 bars spread over the screen and out of the cursor's way (it sits at the left edge);
-        // no new spawns, a steady speed, and a bar near the bottom goes back to the top, so every
-        // frame draws the same load.
-        run->addTimer = -1e12;
-        for (int i = 0; i < 40; ++i) {
-            auto bar = rt::dynamicCast<Doom>(run->create(Doom::staticClass()));
-            bar->x = 100 + (i * 137) % 1080;
-            bar->y = (i * 20) % 780;
-            run->dooms->push(rt::Dynamic(bar));
-            bars.push_back(bar);
-        }
-        g.step();
+        state.SkipWithError("no run began");
+        return;
     }
     Output out(int(state.range(0)));
     if (!out.ready()) {
@@ -247,18 +294,121 @@ static void BM_GameSceneFrame40Bars(benchmark::State& state) {
         return;
     }
     out.present();
+    const long long warmUp = warmUpScore(*run, out);
     FrameMeter meter;
-    for (auto _ : state) {
-        meter.frame(out, [&] {
-            run->speed = 300;
-            engineStep();
-            for (auto& bar : bars)
-                if (bar->y > 760) bar->y = -8;
-        });
-    }
+    for (auto _ : state) meter.frame(out, [&] { barsFrame(*run); });
     meter.report(state);
+    state.counters["warmup_allocs"] = double(warmUp);
     if (!run->playing) state.SkipWithError("a bar hit the cursor");
 }
-BENCHMARK(BM_GameSceneFrame40Bars)->Arg(0)->Arg(1280)->Arg(1920)->Unit(benchmark::kMillisecond)->MinTime(bench::minTime(2));
+BENCHMARK(BM_GameSceneFrame40Bars)->Apply(gameFrames);
+
+// The same frames with the score changing in every one of them: the score text laid out and
+// its coverage put together again each frame.
+static void BM_GameSceneScoreEveryFrame(benchmark::State& state) {
+    auto run = barsRun();
+    if (!run) {
+        state.SkipWithError("no run began");
+        return;
+    }
+    Output out(0);
+    out.present();
+    const long long warmUp = warmUpScore(*run, out);
+    FrameMeter meter;
+    for (auto _ : state) {
+        run->scoreTime = std::fmod(run->scoreTime + 1, 100000.0);
+        meter.frame(out, [&] { barsFrame(*run); });
+    }
+    meter.report(state);
+    state.counters["warmup_allocs"] = double(warmUp);
+    if (!run->playing) state.SkipWithError("a bar hit the cursor");
+}
+BENCHMARK(BM_GameSceneScoreEveryFrame)->Unit(benchmark::kMillisecond)->Iterations(bench::smoke() ? 300 : 2000);
+
+// The run's frames as the platform runs them (the engine's timer, enter-frame, the present
+// call) on the headless clock, with synthetic input of one kind in every frame, through the
+// platform's event handling: none, pointer moves, keys, mouse buttons, the wheel, touches, a
+// joystick, and all of them at once. The bars stay as in the frames above. Counted: allocations
+// per frame, which must be none once each kind of input has been seen (a few frames before).
+// A joystick's axis moves are left out: each carries a list of the axes, copied through the
+// input queue (joystick_axes below counts them apart).
+enum class Input { None, Pointer, Keys, Buttons, Wheel, Touch, Joystick, All, JoystickAxes };
+constexpr const char* kInputNames[] = {"none",     "pointer", "keys", "buttons",       "wheel",
+                                       "touch",    "joystick", "all", "joystick_axes"};
+
+static void BM_GamePlatformRound(benchmark::State& state) {
+    Game& g = game();
+    auto run = barsRun();
+    if (!run) {
+        state.SkipWithError("no run began");
+        return;
+    }
+    auto& app = *g.app;
+    auto& backend = app.backend();
+    const auto input = Input(state.range(0));
+    const std::vector<double> axes[2] = {{0.25, -0.5}, {-0.75, 0.5}};
+    auto send = [&](int i) {
+        const bool odd = i % 2 != 0;
+        static constexpr Input every[] = {Input::Pointer, Input::Keys,  Input::Buttons,
+                                          Input::Wheel,   Input::Touch, Input::Joystick};
+        const bool all = input == Input::All;
+        for (std::size_t k = 0; k < (all ? std::size(every) : 1); ++k) {
+            const Input kind = all ? every[k] : input;
+            switch (kind) {
+                case Input::Pointer: app.mouseMove(100, 530 + i % 20); break;
+                case Input::Keys:
+                    if (odd) app.keyUp(32);
+                    else app.keyDown(32, false, false, false, 32);
+                    break;
+                case Input::Buttons:
+                    if (odd) app.mouseUp(100, 540);
+                    else app.mouseDown(100, 540);
+                    break;
+                case Input::Wheel: app.wheel(odd ? 1 : -1); break;
+                case Input::Touch:
+                    if (i % 3 == 0) app.touchBegin(1, 200, 300);
+                    else if (i % 3 == 1) app.touchMove(1, 210, 300);
+                    else app.touchEnd(1, 210, 300);
+                    break;
+                case Input::JoystickAxes: app.joyAxis(0, axes[i % 2]); break;
+                case Input::Joystick:
+                    app.joyButton(0, 1, !odd);
+                    app.joyHat(0, 0, odd ? 1 : 0, 0);
+                    break;
+                case Input::None:
+                case Input::All: break;
+            }
+        }
+    };
+    auto frame = [&](int i) {
+        run->speed = 300;
+        send(i);
+        app.advance(i % 3 == 0 ? 16 : 17);
+        for (std::size_t b = 0; b < run->dooms->size(); ++b)
+            if (auto* bar = dynamic_cast<Doom*>(run->dooms->get(b).objectPointer()); bar && bar->y > 760) bar->y = -8;
+    };
+    // Each kind of event, its platform objects, the input queue's room and the engine's record
+    // of typed keys (which grows to its longest), made once.
+    int i = 0;
+    const long long warm0 = bench::allocations();
+    for (; i < 240; ++i) frame(i);
+    const long long warmUp = bench::allocations() - warm0;
+    const long long frames0 = backend.framesPresented(), allocs0 = bench::allocations();
+    for (auto _ : state) frame(i++);
+    const long long allocs = bench::allocations() - allocs0;
+    const double frames = double(backend.framesPresented() - frames0);
+    state.SetLabel(kInputNames[state.range(0)]);
+    state.counters["frames"] = frames;
+    state.counters["warmup_allocs"] = double(warmUp);
+    if (input == Input::JoystickAxes)
+        state.counters["allocs_per_frame"] = double(allocs) / frames;
+    else
+        bench::requireNoAllocations(state, "allocs_per_frame", allocs, frames);
+    if (!run->playing) state.SkipWithError("a bar hit the cursor");
+}
+BENCHMARK(BM_GamePlatformRound)
+    ->DenseRange(0, int(Input::JoystickAxes))
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(bench::smoke() ? 300 : 3000);
 
 QUORVEX_BENCHMARK_MAIN()

@@ -20,7 +20,10 @@
 #include "com/brimlet/Entity.h"
 #include "com/brimlet/Scene.h"
 #include "com/brimlet/Screen.h"
+#include "com/brimlet/TweenType.h"
+#include "com/brimlet/tweens/misc/Alarm.h"
 #include "com/brimlet/tweens/misc/MultiVarTween.h"
+#include "com/brimlet/tweens/misc/VarTween.h"
 #include "com/brimlet/utils/Ease.h"
 #include "nme/Lib.h"
 #include "nme/backend/HeadlessBackend.h"
@@ -117,7 +120,97 @@ void BM_PlainLoop(benchmark::State& state, bool eased) {
     report(state, bench::allocations() - before);
 }
 
+// Every kind of tween in every type, short enough to end every few steps, with and without a
+// listener on its end: the steps where tweens end, loop or leave must allocate nothing either.
+// 1,000 entities, each with one tween of 2 to 6 steps; a persistent one is started again when it
+// has ended, a one-shot one is made again then (not timed: making a tween is no step).
+enum class Kind { Var, MultiVar, Alarm };
+
+rt::Ref<Tween> makeTween(Kind kind, Entity& e, const rt::Ref<TweenType>& type, double steps,
+                         const rt::Function& complete) {
+    rt::Ref<Tween> t;
+    switch (kind) {
+        case Kind::Var: {
+            auto v = rt::make<tweens::misc::VarTween>(complete, type);
+            e.addTween(v);
+            v->tween(rt::Dynamic(rt::Ref<Entity>(&e)), "x", e.x + 50, steps, easeOf(true));
+            t = v;
+            break;
+        }
+        case Kind::MultiVar: {
+            auto m = rt::make<tweens::misc::MultiVarTween>(complete, type);
+            e.addTween(m);
+            auto values = rt::make<rt::DynamicObject>(
+                std::initializer_list<std::pair<std::string, rt::Dynamic>>{{"x", e.x + 50}, {"y", e.y + 20}});
+            m->tween(rt::Dynamic(rt::Ref<Entity>(&e)), rt::Dynamic(values), steps, easeOf(true));
+            t = m;
+            break;
+        }
+        case Kind::Alarm: {
+            auto a = rt::make<tweens::misc::Alarm>(steps, complete, type);
+            e.addTween(a, true);
+            t = a;
+            break;
+        }
+    }
+    return t;
+}
+
+long long g_finished = 0;
+void countFinish() { ++g_finished; }
+
+void BM_TweenTypes(benchmark::State& state, Kind kind, int typeIndex, bool listener) {
+    World world;
+    const rt::Ref<TweenType> types[] = {TweenType::Persist(), TweenType::Looping(), TweenType::OneShot()};
+    const rt::Ref<TweenType>& type = types[typeIndex];
+    const rt::Function complete = listener ? rt::Function::of([](const rt::Args&) { countFinish(); return rt::Dynamic(); }) : rt::Function();
+    std::vector<rt::Ref<Tween>> tweens;
+    const std::size_t count = 1000;
+    for (std::size_t i = 0; i < count; ++i)
+        tweens.push_back(makeTween(kind, *world.entities[i], type, double(2 + i % 5), complete));
+    // The tweens that have ended are started again (persistent) or made again (one-shot)
+    // between the timed steps.
+    auto renew = [&] {
+        for (std::size_t i = 0; i < count; ++i) {
+            Tween& t = *tweens[i];
+            if (t.active) continue;
+            if (type == TweenType::OneShot())
+                tweens[i] = makeTween(kind, *world.entities[i], type, double(2 + i % 5), complete);
+            else
+                t.start();
+        }
+    };
+    for (int i = 0; i < 8; ++i) {
+        world.engine->update();
+        renew();
+    }
+    g_finished = 0;
+    long long allocations = 0;
+    for (auto _ : state) {
+        const long long before = bench::allocations();
+        world.engine->update();
+        allocations += bench::allocations() - before;
+        state.PauseTiming();
+        renew();
+        state.ResumeTiming();
+    }
+    state.counters["ends_per_step"] = double(g_finished) / double(state.iterations());
+    if (listener && g_finished == 0) state.SkipWithError("no tween ended");
+    bench::requireNoAllocations(state, "allocs_per_step", allocations, double(state.iterations()));
+}
+
 const double minTime = bench::minTime(0.5);
+const int typeSteps = bench::smoke() ? 60 : 600;
+#define TWEEN_TYPES(kind, name)                                                                                      \
+    BENCHMARK_CAPTURE(BM_TweenTypes, name##_persist, kind, 0, false)->Iterations(typeSteps);                   \
+    BENCHMARK_CAPTURE(BM_TweenTypes, name##_looping, kind, 1, false)->Iterations(typeSteps);                   \
+    BENCHMARK_CAPTURE(BM_TweenTypes, name##_oneshot, kind, 2, false)->Iterations(typeSteps);                   \
+    BENCHMARK_CAPTURE(BM_TweenTypes, name##_persist_listener, kind, 0, true)->Iterations(typeSteps);           \
+    BENCHMARK_CAPTURE(BM_TweenTypes, name##_looping_listener, kind, 1, true)->Iterations(typeSteps);           \
+    BENCHMARK_CAPTURE(BM_TweenTypes, name##_oneshot_listener, kind, 2, true)->Iterations(typeSteps)
+TWEEN_TYPES(Kind::Var, var);
+TWEEN_TYPES(Kind::MultiVar, multivar);
+TWEEN_TYPES(Kind::Alarm, alarm);
 BENCHMARK_CAPTURE(BM_EngineStep, tweens_linear, Work::Tweens, false)->Unit(benchmark::kMicrosecond)->MinTime(minTime);
 BENCHMARK_CAPTURE(BM_PlainLoop, linear, false)->Unit(benchmark::kMicrosecond)->MinTime(minTime);
 BENCHMARK_CAPTURE(BM_EngineStep, tweens_eased, Work::Tweens, true)->Unit(benchmark::kMicrosecond)->MinTime(minTime);

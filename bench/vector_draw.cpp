@@ -11,7 +11,8 @@
 //   panels:   the console's translucent panels and the log's scroll bar (wide fills).
 // Counters: each kind's median frame time (this thread's CPU time, us), the median over rounds of
 // each kind's time over the plain frame's in the same round (x_changed, x_next, x_still), and
-// the heap allocations of the changed, next and still frames, which must be none.
+// the heap allocations of the changed, next and still frames (allocs_changed, ...), which must
+// be none.
 //   build/bench/bench_vector_draw
 
 #include <benchmark/benchmark.h>
@@ -104,7 +105,7 @@ void run(benchmark::State& state, const std::function<void(Graphics&)>& record) 
     std::vector<double> times[Kinds], ratios[Kinds];
     for (auto& v : times) v.reserve(1 << 16);
     for (auto& v : ratios) v.reserve(1 << 16);
-    long long allocs = 0;
+    long long allocs = 0, kindAllocs[Kinds] = {};
     for (auto _ : state) {
         double t[Kinds];
         CoverageCache::setEnabled(false);
@@ -113,9 +114,15 @@ void run(benchmark::State& state, const std::function<void(Graphics&)>& record) 
         again();
         const long long a0 = bench::allocations();
         t[Changed] = draw();
+        const long long a1 = bench::allocations();
         t[Next] = draw();
+        const long long a2 = bench::allocations();
         t[Still] = draw();
-        allocs += bench::allocations() - a0;
+        const long long a3 = bench::allocations();
+        allocs += a3 - a0;
+        kindAllocs[Changed] += a1 - a0;
+        kindAllocs[Next] += a2 - a1;
+        kindAllocs[Still] += a3 - a2;
         if (times[Plain].size() < times[Plain].capacity())
             for (int k = 0; k < Kinds; ++k) {
                 times[k].push_back(t[k]);
@@ -125,6 +132,9 @@ void run(benchmark::State& state, const std::function<void(Graphics&)>& record) 
     for (int k = 0; k < Kinds; ++k) {
         state.counters[std::string(kKindNames[k]) + "_us"] = median(times[k]);
         if (k != Plain) state.counters[std::string("x_") + kKindNames[k]] = median(ratios[k]);
+        if (k != Plain)
+            state.counters[std::string("allocs_") + kKindNames[k]] =
+                double(kindAllocs[k]) / double(state.iterations());
     }
     bench::requireNoAllocations(state, "allocs", allocs, double(state.iterations()) * 3);
 }

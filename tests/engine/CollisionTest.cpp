@@ -150,6 +150,27 @@ TEST_F(CollisionTest, CollideTypesTriesTypesInOrder) {
     EXPECT_EQ(rt::callMethod(self, "collide", {"a", 0, 0}).as<Entity>(), a);
 }
 
+// Long lists of types, and lists with entries that are no names, are walked in order too.
+TEST_F(CollisionTest, CollideTypesOverLongAndMixedLists) {
+    auto self = box(0, 0, 10, 10);
+    auto a = box(0, 0, 10, 10, "a");
+    auto b = box(0, 0, 10, 10, "b");
+    std::vector<rt::Dynamic> misses;
+    for (int i = 0; i < 11; ++i) misses.push_back(i % 3 ? rt::Dynamic("none" + std::to_string(i)) : rt::Dynamic(i));
+    for (std::size_t leading : {std::size_t(0), std::size_t(3), std::size_t(7), misses.size()}) {
+        SCOPED_TRACE(leading);
+        std::vector<rt::Dynamic> names(misses.begin(), misses.begin() + std::ptrdiff_t(leading));
+        names.push_back("b");
+        names.push_back("a");
+        EXPECT_EQ(self->collideTypes(rt::make<rt::Array>(names), 0, 0), b);
+        auto into = rt::make<rt::Array>();
+        self->collideTypesInto(rt::make<rt::Array>(names), 0, 0, into);
+        ASSERT_EQ(into->size(), 2u);
+        EXPECT_EQ(into->get(0).as<Entity>(), b);
+        EXPECT_EQ(into->get(1).as<Entity>(), a);
+    }
+}
+
 TEST_F(CollisionTest, MasksAreAskedAfterTheBoxTestAtTheTrialPosition) {
     auto self = box(0, 0, 10, 10);
     auto other = box(50, 0, 10, 10, "t");

@@ -242,3 +242,50 @@ TEST_F(TweenerTest, TweenTypeByName) {
 }
 
 }  // namespace
+
+// A tween sends its events again in one object while no listener keeps it: one a listener kept
+// stays as it was (its type and target), a listener that starts the tween again from its finish
+// gets a start event of its own while the finish stays a finish, and the tween is freed once its
+// owners let go, whether a listener kept an event or not.
+TEST_F(TweenerTest, EventsKeptByListenersStayTheirsAndFreeTheTween) {
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "a listener keeps each event" : "no listener keeps one");
+        auto t = rt::make<Tween>(2.0, TweenType::Persist(), nullptr, nullptr);
+        owner->addTween(t, true);
+        std::vector<rt::Ref<TweenEvent>> kept;
+        std::vector<std::string> seen;
+        Tween* raw = t.get();
+        t->addEventListener(TweenEvent::UPDATE, rt::Function::of([&](const rt::Args& a) -> rt::Dynamic {
+            if (keep) kept.push_back(a[0].as<TweenEvent>());
+            return {};
+        }));
+        t->addEventListener(TweenEvent::FINISH, rt::Function::of([&, raw](const rt::Args& a) -> rt::Dynamic {
+            seen.push_back(a[0].as<TweenEvent>()->type);
+            raw->start();
+            seen.push_back(a[0].as<TweenEvent>()->type);
+            return {};
+        }));
+        t->addEventListener(TweenEvent::START, rt::Function::of([&](const rt::Args& a) -> rt::Dynamic {
+            seen.push_back(a[0].as<TweenEvent>()->type);
+            return {};
+        }));
+        for (int i = 0; i < 4; ++i) owner->updateTweens();
+        const std::vector<std::string> round{TweenEvent::FINISH, TweenEvent::START, TweenEvent::FINISH};
+        std::vector<std::string> expected = round;
+        expected.insert(expected.end(), round.begin(), round.end());
+        EXPECT_EQ(seen, expected);
+        if (keep) {
+            ASSERT_EQ(kept.size(), 4u);
+            for (const auto& e : kept) {
+                EXPECT_EQ(e->type, TweenEvent::UPDATE);
+                EXPECT_EQ(e->get_target().get(), t.get());
+            }
+            EXPECT_NE(kept[0].get(), kept[1].get());
+        }
+        rt::WeakRef<Tween> weak(t.get());
+        owner->removeTween(t);
+        t = nullptr;
+        kept.clear();
+        EXPECT_TRUE(weak.expired());
+    }
+}

@@ -230,3 +230,27 @@ TEST(Events, DispatchReachesEveryAncestorOfADeepTree) {
     for (std::size_t i = chain.size(); i-- > 0;) expected.push_back("b" + std::to_string(i));
     EXPECT_EQ(log, expected);
 }
+
+// Listeners past the first few, and a dispatch from inside a listener, each see their own event
+// and run in order, once each.
+TEST(EventDispatcherListeners, ManyListenersAndNestedDispatches) {
+    auto d = rt::make<nme::events::EventDispatcher>();
+    std::vector<std::string> seen;
+    for (int i = 0; i < 12; ++i)
+        d->addEventListener("outer", rt::Function::of([&, i](const rt::Args& a) -> rt::Dynamic {
+            seen.push_back("outer" + std::to_string(i) + ":" + a[0].as<nme::events::Event>()->type);
+            if (i == 3 || i == 10) d->dispatchEvent(rt::make<nme::events::Event>("inner"));
+            return {};
+        }));
+    d->addEventListener("inner", rt::Function::of([&](const rt::Args& a) -> rt::Dynamic {
+        seen.push_back("inner:" + a[0].as<nme::events::Event>()->type);
+        return {};
+    }));
+    d->dispatchEvent(rt::make<nme::events::Event>("outer"));
+    std::vector<std::string> expected;
+    for (int i = 0; i < 12; ++i) {
+        expected.push_back("outer" + std::to_string(i) + ":outer");
+        if (i == 3 || i == 10) expected.push_back("inner:inner");
+    }
+    EXPECT_EQ(seen, expected);
+}

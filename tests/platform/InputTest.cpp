@@ -172,3 +172,47 @@ TEST(System, ExitMouseTouchMemory) {
     EXPECT_EQ(ui::Multitouch::get_inputMode(), ui::MultitouchInputMode::TOUCH_POINT);
     EXPECT_GT(system::System::totalMemory(), 1024.0 * 1024);
 }
+
+// Keys, touches and joystick events come in one object again and again while no listener keeps
+// it; one a listener keeps stays as it was, with its target, and one nobody kept lets go of it.
+TEST(Input, EventsKeptByAListenerKeepTheirValues) {
+    backend::HeadlessApp app;
+    std::vector<rt::Ref<events::KeyboardEvent>> keys;
+    std::vector<rt::Ref<events::TouchEvent>> touches;
+    std::vector<rt::Ref<events::JoystickEvent>> joys;
+    app.stage().addEventListener(events::KeyboardEvent::KEY_DOWN, collect(keys), false, 2);
+    app.stage().addEventListener(events::TouchEvent::TOUCH_BEGIN, collect(touches), false, 2);
+    app.stage().addEventListener(events::JoystickEvent::BUTTON_DOWN, collect(joys), false, 2);
+    for (int i = 0; i < 3; ++i) {
+        app.keyDown(65 + i, i == 1, false, false, 97 + i);
+        app.touchBegin(i, 10.0 * i, 20);
+        app.joyButton(0, i, true);
+        app.advance(16);
+    }
+    ASSERT_EQ(keys.size(), 3u);
+    ASSERT_EQ(touches.size(), 3u);
+    ASSERT_EQ(joys.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(keys[std::size_t(i)]->keyCode, 65 + i);
+        EXPECT_EQ(keys[std::size_t(i)]->charCode, 97 + i);
+        EXPECT_EQ(keys[std::size_t(i)]->shiftKey, i == 1);
+        EXPECT_EQ(keys[std::size_t(i)]->type, events::KeyboardEvent::KEY_DOWN);
+        EXPECT_EQ(keys[std::size_t(i)]->get_target().get(), &app.stage());
+        EXPECT_EQ(touches[std::size_t(i)]->touchPointID, i);
+        EXPECT_EQ(touches[std::size_t(i)]->stageX, 10.0 * i);
+        EXPECT_EQ(joys[std::size_t(i)]->id, i);
+    }
+    EXPECT_NE(keys[0].get(), keys[1].get());
+
+    // A listener that keeps nothing sees each key's own values.
+    std::vector<int> codes;
+    app.stage().addEventListener(events::KeyboardEvent::KEY_UP, rt::Function::of([&codes](const rt::Args& a) {
+        codes.push_back(a[0].as<events::KeyboardEvent>()->keyCode);
+        return rt::Dynamic();
+    }));
+    app.keyUp(70);
+    app.keyUp(71);
+    app.advance(16);
+    EXPECT_EQ(codes, (std::vector<int>{70, 71}));
+}

@@ -234,6 +234,24 @@ void Entity::render() {
 
 namespace {
 
+// Calls visit(type) for the list's names as they are when the query starts, until it returns
+// true: a collide a subclass overrides may change the list. A few are kept on the stack, so a
+// query asks for no memory.
+template <class Visit>
+void eachTypeName(const rt::Array& types, Visit&& visit) {
+    constexpr std::size_t NEAR = 8;
+    const std::size_t n = types.size();
+    if (n > NEAR) {
+        for (const rt::Dynamic& t : types.values())
+            if (t.isString() && visit(t.asString())) return;
+        return;
+    }
+    rt::Dynamic near[NEAR];
+    for (std::size_t i = 0; i < n; ++i) near[i] = types.get(i);
+    for (std::size_t i = 0; i < n; ++i)
+        if (near[i].isString() && visit(near[i].asString())) return;
+}
+
 // The shared probe entity for point and rectangle tests; made here if the engine has not.
 Entity& probeEntity() {
     if (!Brim::entity) Brim::entity = rt::make<Entity>();
@@ -286,13 +304,10 @@ rt::Ref<Entity> Entity::collide(const std::string& type, double px, double py) {
 rt::Ref<Entity> Entity::collideTypes(const rt::Dynamic& typeList, double px, double py) {
     if (!_scene) return nullptr;
     if (typeList.isString()) return collide(typeList.asString(), px, py);
-    if (auto types = typeList.as<rt::Array>()) {
-        const std::vector<rt::Dynamic> items = types->values();
-        for (const rt::Dynamic& t : items)
-            if (t.isString())
-                if (auto e = collide(t.asString(), px, py)) return e;
-    }
-    return nullptr;
+    rt::Ref<Entity> found;
+    if (auto types = typeList.as<rt::Array>())
+        eachTypeName(*types, [&](const std::string& type) { return bool(found = collide(type, px, py)); });
+    return found;
 }
 
 void Entity::collideInto(const std::string& type, double px, double py, const rt::Ref<rt::Array>& into) {
@@ -310,11 +325,11 @@ void Entity::collideInto(const std::string& type, double px, double py, const rt
 void Entity::collideTypesInto(const rt::Dynamic& typeList, double px, double py, const rt::Ref<rt::Array>& into) {
     if (!_scene) return;
     if (typeList.isString()) return collideInto(typeList.asString(), px, py, into);
-    if (auto types = typeList.as<rt::Array>()) {
-        const std::vector<rt::Dynamic> items = types->values();
-        for (const rt::Dynamic& t : items)
-            if (t.isString()) collideInto(t.asString(), px, py, into);
-    }
+    if (auto types = typeList.as<rt::Array>())
+        eachTypeName(*types, [&](const std::string& type) {
+            collideInto(type, px, py, into);
+            return false;
+        });
 }
 
 rt::Ref<Entity> Entity::collideWith(const rt::Ref<Entity>& other, double px, double py) {

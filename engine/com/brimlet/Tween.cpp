@@ -40,7 +40,11 @@ void Tween::construct(double duration, const rt::Ref<TweenType>& type, const rt:
     _type = type ? type : TweenType::Persist();
     _ease = ease;
     _t = 0;
-    if (complete) addEventListener(TweenEvent::FINISH, complete);
+    if (complete) {
+        addEventListener(TweenEvent::FINISH, complete);
+        // Made with the tween, so that a one-shot tween's only end, in a step, makes nothing.
+        if (!_event) _event = rt::make<TweenEvent>(TweenEvent::FINISH);
+    }
 }
 
 
@@ -111,6 +115,22 @@ void Tween::finish() {
     dispatchTweenEvent(TweenEvent::FINISH);
 }
 
-void Tween::dispatchNow(const std::string& type) { dispatchEvent(rt::make<TweenEvent>(type)); }
+void Tween::dispatchNow(const std::string& type) {
+    // A tween that ends every few steps would make an event each time. The local reference keeps
+    // this dispatch's event should a listener's own dispatch replace the kept one.
+    if (_event && _event->refCount() == 1)
+        _event->reuse(type, false, false);
+    else
+        _event = rt::make<TweenEvent>(type);
+    const rt::Ref<nme::events::Event> event = _event;
+    dispatchEvent(event);
+    if (_event != event) return;
+    // The kept event lets go of this tween, or the two would keep each other; one a listener
+    // kept is the listener's.
+    if (event->refCount() == 2)
+        event->reuse(type, false, false);
+    else
+        _event = nullptr;
+}
 
 }  // namespace com::brimlet

@@ -67,6 +67,8 @@ private:
     Tweener* _parent = nullptr;
     // The number of the tweener's walk that ran this tween last (see Tweener::updateTweens).
     std::uint64_t _walk = 0;
+    // The last event sent, sent again when no listener kept it.
+    rt::Ref<nme::events::Event> _event;
 };
 
 }  // namespace com::brimlet

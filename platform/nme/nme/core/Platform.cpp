@@ -232,10 +232,25 @@ void Platform::deliver(const InputEvent& e) {
     switch (e.kind) {
         case K::KeyDown:
         case K::KeyUp: {
-            auto ev = rt::make<events::KeyboardEvent>(e.kind == K::KeyDown ? events::KeyboardEvent::KEY_DOWN
-                                                                          : events::KeyboardEvent::KEY_UP,
-                                                      true, false, e.charCode, e.code, 0, e.ctrl, e.alt, e.shift);
+            const std::string& type =
+                e.kind == K::KeyDown ? events::KeyboardEvent::KEY_DOWN : events::KeyboardEvent::KEY_UP;
+            // The last event is sent again when no listener kept it, as for the pointer.
+            if (_keyEvent && _keyEvent->refCount() == 1) {
+                _keyEvent->reuse(type, true, false);
+                auto& k = *_keyEvent;
+                k.charCode = e.charCode;
+                k.keyCode = e.code;
+                k.keyLocation = 0;
+                k.ctrlKey = e.ctrl;
+                k.altKey = e.alt;
+                k.shiftKey = e.shift;
+            } else {
+                _keyEvent = rt::make<events::KeyboardEvent>(type, true, false, e.charCode, e.code, 0, e.ctrl, e.alt,
+                                                            e.shift);
+            }
+            const rt::Ref<events::KeyboardEvent> ev = _keyEvent;
             stage->dispatchEvent(ev);
+            if (ev->refCount() == 2) ev->releaseTarget();
             break;
         }
         case K::MouseMove:
@@ -252,10 +267,21 @@ void Platform::deliver(const InputEvent& e) {
             const std::string& type = e.kind == K::TouchBegin ? events::TouchEvent::TOUCH_BEGIN
                                       : e.kind == K::TouchMove ? events::TouchEvent::TOUCH_MOVE
                                                                : events::TouchEvent::TOUCH_END;
-            auto ev = rt::make<events::TouchEvent>(type, true, false, e.id, false, sx, sy);
+            if (_touchEvent && _touchEvent->refCount() == 1) {
+                _touchEvent->reuse(type, true, false);
+                auto& t = *_touchEvent;
+                t.touchPointID = e.id;
+                t.isPrimaryTouchPoint = false;
+                t.localX = sx;
+                t.localY = sy;
+            } else {
+                _touchEvent = rt::make<events::TouchEvent>(type, true, false, e.id, false, sx, sy);
+            }
+            const rt::Ref<events::TouchEvent> ev = _touchEvent;
             ev->stageX = sx;
             ev->stageY = sy;
             stage->dispatchEvent(ev);
+            if (ev->refCount() == 2) ev->releaseTarget();
             break;
         }
         case K::JoyAxisMove:
@@ -268,9 +294,21 @@ void Platform::deliver(const InputEvent& e) {
                                       : e.kind == K::JoyHatMove    ? events::JoystickEvent::HAT_MOVE
                                       : e.kind == K::JoyButtonDown ? events::JoystickEvent::BUTTON_DOWN
                                                                    : events::JoystickEvent::BUTTON_UP;
-            auto ev = rt::make<events::JoystickEvent>(type, false, false, e.device, e.id, e.x, e.y, 0);
+            if (_joystickEvent && _joystickEvent->refCount() == 1) {
+                _joystickEvent->reuse(type, false, false);
+                auto& j = *_joystickEvent;
+                j.device = e.device;
+                j.id = e.id;
+                j.x = e.x;
+                j.y = e.y;
+                j.z = 0;
+            } else {
+                _joystickEvent = rt::make<events::JoystickEvent>(type, false, false, e.device, e.id, e.x, e.y, 0);
+            }
+            const rt::Ref<events::JoystickEvent> ev = _joystickEvent;
             ev->axis = e.axis;
             stage->dispatchEvent(ev);
+            if (ev->refCount() == 2) ev->releaseTarget();
             break;
         }
         case K::WindowResize: {

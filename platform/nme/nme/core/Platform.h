@@ -13,7 +13,10 @@
 #include "nme/core/Mixer.h"
 #include "nme/display/Sprite.h"
 #include "nme/display/Stage.h"
+#include "nme/events/JoystickEvent.h"
+#include "nme/events/KeyboardEvent.h"
 #include "nme/events/MouseEvent.h"
+#include "nme/events/TouchEvent.h"
 
 namespace nme::utils {
 class Timer;
@@ -122,6 +125,9 @@ private:
     int _requestedWidth = 0, _requestedHeight = 0;
     rt::WeakRef<display::DisplayObject> _mouseDownTarget;
     rt::Ref<events::MouseEvent> _mouseEvent;  // the last one sent, for the next (see deliverMouse)
+    rt::Ref<events::KeyboardEvent> _keyEvent;  // likewise for keys and touches (see deliver)
+    rt::Ref<events::TouchEvent> _touchEvent;
+    rt::Ref<events::JoystickEvent> _joystickEvent;
 
     // The current platform; while one is dropped, there is none, so what it held sees no platform
     // as it goes.

@@ -1,6 +1,8 @@
 #include "nme/events/EventDispatcher.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace nme::events {
 
@@ -79,17 +81,61 @@ bool EventDispatcher::dispatchEvent(const rt::Ref<Event>& event) {
     return !event->isDefaultPrevented();
 }
 
+namespace {
+
+// The argument list a listener is called with: one per depth of dispatches in progress, kept for
+// its room, so that calling a listener asks for no memory.
+class ListenerArgs {
+public:
+    explicit ListenerArgs(const rt::Ref<Event>& event) {
+        if (depth() == pool().size()) pool().push_back(std::make_unique<rt::Args>());
+        _args = pool()[depth()++].get();
+        _args->assign(1, rt::Dynamic(event));
+    }
+    ~ListenerArgs() {
+        (*_args)[0] = rt::Dynamic();
+        --depth();
+    }
+    ListenerArgs(const ListenerArgs&) = delete;
+    ListenerArgs& operator=(const ListenerArgs&) = delete;
+    const rt::Args& get() const { return *_args; }
+
+private:
+    static std::vector<std::unique_ptr<rt::Args>>& pool() {
+        static thread_local std::vector<std::unique_ptr<rt::Args>> p;
+        return p;
+    }
+    static std::size_t& depth() {
+        static thread_local std::size_t d = 0;
+        return d;
+    }
+    rt::Args* _args;
+};
+
+}  // namespace
+
 void EventDispatcher::invokeListeners(const rt::Ref<Event>& event, bool capture) {
-    // A snapshot: listeners added now wait for the next dispatch; removed ones are flagged.
-    std::vector<std::shared_ptr<Listener>> snapshot;
-    for (const auto& l : _listeners)
-        if (l->type == event->type && l->capture == capture) snapshot.push_back(l);
-    if (snapshot.empty()) return;
+    // A snapshot: listeners added now wait for the next dispatch; removed ones are flagged. The
+    // first few are kept on the stack, so a dispatch asks for no memory.
+    constexpr std::size_t NEAR = 8;
+    std::shared_ptr<Listener> near[NEAR];
+    std::vector<std::shared_ptr<Listener>> far;
+    std::size_t count = 0;
+    for (const auto& l : _listeners) {
+        if (l->type != event->type || l->capture != capture) continue;
+        if (count < NEAR)
+            near[count] = l;
+        else
+            far.push_back(l);
+        ++count;
+    }
+    if (count == 0) return;
     rt::Ref<EventDispatcher> self(this);
-    rt::Dynamic arg(event);
-    for (const auto& l : snapshot) {
+    const ListenerArgs args(event);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::shared_ptr<Listener>& l = i < NEAR ? near[i] : far[i - NEAR];
         if (l->removed) continue;
-        l->fn.call(rt::Args{arg});
+        l->fn.call(args.get());
         if (event->immediateStopped()) break;
     }
 }

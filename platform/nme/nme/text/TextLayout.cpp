@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string_view>
+#include <unordered_map>
 
 #include "nme/text/Font.h"
 #include "nme/utils/ByteArray.h"
@@ -13,13 +15,6 @@
 namespace nme::text {
 
 namespace {
-
-double advance(cairo_scaled_font_t* font, const std::string& s) {
-    if (s.empty()) return 0;
-    cairo_text_extents_t e;
-    cairo_scaled_font_text_extents(font, s.c_str(), &e);
-    return std::isfinite(e.x_advance) ? e.x_advance : 0;
-}
 
 // Byte length of the UTF-8 sequence that starts with `c` (1 for stray bytes).
 std::size_t charLength(unsigned char c) {
@@ -31,6 +26,154 @@ std::size_t charLength(unsigned char c) {
 
 }  // namespace
 
+struct TextLayout::Scratch {
+    // Cairo writes glyphs into this array while it is long enough, and makes a longer one
+    // (freed with cairo_glyph_free) when not.
+    cairo_glyph_t* glyphs = nullptr;
+    int capacity = 0;
+
+    // A glyph's coverage with its origin on a whole pixel: its box from the origin, and its
+    // bytes row after row.
+    struct GlyphMask {
+        int x = 0, y = 0, width = 0, height = 0;
+        std::vector<std::uint8_t> bits;
+    };
+    std::unordered_map<unsigned long, GlyphMask> masks;
+    std::size_t maskBytes = 0;
+    // A glyph of this style has a slanted or curved edge: its own coverage may then differ from
+    // its part of the whole text's, where cairo samples rows by what all their edges do.
+    bool slanted = false;
+    // The style the masks were made in, and how many layouts in a row have had it.
+    cairo_font_face_t* face = nullptr;
+    double size = 0;
+    std::uint64_t generation = 0;
+    int layouts = 0;
+
+    struct Placed {
+        const GlyphMask* mask;
+        int x, y;  // the box's top left in the field
+    };
+    std::vector<Placed> placed;
+
+    // The most glyph coverage one field keeps; past it the field is filled whole.
+    static constexpr std::size_t MAX_MASK_BYTES = 1 << 20;
+
+    ~Scratch() { cairo_glyph_free(glyphs); }
+
+    // Whether every edge of the path runs straight across or straight down.
+    static bool upright(const cairo_path_t* path) {
+        double startX = 0, startY = 0, x = 0, y = 0;
+        for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+            const cairo_path_data_t& d = path->data[i];
+            switch (d.header.type) {
+                case CAIRO_PATH_MOVE_TO:
+                    startX = x = path->data[i + 1].point.x;
+                    startY = y = path->data[i + 1].point.y;
+                    break;
+                case CAIRO_PATH_LINE_TO: {
+                    const double nx = path->data[i + 1].point.x, ny = path->data[i + 1].point.y;
+                    if (nx != x && ny != y) return false;
+                    x = nx;
+                    y = ny;
+                    break;
+                }
+                case CAIRO_PATH_CLOSE_PATH:
+                    if (startX != x && startY != y) return false;
+                    x = startX;
+                    y = startY;
+                    break;
+                case CAIRO_PATH_CURVE_TO: return false;
+            }
+        }
+        return true;
+    }
+
+    // The glyph's coverage with its origin at (0, 0), filled from its outline as a whole text
+    // is; false, with `upright` false, when an edge is slanted or curved.
+    static bool glyphMask(cairo_scaled_font_t* font, unsigned long index, GlyphMask& out, bool& isUpright) {
+        cairo_glyph_t glyph{index, 0, 0};
+        cairo_surface_t* unbounded = cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr);
+        cairo_t* cr = cairo_create(unbounded);
+        cairo_surface_destroy(unbounded);
+        cairo_set_scaled_font(cr, font);
+        cairo_glyph_path(cr, &glyph, 1);
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        cairo_path_extents(cr, &x0, &y0, &x1, &y1);
+        cairo_path_t* path = cairo_copy_path(cr);
+        const bool outlined = cairo_status(cr) == CAIRO_STATUS_SUCCESS && path->status == CAIRO_STATUS_SUCCESS;
+        isUpright = outlined && upright(path);
+        cairo_path_destroy(path);
+        cairo_destroy(cr);
+        out = GlyphMask();
+        if (!isUpright) return false;
+        if (!outlined || !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+            return false;
+        if (!(x1 > x0 && y1 > y0)) return true;  // no ink
+        x0 = std::floor(x0);
+        y0 = std::floor(y0);
+        x1 = std::ceil(x1);
+        y1 = std::ceil(y1);
+        if (x1 - x0 > 1 << 14 || y1 - y0 > 1 << 14 || std::abs(x0) > 1 << 20 || std::abs(y0) > 1 << 20) return false;
+        const int w = int(x1 - x0), h = int(y1 - y0);
+        cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+        cr = cairo_create(mask);
+        cairo_translate(cr, -x0, -y0);
+        cairo_set_scaled_font(cr, font);
+        cairo_glyph_path(cr, &glyph, 1);
+        cairo_fill(cr);
+        const bool filled = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+        cairo_destroy(cr);
+        cairo_surface_flush(mask);
+        if (filled && cairo_surface_status(mask) == CAIRO_STATUS_SUCCESS) {
+            out.x = int(x0);
+            out.y = int(y0);
+            out.width = w;
+            out.height = h;
+            out.bits.resize(std::size_t(w) * std::size_t(h));
+            const unsigned char* data = cairo_image_surface_get_data(mask);
+            const int stride = cairo_image_surface_get_stride(mask);
+            for (int row = 0; row < h; ++row)
+                std::memcpy(out.bits.data() + std::ptrdiff_t(row) * w, data + std::ptrdiff_t(row) * stride,
+                            std::size_t(w));
+        }
+        cairo_surface_destroy(mask);
+        return filled;
+    }
+
+    // The glyphs of `utf8` with the first one's origin at (x, y) into `glyphs`; their count, or
+    // -1 when cairo cannot give them.
+    int toGlyphs(cairo_scaled_font_t* font, double x, double y, const char* utf8, int length) {
+        cairo_glyph_t* out = glyphs;
+        int count = capacity;
+        if (cairo_scaled_font_text_to_glyphs(font, x, y, utf8, length, &out, &count, nullptr, nullptr, nullptr) !=
+            CAIRO_STATUS_SUCCESS)
+            return -1;
+        if (out != glyphs) {
+            cairo_glyph_free(glyphs);
+            glyphs = out;
+            capacity = count;
+        }
+        return count;
+    }
+};
+
+void TextLayout::ScratchRelease::operator()(Scratch* s) const { delete s; }
+
+TextLayout::Scratch& TextLayout::scratch() const {
+    if (!_scratch) _scratch.reset(new Scratch());
+    return *_scratch;
+}
+
+// What cairo_scaled_font_text_extents gives as the advance, without its glyph array per call.
+double TextLayout::advance(cairo_scaled_font_t* font, const std::string& s) const {
+    if (s.empty()) return 0;
+    const int count = scratch().toGlyphs(font, 0, 0, s.c_str(), int(s.size()));
+    if (count < 0) return 0;
+    cairo_text_extents_t e;
+    cairo_scaled_font_glyph_extents(font, _scratch->glyphs, count, &e);
+    return std::isfinite(e.x_advance) ? e.x_advance : 0;
+}
+
 void TextLayout::SurfaceRelease::operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
 
 void TextLayout::build(const std::string& given, const Style& s, bool wordWrap, double fieldWidth) {
@@ -39,6 +182,18 @@ void TextLayout::build(const std::string& given, const Style& s, bool wordWrap, 
     const std::string& text = _valid;
     style = s;
     _coverage = Coverage();
+    Scratch& kept = scratch();
+    if (kept.face == s.face && kept.size == s.size && kept.generation == Font::generation()) {
+        ++kept.layouts;
+    } else {
+        kept.masks.clear();
+        kept.maskBytes = 0;
+        kept.slanted = false;
+        kept.face = s.face;
+        kept.size = s.size;
+        kept.generation = Font::generation();
+        kept.layouts = 1;
+    }
     ascent = lineHeight = textWidth = textHeight = 0;
     // Lines and words are filled in again where they are, and lines no longer needed wait in
     // _spare: a readout that changes every frame is laid out without asking for memory.
@@ -148,11 +303,11 @@ void TextLayout::build(const std::string& given, const Style& s, bool wordWrap, 
     if (empty) textWidth = 0;
 }
 
-bool TextLayout::outline(cairo_t* cr, double fieldWidth, double left, double top, double right, double bottom,
-                         bool snap) const {
+template <class Visit>
+bool TextLayout::glyphs(double fieldWidth, double left, double top, double right, double bottom, bool snap,
+                        Visit&& visit) const {
     cairo_scaled_font_t* font = Font::scaledFont(style.face, style.size);
     if (!font) return false;
-    cairo_set_scaled_font(cr, font);
     // Glyphs reach at most this far from their origin.
     const double reach = 2 * style.size;
     const double room = fieldWidth - 2 * GUTTER;
@@ -175,12 +330,10 @@ bool TextLayout::outline(cairo_t* cr, double fieldWidth, double left, double top
         for (std::size_t w = 0; w < line.words.size(); ++w) {
             const Word& word = line.words[w];
             if (word.text.empty()) continue;
-            cairo_glyph_t* glyphs = nullptr;
-            int count = 0;
-            if (cairo_scaled_font_text_to_glyphs(font, GUTTER + offset + word.x + stretch * double(w), baseline,
-                                                 word.text.c_str(), -1, &glyphs, &count, nullptr, nullptr,
-                                                 nullptr) != CAIRO_STATUS_SUCCESS)
-                continue;
+            const int count = scratch().toGlyphs(font, GUTTER + offset + word.x + stretch * double(w), baseline,
+                                                 word.text.c_str(), int(word.text.size()));
+            if (count < 0) continue;
+            cairo_glyph_t* glyphs = _scratch->glyphs;
             int kept = 0;
             for (int g = 0; g < count; ++g) {
                 cairo_glyph_t glyph = glyphs[g];
@@ -192,12 +345,20 @@ bool TextLayout::outline(cairo_t* cr, double fieldWidth, double left, double top
                 }
                 glyphs[kept++] = glyph;
             }
-            cairo_glyph_path(cr, glyphs, kept);
-            cairo_glyph_free(glyphs);
+            if (!visit(font, glyphs, kept)) return false;
         }
         baseline += lineHeight + style.leading;
     }
     return true;
+}
+
+bool TextLayout::outline(cairo_t* cr, double fieldWidth, double left, double top, double right, double bottom,
+                         bool snap) const {
+    return glyphs(fieldWidth, left, top, right, bottom, snap, [&](cairo_scaled_font_t* font, cairo_glyph_t* g, int n) {
+        cairo_set_scaled_font(cr, font);
+        cairo_glyph_path(cr, g, n);
+        return true;
+    });
 }
 
 bool TextLayout::coverage(double fieldWidth, double fieldHeight) const {
@@ -209,7 +370,19 @@ bool TextLayout::coverage(double fieldWidth, double fieldHeight) const {
         _coverage.tooLarge = true;
         return false;
     }
+    // A text laid out again in the same style (a score, a clock) is put together from the
+    // coverage of its glyphs, which costs no memory once they are known; any other is filled
+    // whole, keeping nothing more than its mask.
+    if (_scratch && _scratch->layouts > 1 && !_scratch->slanted && fromGlyphs(fieldWidth, fieldHeight)) {
+        _coverage.made = true;
+        return true;
+    }
+    if (!fill(fieldWidth, fieldHeight)) return false;
+    _coverage.made = true;
+    return true;
+}
 
+bool TextLayout::fill(double fieldWidth, double fieldHeight) const {
     // The outlines, laid out once to find the pixels they touch. The target is unbounded:
     // cairo leaves out glyphs that lie far outside its target.
     cairo_surface_t* unbounded = cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr);
@@ -232,6 +405,7 @@ bool TextLayout::coverage(double fieldWidth, double fieldHeight) const {
     y0 = std::floor(std::max(y0, 0.0));
     x1 = std::ceil(std::min(x1, fieldWidth));
     y1 = std::ceil(std::min(y1, fieldHeight));
+    _coverage.w = _coverage.h = 0;
     if (x1 > x0 && y1 > y0) {
         cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, int(x1 - x0), int(y1 - y0));
         cr = cairo_create(mask);
@@ -248,15 +422,118 @@ bool TextLayout::coverage(double fieldWidth, double fieldHeight) const {
             cairo_path_destroy(path);
             return false;
         }
-        _coverage.mask.reset(mask);
-        _coverage.maskImage.reset(pixman_image_create_bits(
+        _maskImage.reset(pixman_image_create_bits(
             PIXMAN_a8, cairo_image_surface_get_width(mask), cairo_image_surface_get_height(mask),
             reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(mask)), cairo_image_surface_get_stride(mask)));
+        _mask.reset(mask);
+        _maskW = _coverage.w = cairo_image_surface_get_width(mask);
+        _maskH = _coverage.h = cairo_image_surface_get_height(mask);
         _coverage.x = int(x0);
         _coverage.y = int(y0);
     }
     cairo_path_destroy(path);
-    _coverage.made = true;
+    return true;
+}
+
+bool TextLayout::clearedMask(int w, int h, int roomW, int roomH) const {
+    if (_mask && _maskImage && cairo_image_surface_get_width(_mask.get()) >= w &&
+        cairo_image_surface_get_height(_mask.get()) >= h) {
+        cairo_surface_flush(_mask.get());
+        unsigned char* data = cairo_image_surface_get_data(_mask.get());
+        const int stride = cairo_image_surface_get_stride(_mask.get());
+        for (int row = 0; row < _maskH; ++row) std::memset(data + std::ptrdiff_t(row) * stride, 0, std::size_t(_maskW));
+        _maskW = _maskH = 0;
+        return true;
+    }
+    // Made as large as the field at once, so a text that changes in it needs no other.
+    w = std::max(w, roomW);
+    h = std::max(h, roomH);
+    if (_mask) {
+        w = std::max(w, cairo_image_surface_get_width(_mask.get()));
+        h = std::max(h, cairo_image_surface_get_height(_mask.get()));
+    }
+    _maskImage.reset();
+    _mask.reset();
+    _maskW = _maskH = 0;
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(mask);
+        return false;
+    }
+    _mask.reset(mask);
+    _maskImage.reset(pixman_image_create_bits(PIXMAN_a8, w, h,
+                                              reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(mask)),
+                                              cairo_image_surface_get_stride(mask)));
+    if (!_maskImage) _mask.reset();
+    return bool(_maskImage);
+}
+
+bool TextLayout::fromGlyphs(double fieldWidth, double fieldHeight) const {
+    Scratch& kept = *_scratch;
+    kept.placed.clear();
+    // Each glyph alone, on whole pixels and with upright edges only, covers what it covers in
+    // the whole outline as long as no pixel is touched by two glyphs and the field's edge cuts
+    // none.
+    const double right = std::floor(fieldWidth), bottom = std::floor(fieldHeight);
+    const bool placed = glyphs(fieldWidth, 0, 0, fieldWidth, fieldHeight, true,
+                               [&](cairo_scaled_font_t* font, cairo_glyph_t* g, int n) {
+        for (int i = 0; i < n; ++i) {
+            auto found = kept.masks.find(g[i].index);
+            if (found == kept.masks.end()) {
+                Scratch::GlyphMask made;
+                bool isUpright = true;
+                if (!Scratch::glyphMask(font, g[i].index, made, isUpright)) {
+                    if (!isUpright) kept.slanted = true;
+                    return false;
+                }
+                if (kept.maskBytes + made.bits.size() > Scratch::MAX_MASK_BYTES) return false;
+                kept.maskBytes += made.bits.size();
+                found = kept.masks.emplace(g[i].index, std::move(made)).first;
+            }
+            const Scratch::GlyphMask& m = found->second;
+            if (m.width == 0) continue;
+            // Far outside the int range, the glyph is cut by the edge anyway.
+            if (!(std::abs(g[i].x) < 1e9 && std::abs(g[i].y) < 1e9)) return false;
+            const int x = int(g[i].x) + m.x, y = int(g[i].y) + m.y;
+            if (x < 0 || y < 0 || x + m.width > right || y + m.height > bottom) return false;
+            kept.placed.push_back({&m, x, y});
+        }
+        return true;
+    });
+    if (!placed) return false;
+
+    std::sort(kept.placed.begin(), kept.placed.end(),
+              [](const Scratch::Placed& a, const Scratch::Placed& b) { return a.x < b.x; });
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (std::size_t i = 0; i < kept.placed.size(); ++i) {
+        const Scratch::Placed& a = kept.placed[i];
+        for (std::size_t j = i + 1; j < kept.placed.size() && kept.placed[j].x < a.x + a.mask->width; ++j) {
+            const Scratch::Placed& b = kept.placed[j];
+            if (b.y < a.y + a.mask->height && a.y < b.y + b.mask->height) return false;
+        }
+        if (i == 0) {
+            x0 = a.x, y0 = a.y, x1 = a.x + a.mask->width, y1 = a.y + a.mask->height;
+        } else {
+            x0 = std::min(x0, a.x);
+            y0 = std::min(y0, a.y);
+            x1 = std::max(x1, a.x + a.mask->width);
+            y1 = std::max(y1, a.y + a.mask->height);
+        }
+    }
+    _coverage.w = _coverage.h = 0;
+    if (kept.placed.empty()) return true;
+    if (!clearedMask(x1 - x0, y1 - y0, int(right), int(bottom))) return false;
+    unsigned char* data = cairo_image_surface_get_data(_mask.get());
+    const int stride = cairo_image_surface_get_stride(_mask.get());
+    for (const Scratch::Placed& p : kept.placed)
+        for (int row = 0; row < p.mask->height; ++row)
+            std::memcpy(data + std::ptrdiff_t(p.y - y0 + row) * stride + (p.x - x0),
+                        p.mask->bits.data() + std::ptrdiff_t(row) * p.mask->width, std::size_t(p.mask->width));
+    cairo_surface_mark_dirty(_mask.get());
+    _maskW = _coverage.w = x1 - x0;
+    _maskH = _coverage.h = y1 - y0;
+    _coverage.x = x0;
+    _coverage.y = y0;
     return true;
 }
 
@@ -270,10 +547,10 @@ void TextLayout::draw(cairo_t* cr, double fieldWidth, double fieldHeight, double
     cairo_save(cr);
     cairo_set_source_rgba(cr, red, green, blue, alpha);
     if (moveOnly && coverage(fieldWidth, fieldHeight)) {
-        if (_coverage.mask) {
-            // On whole pixels, so the mask is copied, not resampled.
+        if (_coverage.w > 0) {
+            // On whole pixels, so the mask is copied, not resampled; beyond its box it is clear.
             cairo_identity_matrix(cr);
-            cairo_mask_surface(cr, _coverage.mask.get(), std::round(m.x0) + _coverage.x,
+            cairo_mask_surface(cr, _mask.get(), std::round(m.x0) + _coverage.x,
                                std::round(m.y0) + _coverage.y);
         }
     } else {
@@ -324,12 +601,11 @@ bool TextLayout::blend(std::uint32_t* pixels, int width, int height, int stride,
                        double blue, double alpha) const {
     if (lines.empty() || !(alpha > 0) || !(fieldWidth > 0) || !(fieldHeight > 0)) return true;
     if (!std::isfinite(tx) || !std::isfinite(ty) || !coverage(fieldWidth, fieldHeight)) return false;
-    if (!_coverage.mask) return true;
-    if (!_coverage.maskImage || !pixels) return false;
+    if (_coverage.w == 0) return true;
+    if (!_maskImage || !pixels) return false;
     // Where draw() puts the mask, in whole pixels; a place beyond the int range touches nothing.
     const double mx = std::round(tx) + _coverage.x, my = std::round(ty) + _coverage.y;
-    const int mw = pixman_image_get_width(_coverage.maskImage.get()),
-              mh = pixman_image_get_height(_coverage.maskImage.get());
+    const int mw = _coverage.w, mh = _coverage.h;
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
     x1 = std::min(x1, width);
@@ -351,7 +627,7 @@ bool TextLayout::blend(std::uint32_t* pixels, int width, int height, int stride,
     pixman_image_t* dest = target.over(pixels, width, height, stride);
     if (!dest) return false;
     const int dx = int(bx0), dy = int(by0);
-    pixman_image_composite32(PIXMAN_OP_OVER, _solid.get(), _coverage.maskImage.get(), dest, 0, 0, dx - int(mx),
+    pixman_image_composite32(PIXMAN_OP_OVER, _solid.get(), _maskImage.get(), dest, 0, 0, dx - int(mx),
                              dy - int(my), dx, dy, int(bx1) - dx, int(by1) - dy);
     return true;
 }

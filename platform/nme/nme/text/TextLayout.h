@@ -7,6 +7,7 @@
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_font_face cairo_font_face_t;
+typedef struct _cairo_scaled_font cairo_scaled_font_t;
 typedef struct _cairo_surface cairo_surface_t;
 typedef union pixman_image pixman_image_t;
 
@@ -69,30 +70,54 @@ private:
     struct ImageRelease {
         void operator()(pixman_image_t* i) const;
     };
+    // What a field whose text changes keeps so that laying it out and covering it again asks
+    // for no memory: the glyph array cairo fills, and each glyph's coverage (TextLayout.cpp).
+    struct Scratch;
+    struct ScratchRelease {
+        void operator()(Scratch* s) const;
+    };
     // The ink of the text in the field's box, as a mask of its bounding pixels.
     struct Coverage {
         bool made = false, tooLarge = false;
-        std::unique_ptr<cairo_surface_t, SurfaceRelease> mask;  // A8; null when there is no ink
-        std::unique_ptr<pixman_image_t, ImageRelease> maskImage;  // the same pixels, for blend()
         int x = 0, y = 0;                       // the mask's place in the field
+        int w = 0, h = 0;                       // its size in pixels; 0 when there is no ink
         double width = 0, height = 0;           // the field's box it was made for
     };
     mutable Coverage _coverage;
+    // The mask's pixels (A8), at least w x h, kept from one coverage to the next and zero
+    // outside the box in use (_maskW x _maskH), so either draw path may take all of it.
+    mutable std::unique_ptr<cairo_surface_t, SurfaceRelease> _mask;
+    mutable std::unique_ptr<pixman_image_t, ImageRelease> _maskImage;  // the same pixels, for blend()
+    mutable int _maskW = 0, _maskH = 0;
     // The colour blend() last drew in, as a solid image, and its premultiplied 16-bit channels.
     mutable std::unique_ptr<pixman_image_t, ImageRelease> _solid;
     mutable std::uint16_t _solidColour[4] = {};
+    mutable std::unique_ptr<Scratch, ScratchRelease> _scratch;
     std::string _valid;       // the text as laid out, made valid UTF-8
     std::string _word;        // a word being measured
     std::vector<Line> _spare; // lines of earlier layouts, kept for their room
 
-    // Adds to the path the outlines of the glyphs that may touch the box from (left, top) to
-    // (right, bottom); with `snap`, glyphs start on whole user-space pixels. False when the face
-    // gives no font.
+    Scratch& scratch() const;
+    double advance(cairo_scaled_font_t* font, const std::string& s) const;
+    // Calls visit(glyphs, count) for the glyphs of each word that may touch the box from
+    // (left, top) to (right, bottom), placed in field coordinates; with `snap`, on whole
+    // user-space pixels. False when the face gives no font.
+    template <class Visit>
+    bool glyphs(double fieldWidth, double left, double top, double right, double bottom, bool snap,
+                Visit&& visit) const;
+    // Adds to the path the outlines of those glyphs.
     bool outline(cairo_t* cr, double fieldWidth, double left, double top, double right, double bottom,
                  bool snap) const;
     // The coverage for a box of that size, made when missing; false when the box is too large
     // to keep one.
     bool coverage(double fieldWidth, double fieldHeight) const;
+    // The coverage filled from the whole outline at once.
+    bool fill(double fieldWidth, double fieldHeight) const;
+    // The coverage put together from each glyph's own; false when that could differ from fill().
+    bool fromGlyphs(double fieldWidth, double fieldHeight) const;
+    // The mask storage, made or grown to hold w x h (or the room given, when it grows), all of
+    // it zero.
+    bool clearedMask(int w, int h, int roomW, int roomH) const;
 };
 
 }  // namespace nme::text
