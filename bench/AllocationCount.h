@@ -59,6 +59,19 @@ inline void requireNoAllocations(benchmark::State& state, const std::string& nam
     }
 }
 
+// As requireNoAllocations, for a path that still allocates for a known reason, `why`: reports
+// the count and fails only above `allowed`, so the count is seen and cannot grow unnoticed.
+inline void requireAllocationsAtMost(benchmark::State& state, const std::string& name, long long count, double units,
+                                     long long allowed, const char* why) {
+    state.counters[name] = units > 0 ? double(count) / units : 0;
+    if (count > allowed) {
+        const std::string text = name + ": " + std::to_string(count) + " heap allocations in " +
+                                 std::to_string(static_cast<long long>(units)) + " iterations, at most " +
+                                 std::to_string(allowed) + " expected (" + why + ")";
+        state.SkipWithError(text.c_str());
+    }
+}
+
 // Sees every run as it is reported, then the end of them all: how a program prints figures
 // drawn from several runs, such as ratios, after the table.
 class RunListener {
