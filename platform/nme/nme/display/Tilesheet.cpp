@@ -68,6 +68,7 @@ const Tilesheet::Coverage* Tilesheet::coverage() const {
             for (int x = begin; x < end && opaque; ++x) opaque = (row[x] >> 24) == 255;
             *next = {std::uint16_t(begin), std::uint16_t(end), opaque};
             c.opaque = c.opaque && opaque && begin == 0 && end == t.sw;
+            c.anyOpaqueRow = c.anyOpaqueRow || (opaque && begin < end);
         }
     }
     _coverageVersion = version;

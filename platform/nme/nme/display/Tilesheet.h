@@ -40,6 +40,7 @@ public:
     struct Coverage {
         const RowSpan* rows = nullptr;  // one per row, null for a tile with nothing inside the image
         bool opaque = false;            // every pixel of the tile is fully opaque
+        bool anyOpaqueRow = false;      // some row's inked pixels are all fully opaque
     };
 
     explicit Tilesheet(rt::Ref<BitmapData> image = nullptr);

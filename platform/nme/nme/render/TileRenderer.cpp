@@ -72,6 +72,8 @@ bool place(const BatchContext& c, const display::Graphics::Quad& q, PlacedTile& 
         out.y1 = std::min(out.dy + tile->sh, target.y1);
         if (out.x0 >= out.x1 || out.y0 >= out.y1) return false;
         out.kind = coverage.opaque && out.mult.c[3] == 256 ? PlacedTile::Solid : PlacedTile::Copy;
+        out.write = coverage.anyOpaqueRow && out.mult.c[3] == 256;
+        out.clipped = out.x0 != out.dx || out.x1 != out.dx + tile->sw;
         out.rows = coverage.rows;
         return true;
     }
