@@ -412,3 +412,96 @@ TEST(DrawTiles, ValuesFarBeyondThePixelsDrawNothingAndStayDefined) {
         }
     }
 }
+
+namespace {
+
+// The blend arithmetic one pixel at a time: premultiplied source scaled by the 0..256 multipliers
+// (blue, green, red, alpha), then over the destination with the rounded division by 255.
+std::uint32_t blendModel(std::uint32_t s, std::uint32_t d, const int m[4]) {
+    std::uint32_t scaled[4], out = 0;
+    for (int c = 0; c < 4; ++c) scaled[c] = ((s >> (8 * c)) & 0xFF) * std::uint32_t(m[c]) >> 8;
+    for (int c = 0; c < 4; ++c) {
+        const std::uint32_t t = ((d >> (8 * c)) & 0xFF) * (255 - scaled[3]) + 128;
+        out |= (scaled[c] + (t * 257 >> 16)) << (8 * c);
+    }
+    return out;
+}
+
+int multiplier(double v) { return v > 0 ? v < 1 ? int(v * 256 + 0.5) : 256 : 0; }
+
+}  // namespace
+
+TEST(DrawTiles, UnscaledRowsOfEveryWidthAndClipMatchTheArithmeticPixelByPixel) {
+    // Row r of tile 0 holds ink in r + 1 columns from column r % 5 (the last row none): every
+    // row width around each instruction set's vector, opaque, translucent and holed rows. Tiles
+    // 1..40 are fully opaque, 1 to 40 columns wide. Quads land inside the target and across each
+    // of its edges, drawn plain, tinted with alpha 1 (opaque rows written) and faded (blended).
+    constexpr int W = 48, ROWS = 41, TW = 64, TH = 48;
+    auto image = rt::make<BitmapData>(W, ROWS + 4, true, 0);
+    std::mt19937 rng(11);
+    for (int r = 0; r < ROWS - 1; ++r)
+        for (int x = r % 5; x < r % 5 + r + 1; ++x) {
+            std::uint32_t a = r % 3 == 0 ? 255u : r % 3 == 1 ? 1 + std::uint32_t(rng() % 254) : x % 7 == 3 ? 0u : 255u;
+            image->setPixel32(x, r, int(a << 24 | (rng() & 0xFFFFFF)));
+        }
+    image->fillRect(rt::make<Rectangle>(0, ROWS, W, 4), int(0xFF3080C0));
+    auto sheet = rt::make<Tilesheet>(image);
+    sheet->addTileRect(rt::make<Rectangle>(0, 0, W, ROWS));
+    for (int w = 1; w <= 40; ++w) sheet->addTileRect(rt::make<Rectangle>(0, ROWS, w, 4));
+
+    struct Tint {
+        double red, green, blue, alpha;
+    } const tints[] = {{1, 1, 1, 1}, {0.5, 0.25, 0.75, 1}, {1, 0.5, 1, 0.625}};
+    std::vector<double> data;
+    auto add = [&](int x, int y, int tile, const Tint& t) {
+        auto q = quad(x, y, tile, 1, 0, 0, 1, t.red, t.green, t.blue, t.alpha);
+        data.insert(data.end(), q.begin(), q.end());
+    };
+    const int spots[][2] = {{8, 3}, {-7, 2}, {TW - W + 9, 4}, {5, -6}, {10, TH - ROWS + 5}, {-3, -2}, {TW - 20, TH - 9}};
+    for (const auto& spot : spots)
+        for (const Tint& t : tints) add(spot[0], spot[1], 0, t);
+    for (int w = 1; w <= 40; ++w)
+        for (const Tint& t : tints) {
+            add(int(rng() % TW) - 20, int(rng() % TH) - 2, w, t);
+            add(-(w / 2), w, w, t);         // cut by the left edge
+            add(TW - w / 2 - 1, w, w, t);   // cut by the right edge
+        }
+
+    // Straight translucent background.
+    auto background = rt::make<BitmapData>(TW, TH, true, 0);
+    for (int y = 0; y < TH; ++y)
+        for (int x = 0; x < TW; ++x) background->setPixel32(x, y, int(std::uint32_t(rng())));
+
+    // The model: each quad in order, every tile pixel over the target.
+    std::vector<std::uint32_t> expected(std::size_t(TW) * TH);
+    for (int y = 0; y < TH; ++y)
+        for (int x = 0; x < TW; ++x) expected[std::size_t(y) * TW + x] = background->pixels()[y * background->stride() + x];
+    for (std::size_t i = 0; i < data.size(); i += 11) {
+        const double* q = &data[i];
+        const Tilesheet::Tile& tile = *sheet->tile(int(q[2]));
+        const double alpha = double(float(q[10]));
+        const int m[4] = {multiplier(double(float(q[9])) * alpha), multiplier(double(float(q[8])) * alpha),
+                          multiplier(double(float(q[7])) * alpha), multiplier(alpha)};
+        for (int v = 0; v < tile.sh; ++v)
+            for (int u = 0; u < tile.sw; ++u) {
+                const int x = int(q[0]) + u, y = int(q[1]) + v;
+                if (x < 0 || y < 0 || x >= TW || y >= TH) continue;
+                std::uint32_t& d = expected[std::size_t(y) * TW + x];
+                d = blendModel(image->pixels()[(tile.sy + v) * image->stride() + tile.sx + u], d, m);
+            }
+    }
+
+    std::size_t count = 0;
+    const TileKernels* const* sets = TileKernels::available(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        UseSettings use(settingsWith(1, sets[k]));
+        auto target = background->clone();
+        auto s = rt::make<Sprite>();
+        s->get_graphics()->drawTiles(sheet, data, false, FLAGS);
+        target->draw(s);
+        for (int y = 0; y < TH; ++y)
+            for (int x = 0; x < TW; ++x)
+                ASSERT_EQ(target->pixels()[y * target->stride() + x], expected[std::size_t(y) * TW + x])
+                    << sets[k]->name << " at " << x << "," << y;
+    }
+}
