@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "nme/display/Graphics.h"
 #include "nme/display/Sprite.h"
 #include "nme/display/Tilesheet.h"
+#include "nme/geom/ColorTransform.h"
 #include "nme/render/Pixels.h"
 #include "nme/render/TileKernels.h"
 #include "nme/render/TileRenderer.h"
@@ -503,5 +505,73 @@ TEST(DrawTiles, UnscaledRowsOfEveryWidthAndClipMatchTheArithmeticPixelByPixel) {
             for (int x = 0; x < TW; ++x)
                 ASSERT_EQ(target->pixels()[y * target->stride() + x], expected[std::size_t(y) * TW + x])
                     << sets[k]->name << " at " << x << "," << y;
+    }
+}
+
+TEST(DrawTiles, ABatchDrawnAgainAfterAnyChangeDrawsTheChange) {
+    // The renderer keeps the tiles it placed for a batch and draws them again while everything
+    // they came from is unchanged; each change below must show in the very next frame exactly
+    // as in a frame drawn after another batch.
+    using nme::geom::ColorTransform;
+    auto image = rt::make<BitmapData>(30, 20, true, 0);
+    std::mt19937 rng(9);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x) image->setPixel32(x, y, int(std::uint32_t(rng())));
+    auto sheet = rt::make<Tilesheet>(image);
+    sheet->addTileRect(rt::make<Rectangle>(0, 0, 30, 20));
+    sheet->addTileRect(rt::make<Rectangle>(3, 2, 11, 9));
+    std::vector<double> data;
+    for (int i = 0; i < 40; ++i) {
+        auto q = quad(double(i * 5 % 70) - 10, double(i * 7 % 50) - 8, i % 2, 1, 0, 0, 1, 0.9, 0.6, 0.8, 0.7);
+        data.insert(data.end(), q.begin(), q.end());
+    }
+    struct Frame {
+        std::vector<double> data = {};
+        rt::Ref<Matrix> matrix = nullptr;
+        rt::Ref<ColorTransform> colour = nullptr;
+        rt::Ref<Rectangle> clip = nullptr;
+        int threads = 1;
+    };
+    auto draw = [&](const rt::Ref<Sprite>& s, const Frame& f) {
+        UseSettings use(settingsWith(f.threads));
+        s->get_graphics()->clear();
+        s->get_graphics()->drawTiles(sheet, f.data, false, FLAGS);
+        auto b = rt::make<BitmapData>(64, 48, true, 0x40806040);
+        b->draw(s, f.matrix, f.colour, "", f.clip);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Frame&)> change;
+        bool shows = true;
+    } cases[] = {
+        {"one quad moved", [](Frame& f) { f.data[11 * 17] += 1; }},
+        {"one quad faded", [](Frame& f) { f.data[11 * 23 + 10] = 0.3; }},
+        {"one quad's tile", [](Frame& f) { f.data[11 * 5 + 2] = 1 - f.data[11 * 5 + 2]; }},
+        {"the last quad dropped", [](Frame& f) { f.data.resize(f.data.size() - 11); }},
+        {"moved by the sprite matrix", [](Frame& f) { f.matrix = rt::make<Matrix>(1, 0, 0, 1, 3, -2); }},
+        {"scaled by the sprite matrix", [](Frame& f) { f.matrix = rt::make<Matrix>(1.5, 0, 0, 1, 0, 0); }},
+        {"tinted", [](Frame& f) { f.colour = rt::make<ColorTransform>(0.5, 1, 1, 0.8); }},
+        {"clipped", [](Frame& f) { f.clip = rt::make<Rectangle>(5, 4, 40, 30); }},
+        {"drawn in bands", [](Frame& f) { f.threads = 3; }, false},
+        {"the image changed", [&](Frame&) { image->fillRect(rt::make<Rectangle>(0, 0, 30, 4), int(0xFF102030)); }},
+        // The sheet works out its tiles' coverage again, elsewhere in memory.
+        {"a tile added", [&](Frame&) {
+             for (int i = 0; i < 50; ++i) sheet->addTileRect(rt::make<Rectangle>(1, 1, 5, 5));
+         }, false},
+    };
+    auto other = rt::make<Sprite>();
+    auto s = rt::make<Sprite>();
+    for (const Case& c : cases) {
+        Frame f{data};
+        draw(s, f);
+        const auto before = draw(s, f);
+        c.change(f);
+        const auto next = draw(s, f);
+        draw(other, Frame{quad(0, 0, 1, 1, 0, 0, 1)});  // another batch in between
+        EXPECT_EQ(firstDifference(next, draw(s, f)), "") << c.what;
+        if (c.shows) {
+            EXPECT_NE(firstDifference(next, before), "") << c.what << " changed nothing";
+        }
     }
 }

@@ -1,6 +1,7 @@
 #include "nme/display/Tilesheet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "nme/render/Pixels.h"
@@ -11,7 +12,11 @@ BRIM_REFLECT(Tilesheet, "nme.display.Tilesheet") {
     r.method("addTileRect", &Tilesheet::addTileRect).constructor<rt::Ref<BitmapData>>();
 }
 
-Tilesheet::Tilesheet(rt::Ref<BitmapData> image) : _image(std::move(image)) {}
+namespace {
+std::atomic<std::uint64_t> lastSerial{0};
+}
+
+Tilesheet::Tilesheet(rt::Ref<BitmapData> image) : _image(std::move(image)), _serial(++lastSerial) {}
 
 int Tilesheet::addTileRect(const rt::Ref<geom::Rectangle>& rect, const rt::Ref<geom::Point>& centre) {
     Tile t{};
