@@ -65,7 +65,7 @@ struct TileRun {
 struct TileKernels {
     // Draws the runs in order, within the band's rows.
     void (*drawBand)(const Band& band, int imageStride, const TileRun* runs, std::size_t runCount);
-    // `n` premultiplied pixels of `src` scaled by `mult`, then over `dst`.
+    // `n` premultiplied pixels of `src` scaled by `mult`, then over `dst` (not overlapping `src`).
     void (*blendSpan)(std::uint32_t* dst, const std::uint32_t* src, int n, const Mult& mult);
     const char* name;
 
