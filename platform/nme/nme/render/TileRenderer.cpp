@@ -27,7 +27,7 @@ inline std::uint16_t toMult(double v) {
 inline int landing(double v) {
     v -= 0.5;
     const int i = int(v);
-    return i < v ? i + 1 : i;
+    return i + int(i < v);  // no branch on the sign
 }
 
 int defaultThreads() { return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)); }
@@ -68,8 +68,8 @@ bool place(const BatchContext& c, const display::Graphics::Quad& q, PlacedTile& 
     if (f.a == 1 && f.b == 0 && f.c == 0 && f.d == 1 && !c.batch->smooth) {
         // Unscaled: a pixel copy at the rounded position. Anything a billion pixels away misses.
         if (!(std::abs(f.tx) < 1e9 && std::abs(f.ty) < 1e9 && std::abs(u0) < 1e9 && std::abs(v0) < 1e9)) return false;
-        out.dx = landing(f.tx) + rt::toInt(u0);
-        out.dy = landing(f.ty) + rt::toInt(v0);
+        out.dx = landing(f.tx) + int(u0);
+        out.dy = landing(f.ty) + int(v0);
         out.x0 = std::max(out.dx, target.x0);
         out.x1 = std::min(out.dx + tile->sw, target.x1);
         out.y0 = std::max(out.dy, target.y0);
