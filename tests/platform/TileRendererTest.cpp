@@ -2,6 +2,7 @@
 
 #include "PixelAssert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -418,13 +419,14 @@ TEST(DrawTiles, ValuesFarBeyondThePixelsDrawNothingAndStayDefined) {
 namespace {
 
 // The blend arithmetic one pixel at a time: premultiplied source scaled by the 0..256 multipliers
-// (blue, green, red, alpha), then over the destination with the rounded division by 255.
+// (blue, green, red, alpha), then over the destination with the rounded division by 255; a colour
+// scaled past its alpha saturates.
 std::uint32_t blendModel(std::uint32_t s, std::uint32_t d, const int m[4]) {
     std::uint32_t scaled[4], out = 0;
     for (int c = 0; c < 4; ++c) scaled[c] = ((s >> (8 * c)) & 0xFF) * std::uint32_t(m[c]) >> 8;
     for (int c = 0; c < 4; ++c) {
         const std::uint32_t t = ((d >> (8 * c)) & 0xFF) * (255 - scaled[3]) + 128;
-        out |= (scaled[c] + (t * 257 >> 16)) << (8 * c);
+        out |= std::min(scaled[c] + (t * 257 >> 16), 255u) << (8 * c);
     }
     return out;
 }
@@ -574,4 +576,36 @@ TEST(DrawTiles, ABatchDrawnAgainAfterAnyChangeDrawsTheChange) {
             EXPECT_NE(firstDifference(next, before), "") << c.what << " changed nothing";
         }
     }
+}
+
+TEST(DrawTiles, BlendSpanMatchesTheArithmeticOnSpansOfAnyLength) {
+    // BitmapData's merging copies blend whole bitmap rows through blendSpan; its plain form skips
+    // runs of transparent pixels and copies runs of opaque ones. Runs of 16 of each, and mixed,
+    // over rows long enough that lane masks are worked out from counts past 255.
+    std::mt19937 rng(21);
+    const int lengths[] = {1, 3, 15, 16, 17, 37, 255, 256, 257, 300, 529};
+    const int plain[4] = {256, 256, 256, 256}, tint[4] = {30, 200, 256, 210};
+    std::size_t count = 0;
+    const TileKernels* const* sets = TileKernels::available(count);
+    for (int n : lengths)
+        for (const int* m : {plain, tint}) {
+            const auto size = std::size_t(n);
+            std::vector<std::uint32_t> src(size), background(size), expected(size);
+            for (int k = 0; k < n; ++k) {
+                const int run = (k / 16) % 3;
+                const std::uint32_t a = run == 0 ? 0u : run == 1 ? 255u : std::uint32_t(rng() % 256);
+                src[std::size_t(k)] = nme::render::premultiply(a << 24 | (std::uint32_t(rng()) & 0xFFFFFF));
+                background[std::size_t(k)] = nme::render::premultiply(std::uint32_t(rng()));
+                expected[std::size_t(k)] = blendModel(src[std::size_t(k)], background[std::size_t(k)], m);
+            }
+            nme::render::Mult mult;
+            for (int c = 0; c < 4; ++c) mult.c[c] = std::uint16_t(m[c]);
+            for (std::size_t i = 0; i < count; ++i) {
+                std::vector<std::uint32_t> dst = background;
+                sets[i]->blendSpan(dst.data(), src.data(), n, mult);
+                for (int k = 0; k < n; ++k)
+                    ASSERT_EQ(dst[std::size_t(k)], expected[std::size_t(k)])
+                        << sets[i]->name << ", " << n << " pixels, " << (m == plain ? "plain" : "tinted") << ", pixel " << k;
+            }
+        }
 }
