@@ -2,9 +2,10 @@
 // frame per iteration as the engine makes it (flush the batch into a sprite, composite):
 // - translucent tiles unrotated, against a plain blend loop of the same arithmetic over the same
 //   quads (the reference), and SDL2's software renderer. The reference skips each tile row's
-//   fully transparent columns and masks only a row's last vector, as ours does; it is written
+//   fully transparent columns, as ours does, and masks only a row's last vector; it is written
 //   for AVX2 and for AVX-512, and ours runs both with its AVX2 loops only and with the best
 //   the processor has, so that each is compared with a loop of its own instruction set;
+// - the same with quads that move every frame, so none is placed from the frame before;
 // - opaque tiles with colour but no alpha (written, not blended);
 // - rotated and scaled tiles, against SDL2;
 // - translucent tiles on four threads (wall-clock time; the others count one thread's CPU time).
@@ -100,7 +101,10 @@ std::vector<double> tileData(const std::vector<Quad>& quads) {
     return data;
 }
 
-void ours(benchmark::State& state, bool rotated, bool opaque, int threads, const char* kernels = "") {
+// `moving`: every other frame the quads lie one pixel further right, so no frame's batch is the
+// one before it and every quad is placed again.
+void ours(benchmark::State& state, bool rotated, bool opaque, int threads, const char* kernels = "",
+          bool moving = false) {
     const int n = int(state.range(0));
     if (!useRenderer(threads, kernels)) {
         state.SkipWithError((std::string("no ") + kernels + " on this processor").c_str());
@@ -114,10 +118,14 @@ void ours(benchmark::State& state, bool rotated, bool opaque, int threads, const
     auto frame = rt::make<nme::display::BitmapData>(FRAME_W, FRAME_H, false, int(0xFF000000));
     auto layer = rt::make<nme::display::Sprite>();
     const std::vector<double> data = tileData(makeQuads(n, rotated, opaque));
+    std::vector<double> moved = data;
+    for (std::size_t i = 0; i < moved.size(); i += 11) moved[i] += 1;
+    bool odd = false;
     for (auto _ : state) {
         // One frame as the engine makes it: clear, flush the batch, composite.
         layer->get_graphics()->clear();
-        layer->get_graphics()->drawTiles(sheet, data, false, FLAGS);
+        layer->get_graphics()->drawTiles(sheet, moving && odd ? moved : data, false, FLAGS);
+        odd = !odd;
         frame->draw(layer);
         benchmark::DoNotOptimize(frame->pixels());
     }
@@ -353,6 +361,7 @@ int main(int argc, char** argv) {
     bench::Rounds rounds(argc, argv);
     auto tiles = [](benchmark::internal::Benchmark* b) { b->Arg(TILES)->Unit(benchmark::kMillisecond); };
     rounds.add("ours/identity", [](benchmark::State& s) { ours(s, false, false, 1); }, tiles);
+    rounds.add("ours/identity_moving", [](benchmark::State& s) { ours(s, false, false, 1, "", true); }, tiles);
     // The loops of an instruction set this processor lacks are left out, not failed.
     if (__builtin_cpu_supports("avx2")) {
         rounds.add("ours/identity_avx2", [](benchmark::State& s) { ours(s, false, false, 1, "avx2"); }, tiles);
@@ -374,6 +383,9 @@ int main(int argc, char** argv) {
     rounds.ratio("ours, translucent, AVX2 only / plain AVX2 loop", "reference/avx2" + n, "ours/identity_avx2" + n);
     rounds.ratio("ours, translucent, " + best + " / plain AVX2 loop", "reference/avx2" + n, "ours/identity" + n);
     rounds.ratio("ours, translucent, " + best + " / plain AVX-512 loop", "reference/avx512" + n, "ours/identity" + n);
+    rounds.ratio("ours, translucent, moving, " + best + " / plain AVX-512 loop", "reference/avx512" + n,
+                 "ours/identity_moving" + n);
+    rounds.ratio("ours, translucent, moving / the same unmoved", "ours/identity" + n, "ours/identity_moving" + n);
     rounds.ratio("ours, opaque / ours, translucent", "ours/identity" + n, "ours/opaque" + n);
     rounds.ratio("ours, translucent, one core / SDL2 software", "sdl/identity" + n, "ours/identity" + n);
     rounds.ratio("ours, rotated and scaled / SDL2 software", "sdl/rotated_scaled" + n, "ours/rotated_scaled" + n);
@@ -385,7 +397,7 @@ int main(int argc, char** argv) {
         return s > 0 ? count * (1 / 60.0) / s : 0.0;
     };
     std::printf("tiles per 16.7 ms frame (median over rounds):\n");
-    for (const char* name : {"ours/identity", "ours/identity_avx2", "reference/avx2", "reference/avx512", "ours/opaque",
+    for (const char* name : {"ours/identity", "ours/identity_moving", "ours/identity_avx2", "reference/avx2", "reference/avx512", "ours/opaque",
                              "ours/rotated_scaled", "sdl/identity", "sdl/rotated_scaled"})
         if (double f = perFrame(name + n, TILES); f > 0) std::printf("  %-34s %7.0f\n", name, f);
     if (double f = perFrame("ours/identity_4_threads/" + std::to_string(MANY_TILES) + "/real_time", MANY_TILES); f > 0)

@@ -2,9 +2,11 @@
 
 #include "PixelAssert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "nme/display/Graphics.h"
 #include "nme/display/Sprite.h"
 #include "nme/display/Tilesheet.h"
+#include "nme/geom/ColorTransform.h"
 #include "nme/render/Pixels.h"
 #include "nme/render/TileKernels.h"
 #include "nme/render/TileRenderer.h"
@@ -411,4 +414,198 @@ TEST(DrawTiles, ValuesFarBeyondThePixelsDrawNothingAndStayDefined) {
                 for (int x = 0; x < 12; ++x) ASSERT_EQ(px(b, x, y), 0xFF000000u) << c.what << " at " << x << "," << y;
         }
     }
+}
+
+namespace {
+
+// The blend arithmetic one pixel at a time: premultiplied source scaled by the 0..256 multipliers
+// (blue, green, red, alpha), then over the destination with the rounded division by 255; a colour
+// scaled past its alpha saturates.
+std::uint32_t blendModel(std::uint32_t s, std::uint32_t d, const int m[4]) {
+    std::uint32_t scaled[4], out = 0;
+    for (int c = 0; c < 4; ++c) scaled[c] = ((s >> (8 * c)) & 0xFF) * std::uint32_t(m[c]) >> 8;
+    for (int c = 0; c < 4; ++c) {
+        const std::uint32_t t = ((d >> (8 * c)) & 0xFF) * (255 - scaled[3]) + 128;
+        out |= std::min(scaled[c] + (t * 257 >> 16), 255u) << (8 * c);
+    }
+    return out;
+}
+
+int multiplier(double v) { return v > 0 ? v < 1 ? int(v * 256 + 0.5) : 256 : 0; }
+
+}  // namespace
+
+TEST(DrawTiles, UnscaledRowsOfEveryWidthAndClipMatchTheArithmeticPixelByPixel) {
+    // Row r of tile 0 holds ink in r + 1 columns from column r % 5 (the last row none): every
+    // row width around each instruction set's vector, opaque, translucent and holed rows. Tiles
+    // 1..40 are fully opaque, 1 to 40 columns wide. Quads land inside the target and across each
+    // of its edges, drawn plain, tinted with alpha 1 (opaque rows written) and faded (blended).
+    constexpr int W = 48, ROWS = 41, TW = 64, TH = 48;
+    auto image = rt::make<BitmapData>(W, ROWS + 4, true, 0);
+    std::mt19937 rng(11);
+    for (int r = 0; r < ROWS - 1; ++r)
+        for (int x = r % 5; x < r % 5 + r + 1; ++x) {
+            std::uint32_t a = r % 3 == 0 ? 255u : r % 3 == 1 ? 1 + std::uint32_t(rng() % 254) : x % 7 == 3 ? 0u : 255u;
+            image->setPixel32(x, r, int(a << 24 | (rng() & 0xFFFFFF)));
+        }
+    image->fillRect(rt::make<Rectangle>(0, ROWS, W, 4), int(0xFF3080C0));
+    auto sheet = rt::make<Tilesheet>(image);
+    sheet->addTileRect(rt::make<Rectangle>(0, 0, W, ROWS));
+    for (int w = 1; w <= 40; ++w) sheet->addTileRect(rt::make<Rectangle>(0, ROWS, w, 4));
+
+    struct Tint {
+        double red, green, blue, alpha;
+    } const tints[] = {{1, 1, 1, 1}, {0.5, 0.25, 0.75, 1}, {1, 0.5, 1, 0.625}};
+    std::vector<double> data;
+    auto add = [&](int x, int y, int tile, const Tint& t) {
+        auto q = quad(x, y, tile, 1, 0, 0, 1, t.red, t.green, t.blue, t.alpha);
+        data.insert(data.end(), q.begin(), q.end());
+    };
+    const int spots[][2] = {{8, 3}, {-7, 2}, {TW - W + 9, 4}, {5, -6}, {10, TH - ROWS + 5}, {-3, -2}, {TW - 20, TH - 9}};
+    for (const auto& spot : spots)
+        for (const Tint& t : tints) add(spot[0], spot[1], 0, t);
+    for (int w = 1; w <= 40; ++w)
+        for (const Tint& t : tints) {
+            add(int(rng() % TW) - 20, int(rng() % TH) - 2, w, t);
+            add(-(w / 2), w, w, t);         // cut by the left edge
+            add(TW - w / 2 - 1, w, w, t);   // cut by the right edge
+        }
+
+    // Straight translucent background.
+    auto background = rt::make<BitmapData>(TW, TH, true, 0);
+    for (int y = 0; y < TH; ++y)
+        for (int x = 0; x < TW; ++x) background->setPixel32(x, y, int(std::uint32_t(rng())));
+
+    // The model: each quad in order, every tile pixel over the target.
+    std::vector<std::uint32_t> expected(std::size_t(TW) * TH);
+    for (int y = 0; y < TH; ++y)
+        for (int x = 0; x < TW; ++x) expected[std::size_t(y) * TW + x] = background->pixels()[y * background->stride() + x];
+    for (std::size_t i = 0; i < data.size(); i += 11) {
+        const double* q = &data[i];
+        const Tilesheet::Tile& tile = *sheet->tile(int(q[2]));
+        const double alpha = double(float(q[10]));
+        const int m[4] = {multiplier(double(float(q[9])) * alpha), multiplier(double(float(q[8])) * alpha),
+                          multiplier(double(float(q[7])) * alpha), multiplier(alpha)};
+        for (int v = 0; v < tile.sh; ++v)
+            for (int u = 0; u < tile.sw; ++u) {
+                const int x = int(q[0]) + u, y = int(q[1]) + v;
+                if (x < 0 || y < 0 || x >= TW || y >= TH) continue;
+                std::uint32_t& d = expected[std::size_t(y) * TW + x];
+                d = blendModel(image->pixels()[(tile.sy + v) * image->stride() + tile.sx + u], d, m);
+            }
+    }
+
+    std::size_t count = 0;
+    const TileKernels* const* sets = TileKernels::available(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        UseSettings use(settingsWith(1, sets[k]));
+        auto target = background->clone();
+        auto s = rt::make<Sprite>();
+        s->get_graphics()->drawTiles(sheet, data, false, FLAGS);
+        target->draw(s);
+        for (int y = 0; y < TH; ++y)
+            for (int x = 0; x < TW; ++x)
+                ASSERT_EQ(target->pixels()[y * target->stride() + x], expected[std::size_t(y) * TW + x])
+                    << sets[k]->name << " at " << x << "," << y;
+    }
+}
+
+TEST(DrawTiles, ABatchDrawnAgainAfterAnyChangeDrawsTheChange) {
+    // The renderer keeps the tiles it placed for a batch and draws them again while everything
+    // they came from is unchanged; each change below must show in the very next frame exactly
+    // as in a frame drawn after another batch.
+    using nme::geom::ColorTransform;
+    auto image = rt::make<BitmapData>(30, 20, true, 0);
+    std::mt19937 rng(9);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x) image->setPixel32(x, y, int(std::uint32_t(rng())));
+    auto sheet = rt::make<Tilesheet>(image);
+    sheet->addTileRect(rt::make<Rectangle>(0, 0, 30, 20));
+    sheet->addTileRect(rt::make<Rectangle>(3, 2, 11, 9));
+    std::vector<double> data;
+    for (int i = 0; i < 40; ++i) {
+        auto q = quad(double(i * 5 % 70) - 10, double(i * 7 % 50) - 8, i % 2, 1, 0, 0, 1, 0.9, 0.6, 0.8, 0.7);
+        data.insert(data.end(), q.begin(), q.end());
+    }
+    struct Frame {
+        std::vector<double> data = {};
+        rt::Ref<Matrix> matrix = nullptr;
+        rt::Ref<ColorTransform> colour = nullptr;
+        rt::Ref<Rectangle> clip = nullptr;
+        int threads = 1;
+    };
+    auto draw = [&](const rt::Ref<Sprite>& s, const Frame& f) {
+        UseSettings use(settingsWith(f.threads));
+        s->get_graphics()->clear();
+        s->get_graphics()->drawTiles(sheet, f.data, false, FLAGS);
+        auto b = rt::make<BitmapData>(64, 48, true, 0x40806040);
+        b->draw(s, f.matrix, f.colour, "", f.clip);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Frame&)> change;
+        bool shows = true;
+    } cases[] = {
+        {"one quad moved", [](Frame& f) { f.data[11 * 17] += 1; }},
+        {"one quad faded", [](Frame& f) { f.data[11 * 23 + 10] = 0.3; }},
+        {"one quad's tile", [](Frame& f) { f.data[11 * 5 + 2] = 1 - f.data[11 * 5 + 2]; }},
+        {"the last quad dropped", [](Frame& f) { f.data.resize(f.data.size() - 11); }},
+        {"moved by the sprite matrix", [](Frame& f) { f.matrix = rt::make<Matrix>(1, 0, 0, 1, 3, -2); }},
+        {"scaled by the sprite matrix", [](Frame& f) { f.matrix = rt::make<Matrix>(1.5, 0, 0, 1, 0, 0); }},
+        {"tinted", [](Frame& f) { f.colour = rt::make<ColorTransform>(0.5, 1, 1, 0.8); }},
+        {"clipped", [](Frame& f) { f.clip = rt::make<Rectangle>(5, 4, 40, 30); }},
+        {"drawn in bands", [](Frame& f) { f.threads = 3; }, false},
+        {"the image changed", [&](Frame&) { image->fillRect(rt::make<Rectangle>(0, 0, 30, 4), int(0xFF102030)); }},
+        // The sheet works out its tiles' coverage again, elsewhere in memory.
+        {"a tile added", [&](Frame&) {
+             for (int i = 0; i < 50; ++i) sheet->addTileRect(rt::make<Rectangle>(1, 1, 5, 5));
+         }, false},
+    };
+    auto other = rt::make<Sprite>();
+    auto s = rt::make<Sprite>();
+    for (const Case& c : cases) {
+        Frame f{data};
+        draw(s, f);
+        const auto before = draw(s, f);
+        c.change(f);
+        const auto next = draw(s, f);
+        draw(other, Frame{quad(0, 0, 1, 1, 0, 0, 1)});  // another batch in between
+        EXPECT_EQ(firstDifference(next, draw(s, f)), "") << c.what;
+        if (c.shows) {
+            EXPECT_NE(firstDifference(next, before), "") << c.what << " changed nothing";
+        }
+    }
+}
+
+TEST(DrawTiles, BlendSpanMatchesTheArithmeticOnSpansOfAnyLength) {
+    // BitmapData's merging copies blend whole bitmap rows through blendSpan; its plain form skips
+    // runs of transparent pixels and copies runs of opaque ones. Runs of 16 of each, and mixed,
+    // over rows long enough that lane masks are worked out from counts past 255.
+    std::mt19937 rng(21);
+    const int lengths[] = {1, 3, 15, 16, 17, 37, 255, 256, 257, 300, 529};
+    const int plain[4] = {256, 256, 256, 256}, tint[4] = {30, 200, 256, 210};
+    std::size_t count = 0;
+    const TileKernels* const* sets = TileKernels::available(count);
+    for (int n : lengths)
+        for (const int* m : {plain, tint}) {
+            const auto size = std::size_t(n);
+            std::vector<std::uint32_t> src(size), background(size), expected(size);
+            for (int k = 0; k < n; ++k) {
+                const int run = (k / 16) % 3;
+                const std::uint32_t a = run == 0 ? 0u : run == 1 ? 255u : std::uint32_t(rng() % 256);
+                src[std::size_t(k)] = nme::render::premultiply(a << 24 | (std::uint32_t(rng()) & 0xFFFFFF));
+                background[std::size_t(k)] = nme::render::premultiply(std::uint32_t(rng()));
+                expected[std::size_t(k)] = blendModel(src[std::size_t(k)], background[std::size_t(k)], m);
+            }
+            nme::render::Mult mult;
+            for (int c = 0; c < 4; ++c) mult.c[c] = std::uint16_t(m[c]);
+            for (std::size_t i = 0; i < count; ++i) {
+                std::vector<std::uint32_t> dst = background;
+                sets[i]->blendSpan(dst.data(), src.data(), n, mult);
+                for (int k = 0; k < n; ++k)
+                    ASSERT_EQ(dst[std::size_t(k)], expected[std::size_t(k)])
+                        << sets[i]->name << ", " << n << " pixels, " << (m == plain ? "plain" : "tinted") << ", pixel " << k;
+            }
+        }
 }

@@ -1,6 +1,7 @@
 #include "nme/display/Tilesheet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "nme/render/Pixels.h"
@@ -11,7 +12,11 @@ BRIM_REFLECT(Tilesheet, "nme.display.Tilesheet") {
     r.method("addTileRect", &Tilesheet::addTileRect).constructor<rt::Ref<BitmapData>>();
 }
 
-Tilesheet::Tilesheet(rt::Ref<BitmapData> image) : _image(std::move(image)) {}
+namespace {
+std::atomic<std::uint64_t> lastSerial{0};
+}
+
+Tilesheet::Tilesheet(rt::Ref<BitmapData> image) : _image(std::move(image)), _serial(++lastSerial) {}
 
 int Tilesheet::addTileRect(const rt::Ref<geom::Rectangle>& rect, const rt::Ref<geom::Point>& centre) {
     Tile t{};
@@ -68,6 +73,7 @@ const Tilesheet::Coverage* Tilesheet::coverage() const {
             for (int x = begin; x < end && opaque; ++x) opaque = (row[x] >> 24) == 255;
             *next = {std::uint16_t(begin), std::uint16_t(end), opaque};
             c.opaque = c.opaque && opaque && begin == 0 && end == t.sw;
+            c.anyOpaqueRow = c.anyOpaqueRow || (opaque && begin < end);
         }
     }
     _coverageVersion = version;

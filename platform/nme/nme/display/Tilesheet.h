@@ -40,6 +40,7 @@ public:
     struct Coverage {
         const RowSpan* rows = nullptr;  // one per row, null for a tile with nothing inside the image
         bool opaque = false;            // every pixel of the tile is fully opaque
+        bool anyOpaqueRow = false;      // some row's inked pixels are all fully opaque
     };
 
     explicit Tilesheet(rt::Ref<BitmapData> image = nullptr);
@@ -53,9 +54,13 @@ public:
     // For the tile renderer: one per tile, in tile order. Worked out on first use and again after
     // the image changes or tiles are added, so the renderer's threads only read it.
     const Coverage* coverage() const;
+    // Different for every sheet the process makes, so the renderer can tell a sheet it placed
+    // tiles of from another made later at the same address.
+    std::uint64_t serial() const { return _serial; }
 
 private:
     rt::Ref<BitmapData> _image;
+    std::uint64_t _serial;
     std::vector<Tile> _tiles;
     mutable std::vector<RowSpan> _rowSpans;  // every tile's rows, one tile after another
     mutable std::vector<Coverage> _coverage;

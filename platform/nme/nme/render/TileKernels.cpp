@@ -226,7 +226,8 @@ struct V {
     using Reg = __m512i;
     using Mask = __mmask16;
     static constexpr int N = 16;
-    static NME_SPAN Mask first(int n) { return n >= N ? Mask(0xFFFF) : Mask((1u << n) - 1); }
+    // No branch (bzhi reads only the low byte of its count, hence the min).
+    static NME_SPAN Mask first(int n) { return Mask(_bzhi_u32(0xFFFFu, unsigned(std::min(n, N)))); }
     static NME_SPAN Reg load(const std::uint32_t* p) { return _mm512_loadu_si512(p); }
     static NME_SPAN Reg load(const std::uint32_t* p, Mask m) { return _mm512_maskz_loadu_epi32(m, p); }
     static NME_SPAN void store(std::uint32_t* p, Reg v) { _mm512_storeu_si512(p, v); }

@@ -35,7 +35,10 @@ struct PlacedTile {
     };
     Kind kind;
     bool tinted;  // colour multipliers other than 1
-    bool write;   // Nearest, Bilinear: every sample is opaque and alpha is 1, so it overwrites
+    // Alpha is 1 and the tile has opaque pixels, which then overwrite: for Copy, those of its
+    // opaque rows; for Nearest and Bilinear, every sample (all of the tile's pixels are opaque).
+    bool write;
+    bool clipped;  // Copy: the target's box cuts into the tile's columns
     int x0, y0, x1, y1;  // the target box it may touch
     Mult mult;
     const std::uint32_t* origin;  // the tile's top-left pixel in the image
@@ -62,7 +65,7 @@ struct TileRun {
 struct TileKernels {
     // Draws the runs in order, within the band's rows.
     void (*drawBand)(const Band& band, int imageStride, const TileRun* runs, std::size_t runCount);
-    // `n` premultiplied pixels of `src` scaled by `mult`, then over `dst`.
+    // `n` premultiplied pixels of `src` scaled by `mult`, then over `dst` (not overlapping `src`).
     void (*blendSpan)(std::uint32_t* dst, const std::uint32_t* src, int n, const Mult& mult);
     const char* name;
 

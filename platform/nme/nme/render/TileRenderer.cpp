@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -15,15 +16,18 @@ namespace {
 
 using display::Tilesheet;
 
-// 0..1 to 0..256; NaN gives 0.
-std::uint16_t toMult(double v) { return v > 0 ? v < 1 ? std::uint16_t(rt::toInt(v * 256 + 0.5)) : 256 : 0; }
+// 0..1 to 0..256; NaN gives 0. Without branches: every quad of a batch goes through four.
+inline std::uint16_t toMult(double v) {
+    const double unit = std::min(v > 0 ? v : 0.0, 1.0);
+    return std::uint16_t(int(unit * 256 + 0.5));
+}
 
 // ceil(v - 0.5), the pixel a coordinate lands on, for |v| < 2^30 (no library call for ceil on
 // processors without SSE4.1).
-int landing(double v) {
+inline int landing(double v) {
     v -= 0.5;
-    const int i = rt::toInt(v);
-    return i < v ? i + 1 : i;
+    const int i = int(v);
+    return i + int(i < v);  // no branch on the sign
 }
 
 int defaultThreads() { return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)); }
@@ -64,14 +68,16 @@ bool place(const BatchContext& c, const display::Graphics::Quad& q, PlacedTile& 
     if (f.a == 1 && f.b == 0 && f.c == 0 && f.d == 1 && !c.batch->smooth) {
         // Unscaled: a pixel copy at the rounded position. Anything a billion pixels away misses.
         if (!(std::abs(f.tx) < 1e9 && std::abs(f.ty) < 1e9 && std::abs(u0) < 1e9 && std::abs(v0) < 1e9)) return false;
-        out.dx = landing(f.tx) + rt::toInt(u0);
-        out.dy = landing(f.ty) + rt::toInt(v0);
+        out.dx = landing(f.tx) + int(u0);
+        out.dy = landing(f.ty) + int(v0);
         out.x0 = std::max(out.dx, target.x0);
         out.x1 = std::min(out.dx + tile->sw, target.x1);
         out.y0 = std::max(out.dy, target.y0);
         out.y1 = std::min(out.dy + tile->sh, target.y1);
         if (out.x0 >= out.x1 || out.y0 >= out.y1) return false;
         out.kind = coverage.opaque && out.mult.c[3] == 256 ? PlacedTile::Solid : PlacedTile::Copy;
+        out.write = coverage.anyOpaqueRow && out.mult.c[3] == 256;
+        out.clipped = out.x0 != out.dx || out.x1 != out.dx + tile->sw;
         out.rows = coverage.rows;
         return true;
     }
@@ -119,6 +125,33 @@ bool place(const BatchContext& c, const display::Graphics::Quad& q, PlacedTile& 
     return true;
 }
 
+// Everything placing a batch reads, taken from the last batch placed: when the next one matches
+// it value for value (bit for bit, so NaN and -0 too), its placed tiles are the same and are
+// drawn again as they are. The quads may change any frame, so all of them are compared.
+struct PlacedFrom {
+    std::vector<display::Graphics::Quad> quads;
+    std::uint64_t sheet = 0, imageVersion = 0;  // sheet serial; coverage and pixels follow the version
+    const std::uint32_t* imagePixels = nullptr;
+    int imageStride = 0, tileCount = -1;
+    display::Affine matrix;
+    Tint tint;
+    bool smooth = false;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    // How the tiles were shared out: 0 bands on one thread.
+    int bands = 0, chunks = 0, bandHeight = 0;
+    std::size_t chunkSize = 0;
+    std::size_t placed = 0;  // one thread: how many of the quads drew something
+    bool valid = false;
+};
+
+// Doubles without padding between them, compared bit for bit.
+static_assert(sizeof(display::Affine) == 6 * sizeof(double) && sizeof(Tint) == 4 * sizeof(double));
+template <class T>
+bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+static_assert(sizeof(display::Graphics::Quad) == 10 * sizeof(float) + sizeof(int));
+
 // Working memory kept from batch to batch, so a frame allocates nothing once warm.
 struct Scratch {
     std::vector<PlacedTile> tiles;    // grown to the largest batch, never shrunk
@@ -128,7 +161,44 @@ struct Scratch {
     // lie one after another in memory, however the quads are spread over the frame.
     std::vector<std::vector<PlacedTile>> crossing;
     std::vector<TileRun> runs;  // per band, one per chunk
+    PlacedFrom from;
 };
+
+// True when `from` describes this batch exactly, laid out in `bands` (0: on one thread); else
+// makes it describe it, placed tiles to follow.
+bool placedBefore(PlacedFrom& from, const BatchContext& c, int bands, int chunks, int bandHeight,
+                  std::size_t chunkSize) {
+    const TileBatch& b = *c.batch;
+    const PixelTarget& t = *c.target;
+    const std::uint64_t sheet = b.sheet->serial(), version = c.image->version();
+    const int tileCount = b.sheet->get_tileCount();
+    if (from.valid && from.sheet == sheet && from.imageVersion == version && from.imagePixels == c.image->pixels() &&
+        from.imageStride == c.image->stride() && from.tileCount == tileCount && sameBits(from.matrix, b.matrix) &&
+        sameBits(from.tint, b.tint) && from.smooth == b.smooth && from.x0 == t.x0 && from.y0 == t.y0 &&
+        from.x1 == t.x1 && from.y1 == t.y1 && from.bands == bands && from.chunks == chunks &&
+        from.bandHeight == bandHeight && from.chunkSize == chunkSize && from.quads.size() == b.count &&
+        std::memcmp(from.quads.data(), b.quads, b.count * sizeof(display::Graphics::Quad)) == 0)
+        return true;
+    from.valid = false;  // until the tiles are placed
+    from.quads.assign(b.quads, b.quads + b.count);
+    from.sheet = sheet;
+    from.imageVersion = version;
+    from.imagePixels = c.image->pixels();
+    from.imageStride = c.image->stride();
+    from.tileCount = tileCount;
+    from.matrix = b.matrix;
+    from.tint = b.tint;
+    from.smooth = b.smooth;
+    from.x0 = t.x0;
+    from.y0 = t.y0;
+    from.x1 = t.x1;
+    from.y1 = t.y1;
+    from.bands = bands;
+    from.chunks = chunks;
+    from.bandHeight = bandHeight;
+    from.chunkSize = chunkSize;
+    return false;
+}
 
 // Places quads [first, end) into tiles[first...]; returns how many drew something.
 std::size_t placeRange(const BatchContext& c, Scratch& s, std::size_t first, std::size_t end) {
@@ -262,8 +332,11 @@ void TileRenderer::draw(const PixelTarget& target, const TileBatch& batch) {
     const int threads = st.settings.threads;
 
     if (threads <= 1 || batch.count < st.settings.bandedFrom || rows < 16) {
-        const std::size_t placed = placeRange(context, scratch, 0, batch.count);
-        const TileRun run{scratch.tiles.data(), placed};
+        if (!placedBefore(scratch.from, context, 0, 0, 0, 0)) {
+            scratch.from.placed = placeRange(context, scratch, 0, batch.count);
+            scratch.from.valid = true;
+        }
+        const TileRun run{scratch.tiles.data(), scratch.from.placed};
         st.kernels->drawBand(Band{target.pixels, target.stride, target.y0, target.y1}, image->stride(), &run, 1);
         return;
     }
@@ -276,7 +349,10 @@ void TileRenderer::draw(const PixelTarget& target, const TileBatch& batch) {
     if (scratch.crossing.size() < std::size_t(job.chunks * job.bands)) scratch.crossing.resize(std::size_t(job.chunks * job.bands));
     scratch.runs.resize(std::size_t(job.chunks * job.bands));
     if (!st.pool) st.pool = std::make_unique<WorkerPool>(threads);
-    st.pool->run(job.chunks, placeChunk, &job);
+    if (!placedBefore(scratch.from, context, job.bands, job.chunks, job.bandHeight, job.chunkSize)) {
+        st.pool->run(job.chunks, placeChunk, &job);
+        scratch.from.valid = true;
+    }
     st.pool->run(job.bands, drawBandOf, &job);
 }
 

@@ -49,8 +49,8 @@ public:
     // alpha 1 and together cover the target's box: whatever the box held before is overwritten.
     static bool overwrites(const PixelTarget& target, const TileBatch& batch);
 
-    // Blends `n` premultiplied pixels of `src` over `dst`, each scaled by the 0..256
-    // multipliers (blue, green, red, alpha).
+    // Blends `n` premultiplied pixels of `src` over `dst` (the two apart), each scaled by the
+    // 0..256 multipliers (blue, green, red, alpha).
     static void blendSpan(std::uint32_t* dst, const std::uint32_t* src, int n, const std::uint16_t mult[4]);
 
     struct Settings {
