@@ -2,7 +2,11 @@
 
 #include "PixelAssert.h"
 
+#include <cairo.h>
+
 #include <cstdint>
+#include <random>
+#include <vector>
 
 #include "nme/display/Bitmap.h"
 #include "nme/display/BitmapData.h"
@@ -231,4 +235,81 @@ TEST(Compositor, DrawOfASpriteIgnoresItsOwnTransformButKeepsItsChildren) {
     EXPECT_EQ(px(b, 0, 0), 0xFFFF0000u);
     EXPECT_EQ(px(b, 3, 0), 0xFF00FF00u);
     EXPECT_EQ(px(b, 5, 0), 0u);
+}
+
+namespace {
+
+// Random premultiplied pixels of every kind: clear, opaque and translucent (opaque only in an
+// opaque bitmap).
+void scatter(BitmapData& b, std::mt19937& rng) {
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int y = 0; y < b.get_height(); ++y)
+        for (int x = 0; x < b.get_width(); ++x) {
+            const int a = !b.get_transparent() ? 255 : byte(rng) < 64 ? 0 : byte(rng) < 128 ? 255 : byte(rng);
+            auto c = [&] { return std::uint32_t(byte(rng) * a / 255); };
+            b.pixels()[std::size_t(y) * b.stride() + x] = std::uint32_t(a) << 24 | c() << 16 | c() << 8 | c();
+        }
+    b.markDirty();
+}
+
+std::vector<std::uint32_t> pixelsOf(const BitmapData& b) {
+    std::vector<std::uint32_t> out;
+    for (int y = 0; y < b.get_height(); ++y)
+        out.insert(out.end(), b.pixels() + std::size_t(y) * b.stride(), b.pixels() + std::size_t(y) * b.stride() + b.get_width());
+    return out;
+}
+
+}  // namespace
+
+// A bitmap moved by whole pixels and faded is blended without cairo: it must leave the bytes
+// cairo's own paint leaves, for every alpha (out of range too), offsets that put it partly or
+// wholly off the target, clip boxes anywhere, on opaque and transparent targets.
+TEST(Compositor, MovedBitmapsGiveTheBytesOfCairosPaint) {
+    std::mt19937 rng(20261215);
+    std::uniform_int_distribution<int> place(-30, 50), size(1, 37), edge(-5, 45);
+    std::uniform_real_distribution<double> fade(-0.2, 1.2);
+    for (int i = 0; i < 400; ++i) {
+        SCOPED_TRACE(i);
+        auto source = rt::make<BitmapData>(size(rng), size(rng), true, 0);
+        scatter(*source, rng);
+        auto target = rt::make<BitmapData>(40, 30, i % 4 != 0, 0);
+        scatter(*target, rng);
+        const std::vector<std::uint32_t> before = pixelsOf(*target);
+
+        const double x = i % 10 == 9 ? place(rng) + 0.25 : place(rng), y = place(rng);
+        const double alpha = i % 5 == 0 ? 1 : fade(rng);
+        int cx0 = edge(rng), cy0 = edge(rng), cx1 = edge(rng), cy1 = edge(rng);
+        if (cx0 > cx1) std::swap(cx0, cx1);
+        if (cy0 > cy1) std::swap(cy0, cy1);
+
+        auto holder = rt::make<Sprite>();
+        auto bitmap = rt::make<Bitmap>(source);
+        bitmap->set_x(x);
+        bitmap->set_y(y);
+        bitmap->set_alpha(alpha);
+        holder->addChild(bitmap);
+        target->draw(holder, nullptr, nullptr, "", rt::make<Rectangle>(cx0, cy0, cx1 - cx0, cy1 - cy0));
+
+        // The same through cairo, on the pixels as they were.
+        auto expected = rt::make<BitmapData>(40, 30, target->get_transparent(), 0);
+        for (int row = 0; row < 30; ++row)
+            std::copy_n(before.begin() + row * 40, 40, expected->pixels() + std::size_t(row) * expected->stride());
+        expected->markDirty();
+        {
+            cairo_t* cr = cairo_create(expected->surface());
+            const int x0 = std::max(cx0, 0), y0 = std::max(cy0, 0), x1 = std::min(cx1, 40), y1 = std::min(cy1, 30);
+            cairo_rectangle(cr, x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+            cairo_clip(cr);
+            cairo_set_source_surface(cr, source->surface(), x, y);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+            const double a = std::clamp(alpha, 0.0, 1.0);
+            if (a >= 1)
+                cairo_paint(cr);
+            else if (a > 0)
+                cairo_paint_with_alpha(cr, a);
+            cairo_destroy(cr);
+            cairo_surface_flush(expected->surface());
+        }
+        EXPECT_EQ(pixelsOf(*target), pixelsOf(*expected));
+    }
 }
