@@ -219,11 +219,10 @@ struct WindowPresenter::State {
     display::BitmapData& nextFrame(int sw, int sh, bool alternate) {
         if (alternate) current ^= 1;
         rt::Ref<display::BitmapData>& f = frames[current];
-        if (!f || f->get_width() != sw || f->get_height() != sh) {
-            f = rt::make<display::BitmapData>(sw, sh, false, int(0xFF000000));
+        if (previous == f.get() || (previous && (previous->get_width() != sw || previous->get_height() != sh)))
             previous = nullptr;
-        }
-        if (previous == f.get()) previous = nullptr;
+        if (!f || f->get_width() != sw || f->get_height() != sh)
+            f = rt::make<display::BitmapData>(sw, sh, false, int(0xFF000000));
         return *f;
     }
 
