@@ -221,8 +221,12 @@ struct WindowPresenter::State {
         rt::Ref<display::BitmapData>& f = frames[current];
         if (previous == f.get() || (previous && (previous->get_width() != sw || previous->get_height() != sh)))
             previous = nullptr;
-        if (!f || f->get_width() != sw || f->get_height() != sh)
-            f = rt::make<display::BitmapData>(sw, sh, false, int(0xFF000000));
+        // Both at once when taking turns, so no later present allocates.
+        for (int i : {current, alternate ? current ^ 1 : current}) {
+            rt::Ref<display::BitmapData>& g = frames[i];
+            if (!g || g->get_width() != sw || g->get_height() != sh)
+                g = rt::make<display::BitmapData>(sw, sh, false, int(0xFF000000));
+        }
         return *f;
     }
 
