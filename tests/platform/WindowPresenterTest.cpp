@@ -130,15 +130,17 @@ TEST_F(DummyWindow, EveryWindowPixelIsTheNearestFramePixel) {
     }
 }
 
-// A stage whose pixels all differ (so a pixel taken from the wrong place shows), a box that moves
-// between frames (so a copy of only what changed is checked against the whole) and text.
+// A stage whose pixels all differ (so a pixel taken from the wrong place shows), under a box that
+// moves between frames (so a copy of only what changed is checked against the whole), and a way
+// to change every pixel at once.
 class Scene {
 public:
     Scene(int width, int height) : app(width, height, 60, 0x102030) {
         auto bitmap = rt::make<nme::display::BitmapData>(width, height, false, 0);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) bitmap->setPixel(x, y, ((y * 7) << 12) ^ (x * 13) ^ (y << 3));
-        app.platform().current()->addChild(rt::make<nme::display::Bitmap>(bitmap));
+        image = rt::make<nme::display::Bitmap>(bitmap);
+        app.platform().current()->addChild(image);
         box = rt::make<nme::display::Sprite>();
         box->get_graphics()->beginFill(0xFF8800, 0.75);
         box->get_graphics()->drawCircle(0, 0, 3.5);
@@ -149,9 +151,11 @@ public:
         box->set_x(1.5 + (i * 5) % std::max(1, app.stage().get_stageWidth()));
         box->set_y(2.25 + (i * 3) % std::max(1, app.stage().get_stageHeight()));
     }
+    void changeAll() { image->set_alpha(image->get_alpha() < 1 ? 1 : 0.8); }
     void resizeStage(int width, int height) { app.stage().setStageSize(width, height); }
 
     nme::backend::HeadlessApp app;
+    rt::Ref<nme::display::Bitmap> image;
     rt::Ref<nme::display::Sprite> box;
 };
 
@@ -189,12 +193,14 @@ protected:
             }
         return wrong;
     }
-    // Presents frames with the box moving, then one with nothing changed, checking each.
+    // Presents frames with the box moving, every pixel changing, the box moving again and
+    // nothing changing, checking each.
     void presentAndCheck(WindowPresenter& presenter, Scene& scene, const Layout& l, int first) {
-        for (int i = first; i < first + 3; ++i) {
-            if (i < first + 2) scene.step(i);
+        for (int k = 0; k < 4; ++k) {
+            if (k == 0 || k == 2) scene.step(first + k);
+            if (k == 1) scene.changeAll();
             presenter.present(scene.app.stage(), l.scale, l.ox, l.oy);
-            EXPECT_EQ(wrongPixels(scene, l), 0) << l << ", frame " << i - first;
+            EXPECT_EQ(wrongPixels(scene, l), 0) << l << ", frame " << k;
         }
     }
 };
@@ -223,9 +229,10 @@ TEST_F(WindowPixels, EveryLayoutShowsTheFrameAsTheNearestPixelsFrameAfterFrame) 
 // return to unscaled and a change of stage size that keeps the drawn box where it was.
 TEST_F(WindowPixels, ResizesAndStageChangesRepaintWhatTheyMust) {
     const Layout steps[] = {
-        {320, 240, 320, 240, 1, 0, 0},     {320, 240, 432, 330, 1.35, 0, 3}, {320, 240, 640, 480, 2, 0, 0},
-        {640, 480, 640, 480, 1, 0, 0},     {320, 240, 640, 480, 2, 0, 0},    {320, 240, 401, 301, 1, 40, 30},
-        {320, 240, 401, 301, 1.25, 0, 0},  {320, 240, 250, 180, 1, -5, -5},  {320, 240, 320, 240, 1, 0, 0},
+        {320, 240, 320, 240, 1, 0, 0},   {320, 240, 432, 330, 1.35, 0, 3}, {320, 240, 640, 480, 2, 0, 0},
+        {640, 480, 640, 480, 1, 0, 0},   {320, 240, 640, 480, 2, 0, 0},    {160, 120, 640, 480, 4, 0, 0},
+        {320, 240, 401, 301, 1, 40, 30}, {320, 240, 401, 301, 1.25, 0, 0}, {320, 240, 250, 180, 1, -5, -5},
+        {320, 240, 320, 240, 1, 0, 0},
     };
     Scene scene(320, 240);
     open(320, 240);
@@ -236,7 +243,7 @@ TEST_F(WindowPixels, ResizesAndStageChangesRepaintWhatTheyMust) {
         scene.resizeStage(l.stageW, l.stageH);
         SDL_SetWindowSize(window, l.windowW, l.windowH);
         presentAndCheck(presenter, scene, l, frame);
-        frame += 3;
+        frame += 4;
     }
 }
 
@@ -255,6 +262,25 @@ TEST_F(WindowPixels, AnExposedWindowIsPaintedWhole) {
         EXPECT_EQ(pixel(0, 0), exposed ? 0u : 0x556677u);  // the bar: painted only on a repaint
         if (exposed) {
             EXPECT_EQ(wrongPixels(scene, l), 0);
+        }
+    }
+}
+
+// Frames that change everywhere for a while (copied whole, uncompared), then small changes again:
+// each frame right, whichever way it was copied.
+TEST_F(WindowPixels, SmallChangesAfterManyWholeOnesAreRight) {
+    const Layout l{320, 240, 432, 330, 1.35, 0, 3};
+    Scene scene(320, 240);
+    open(l.windowW, l.windowH);
+    WindowPresenter presenter(window, Path::Surface, false);
+    for (int i = 0; i < 150; ++i) {
+        if (i < 70 || i % 10 == 0)
+            scene.changeAll();
+        else
+            scene.step(i);
+        presenter.present(scene.app.stage(), l.scale, l.ox, l.oy);
+        if (i % 5 == 0 || i > 60) {
+            ASSERT_EQ(wrongPixels(scene, l), 0) << "frame " << i;
         }
     }
 }

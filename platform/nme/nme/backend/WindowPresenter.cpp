@@ -179,6 +179,7 @@ struct WindowPresenter::State {
     SDL_Rect inPlaceRect{0, 0, 0, 0};
     SDL_Rect drawn{0, 0, 0, 0};
     std::vector<int> columns;
+    int columnsKey[4] = {0, 0, 0, -1};  // stage width, box width, first visible column, count
     // Per frame column, the first visible window column that samples it or a later one.
     std::vector<int> firstColumn;
     // Eight-pixel runs of `columns` for the vector copy: the first frame column each reads, and
@@ -186,6 +187,10 @@ struct WindowPresenter::State {
     std::vector<int> blockBase;
     std::vector<std::int32_t> blockLanes;
     bool repaint = true;
+    // Frames to copy whole, without comparing, after one that changed nearly everywhere.
+    static constexpr int kWholeFrames = 60;
+    int wholeFrames = 0;
+    bool changedWhole = false;  // of the last frame compared
 
     ~State() {
         dropSurfaceImages();
@@ -215,14 +220,14 @@ struct WindowPresenter::State {
         return SDL_GetWindowSurface(window) != nullptr;
     }
 
-    // The frame to draw into next, stage-sized: the one not shown when `alternate`.
-    display::BitmapData& nextFrame(int sw, int sh, bool alternate) {
+    // The frame to draw into next, stage-sized: the one not shown when `alternate`. With `two`,
+    // both are made at once, so no later present allocates.
+    display::BitmapData& nextFrame(int sw, int sh, bool alternate, bool two) {
         if (alternate) current ^= 1;
         rt::Ref<display::BitmapData>& f = frames[current];
         if (previous == f.get() || (previous && (previous->get_width() != sw || previous->get_height() != sh)))
             previous = nullptr;
-        // Both at once when taking turns, so no later present allocates.
-        for (int i : {current, alternate ? current ^ 1 : current}) {
+        for (int i : {current, two ? current ^ 1 : current}) {
             rt::Ref<display::BitmapData>& g = frames[i];
             if (!g || g->get_width() != sw || g->get_height() != sh)
                 g = rt::make<display::BitmapData>(sw, sh, false, int(0xFF000000));
@@ -336,17 +341,21 @@ struct WindowPresenter::State {
         const int c0 = plainRows ? ox : columns.front(), c1 = plainRows ? ox + visible.w : columns.back() + 1;
         auto* base = static_cast<std::uint8_t*>(surface->pixels);
         int x0 = visible.w, x1 = 0, y0 = visible.h, y1 = 0;
-        int lastRow = -1, lo = 0, hi = 0;
+        int lastRow = -1, lo = 0, hi = 0, rows = 0, wholeRows = 0;
+        std::uint32_t* last = nullptr;
         for (int r = 0; r < visible.h; ++r) {
             const int row = nearest(oy + r, sh, dst.h);
             const std::uint32_t* in = frame->pixels() + std::size_t(row) * std::size_t(frame->stride());
-            if (row != lastRow) {
+            const bool repeat = row == lastRow;
+            if (!repeat) {
                 lastRow = row;
                 if (before) {
                     const std::uint32_t* old = before->pixels() + std::size_t(row) * std::size_t(before->stride());
                     changedSpan(in + c0, old + c0, c1 - c0, lo, hi);
                     lo += c0;
                     hi += c0;
+                    ++rows;
+                    if (4 * (hi - lo) >= 3 * (c1 - c0)) ++wholeRows;
                 } else {
                     lo = c0;
                     hi = c1;
@@ -359,15 +368,20 @@ struct WindowPresenter::State {
             if (from >= to) continue;
             auto* out = reinterpret_cast<std::uint32_t*>(base + std::size_t(visible.y + r) * std::size_t(surface->pitch)) +
                         visible.x;
-            if (plainRows)
+            // A row that samples the same frame row as the one above is a copy of it.
+            if (repeat && last)
+                std::memcpy(out + from, last + from, std::size_t(to - from) * 4);
+            else if (plainRows)
                 std::memcpy(out + from, in + lo, std::size_t(to - from) * 4);
             else
                 gatherColumns(out, in, from, to);
+            last = out;
             x0 = std::min(x0, from);
             x1 = std::max(x1, to);
             y0 = std::min(y0, r);
             y1 = r + 1;
         }
+        changedWhole = rows > 0 && 4 * wholeRows >= 3 * rows;
         if (x0 >= x1) return SDL_Rect{visible.x, visible.y, 0, 0};
         return SDL_Rect{visible.x + x0, visible.y + y0, x1 - x0, y1 - y0};
     }
@@ -412,23 +426,35 @@ struct WindowPresenter::State {
             return;
         }
         inPlace = nullptr;
-        display::BitmapData& next = nextFrame(sw, sh, sameLayout);
+        // Comparing pays where frames change in part; where they change whole (a backdrop that
+        // changes colour), the frame is drawn over the one shown and copied whole for a while.
+        const bool compare = sameLayout && wholeFrames == 0;
+        if (wholeFrames > 0) --wholeFrames;
+        display::BitmapData& next = nextFrame(sw, sh, compare, sameLayout);
         render::renderStage(stage, next);
         frame = &next;
         SDL_Rect clip{0, 0, surface->w, surface->h};
         SDL_Rect visible;
         bool any = SDL_IntersectRect(&dst, &clip, &visible) == SDL_TRUE;
         if (!sameRect(dst, drawn)) repaint = true;
-        const bool scaledColumns = any && sameLayout && dst.w != sw;
-        if (scaledColumns && std::size_t(visible.w) != columns.size()) repaint = true;
-        if (scaledColumns && repaint) mapColumns(sw, dst.w, visible.x - dst.x, visible.w);
+        // The column map holds while the stage's width and the visible part of the drawn box do:
+        // a stage of another size can be drawn to the same box.
+        if (any && sameLayout && dst.w != sw) {
+            const int key[4] = {sw, dst.w, visible.x - dst.x, visible.w};
+            if (repaint || !std::equal(key, key + 4, columnsKey)) {
+                mapColumns(sw, dst.w, visible.x - dst.x, visible.w);
+                std::copy(key, key + 4, columnsKey);
+            }
+        }
         const bool lock = SDL_MUSTLOCK(surface);
         if (lock && SDL_LockSurface(surface) != 0) return;
         if (repaint) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
         SDL_Rect changed = visible;
         bool shown = true;
         if (any && sameLayout) {
-            changed = copyScaled(surface, dst, visible, repaint ? nullptr : previous);
+            const display::BitmapData* before = repaint ? nullptr : previous;
+            changed = copyScaled(surface, dst, visible, before);
+            if (before && changedWhole) wholeFrames = kWholeFrames;
         } else if (any) {
             SDL_Rect to = dst;
             SDL_Surface* from = convertibleFrame();
@@ -475,7 +501,7 @@ void WindowPresenter::present(display::Stage& stage, double scale, double offset
     if (_s->path == Path::Surface) {
         if (dst.w <= 0 || dst.h <= 0) {
             // Nothing shows, but the stage is still drawn, as before.
-            _s->frame = &_s->nextFrame(sw, sh, false);
+            _s->frame = &_s->nextFrame(sw, sh, false, false);
             render::renderStage(stage, *_s->frame);
             _s->previous = nullptr;
             return;
