@@ -3,7 +3,7 @@
 # /proc), peak RSS, threads, the time from start to the first frame shown, and the intervals
 # between presented frames (mean, p99, worst, how many over 20 and 33 ms), on the title and in a
 # run kept alive by moving the pointer. Several configurations run one after the other in one
-# Xvfb, so their figures compare side by side.
+# Xvfb, so their figures compare side by side; with several rounds, the medians follow.
 #
 # Usage: bench/window_usage.sh [-s WxHxD] [-t seconds] [-r rounds] [label=build_dir[,VAR=value...]]...
 #   default configurations: "default=build" and "renderer=build,SDL_FRAMEBUFFER_ACCELERATION=1"
@@ -76,6 +76,7 @@ printf '%-10s %10s %12s %8s\n' config window_ms peak_rss_MB threads >"$work/proc
 measure() {
   local label="${1%%=*}" setting="${1#*=}" dir env=() log
   log="$work/$label.log"
+  rm -f "$log"  # a round before left its own: wait for this run's
   dir="$(builddir "$1")"
   IFS=, read -r -a parts <<<"$setting"
   for kv in "${parts[@]:1}"; do env+=("$kv"); done
@@ -123,3 +124,17 @@ echo "Xvfb $screen, $seconds s per phase, $rounds round(s)"
 cat "$work/phases"
 echo
 cat "$work/process"
+if [ "$rounds" -gt 1 ]; then
+  # Medians over the rounds, per configuration and phase, in the order they ran.
+  echo
+  echo "medians of $rounds rounds"
+  head -1 "$work/phases"
+  awk 'NR > 1 { k = $1 " " $2; if (!(k in n)) order[++m] = k; n[k]++; for (i = 3; i <= 9; i++) v[k, i, n[k]] = $i }
+       function median(k, i,   a, j, c, t, x) {
+         c = n[k]; for (j = 1; j <= c; j++) a[j] = v[k, i, j] + 0
+         for (j = 2; j <= c; j++) { t = a[j]; for (x = j - 1; x >= 1 && a[x] > t; x--) a[x + 1] = a[x]; a[x + 1] = t }
+         return c % 2 ? a[(c + 1) / 2] : (a[c / 2] + a[c / 2 + 1]) / 2 }
+       END { for (q = 1; q <= m; q++) { k = order[q]; split(k, p, " ")
+               printf "%-10s %-6s %6.1f %8d %8.2f %8.2f %8.2f %6g %6g\n", p[1], p[2], median(k, 3), median(k, 4),
+                      median(k, 5), median(k, 6), median(k, 7), median(k, 8), median(k, 9) } }' "$work/phases"
+fi

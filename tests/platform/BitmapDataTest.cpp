@@ -401,3 +401,21 @@ TEST(BitmapData, MissingOrCorruptPngLoadsAsNull) {
                      }));
     EXPECT_TRUE(BitmapData::loadFromBytes(bytes.data(), bytes.size()));
 }
+
+TEST(BitmapData, AWrappedBitmapDrawsIntoPixelsItDoesNotOwnAndRefusesWhatItCannotBe) {
+    std::vector<std::uint32_t> pixels(6 * 4, 0x12345678u);
+    {
+        auto b = BitmapData::wrap(pixels.data() + 1, 4, 3, 6);
+        b->fillRect(rt::make<Rectangle>(1, 1, 2, 1), 0x00AABBCC);
+        EXPECT_EQ(std::uint32_t(b->getPixel32(1, 1)), 0xFFAABBCCu);  // opaque
+        EXPECT_EQ(pixels[1 + 6 + 1], 0xFFAABBCCu);
+        EXPECT_EQ(pixels[1 + 6 + 3], 0x12345678u);
+    }
+    EXPECT_EQ(pixels[1 + 6 + 1], 0xFFAABBCCu);  // the pixels outlive the bitmap
+    struct Case {
+        std::uint32_t* pixels;
+        int w, h, stride;
+    } bad[] = {{nullptr, 4, 3, 6}, {pixels.data(), 0, 3, 6}, {pixels.data(), 4, -1, 6}, {pixels.data(), 7, 3, 6},
+               {pixels.data(), BitmapData::MAX_SIDE + 1, 1, BitmapData::MAX_SIDE + 1}};
+    for (const Case& c : bad) EXPECT_THROW(BitmapData::wrap(c.pixels, c.w, c.h, c.stride), rt::Error) << c.w << "x" << c.h;
+}

@@ -129,3 +129,158 @@ TEST_F(DummyWindow, EveryWindowPixelIsTheNearestFramePixel) {
         EXPECT_EQ(wrong, 0);
     }
 }
+
+// A stage whose pixels all differ (so a pixel taken from the wrong place shows), under a box that
+// moves between frames (so a copy of only what changed is checked against the whole), and a way
+// to change every pixel at once.
+class Scene {
+public:
+    Scene(int width, int height) : app(width, height, 60, 0x102030) {
+        auto bitmap = rt::make<nme::display::BitmapData>(width, height, false, 0);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) bitmap->setPixel(x, y, ((y * 7) << 12) ^ (x * 13) ^ (y << 3));
+        image = rt::make<nme::display::Bitmap>(bitmap);
+        app.platform().current()->addChild(image);
+        box = rt::make<nme::display::Sprite>();
+        box->get_graphics()->beginFill(0xFF8800, 0.75);
+        box->get_graphics()->drawCircle(0, 0, 3.5);
+        app.platform().current()->addChild(box);
+    }
+    // Moves the box to a new place, partly over where it was.
+    void step(int i) {
+        box->set_x(1.5 + (i * 5) % std::max(1, app.stage().get_stageWidth()));
+        box->set_y(2.25 + (i * 3) % std::max(1, app.stage().get_stageHeight()));
+    }
+    void changeAll() { image->set_alpha(image->get_alpha() < 1 ? 1 : 0.8); }
+    void resizeStage(int width, int height) { app.stage().setStageSize(width, height); }
+
+    nme::backend::HeadlessApp app;
+    rt::Ref<nme::display::Bitmap> image;
+    rt::Ref<nme::display::Sprite> box;
+};
+
+struct Layout {
+    int stageW, stageH, windowW, windowH;
+    double scale, ox, oy;
+};
+
+std::ostream& operator<<(std::ostream& os, const Layout& l) {
+    return os << l.stageW << "x" << l.stageH << " in " << l.windowW << "x" << l.windowH << " at " << l.scale << " ("
+              << l.ox << ", " << l.oy << ")";
+}
+
+class WindowPixels : public DummyWindow {
+protected:
+    // Every pixel of the window against the stage rendered alone: the nearest frame pixel inside
+    // the drawn box, black outside. Counts the wrong ones and names the first few.
+    int wrongPixels(Scene& scene, const Layout& l) {
+        const auto frame = scene.app.captureFrame();
+        SDL_Surface* s = SDL_GetWindowSurface(window);
+        const int ox = int(std::lround(l.ox)), oy = int(std::lround(l.oy));
+        const int dw = int(std::lround(l.stageW * l.scale)), dh = int(std::lround(l.stageH * l.scale));
+        int wrong = 0;
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x) {
+                std::uint32_t want = 0;
+                if (x >= ox && x < ox + dw && y >= oy && y < oy + dh) {
+                    const int fx = std::min(l.stageW - 1, int((2 * std::int64_t(x - ox) + 1) * l.stageW / (2 * dw)));
+                    const int fy = std::min(l.stageH - 1, int((2 * std::int64_t(y - oy) + 1) * l.stageH / (2 * dh)));
+                    want = std::uint32_t(frame->getPixel(fx, fy)) & 0xFFFFFF;
+                }
+                if (pixel(x, y) != want && ++wrong <= 3)
+                    ADD_FAILURE() << "window (" << x << ", " << y << ") is " << std::hex << pixel(x, y) << ", not "
+                                  << want;
+            }
+        return wrong;
+    }
+    // Presents frames with the box moving, every pixel changing, the box moving again and
+    // nothing changing, checking each.
+    void presentAndCheck(WindowPresenter& presenter, Scene& scene, const Layout& l, int first) {
+        for (int k = 0; k < 4; ++k) {
+            if (k == 0 || k == 2) scene.step(first + k);
+            if (k == 1) scene.changeAll();
+            presenter.present(scene.app.stage(), l.scale, l.ox, l.oy);
+            EXPECT_EQ(wrongPixels(scene, l), 0) << l << ", frame " << k;
+        }
+    }
+};
+
+// Unscaled (drawn in place, bars or not), whole and uneven scales, shrunk, cut off by the window's
+// edges, tiny and odd sizes.
+TEST_F(WindowPixels, EveryLayoutShowsTheFrameAsTheNearestPixelsFrameAfterFrame) {
+    const Layout layouts[] = {
+        {320, 240, 320, 240, 1, 0, 0},       {321, 239, 400, 300, 1, 39.5, 30},  {320, 240, 640, 480, 2, 0, 0},
+        {161, 97, 500, 300, 3, 8, 4.4},      {320, 240, 432, 330, 1.35, 0, 3},   {321, 241, 500, 400, 1.5625, -3, 12},
+        {320, 240, 300, 200, 1, -10, -20},   {320, 240, 200, 150, 0.5, 20, 15},  {7, 5, 50, 40, 5, 7, 7},
+        {320, 240, 330, 250, 1, 15, 15},     {333, 10, 700, 31, 2.1, 0, 5},
+    };
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(testing::Message() << l);
+        Scene scene(l.stageW, l.stageH);
+        open(l.windowW, l.windowH);
+        WindowPresenter presenter(window, Path::Surface, false);
+        presentAndCheck(presenter, scene, l, 0);
+        SDL_DestroyWindow(window);
+        window = nullptr;
+    }
+}
+
+// One window through resizes and stage changes: each layout after the one before, including a
+// return to unscaled and a change of stage size that keeps the drawn box where it was.
+TEST_F(WindowPixels, ResizesAndStageChangesRepaintWhatTheyMust) {
+    const Layout steps[] = {
+        {320, 240, 320, 240, 1, 0, 0},   {320, 240, 432, 330, 1.35, 0, 3}, {320, 240, 640, 480, 2, 0, 0},
+        {640, 480, 640, 480, 1, 0, 0},   {320, 240, 640, 480, 2, 0, 0},    {160, 120, 640, 480, 4, 0, 0},
+        {320, 240, 401, 301, 1, 40, 30}, {320, 240, 401, 301, 1.25, 0, 0}, {320, 240, 250, 180, 1, -5, -5},
+        {320, 240, 320, 240, 1, 0, 0},
+    };
+    Scene scene(320, 240);
+    open(320, 240);
+    WindowPresenter presenter(window, Path::Surface, false);
+    int frame = 0;
+    for (const Layout& l : steps) {
+        SCOPED_TRACE(testing::Message() << l);
+        scene.resizeStage(l.stageW, l.stageH);
+        SDL_SetWindowSize(window, l.windowW, l.windowH);
+        presentAndCheck(presenter, scene, l, frame);
+        frame += 4;
+    }
+}
+
+// The window lost its pixels (uncovered): the next frame paints all of it, even unchanged.
+TEST_F(WindowPixels, AnExposedWindowIsPaintedWhole) {
+    const Layout l{320, 240, 432, 330, 1.35, 0, 3};
+    Scene scene(320, 240);
+    open(l.windowW, l.windowH);
+    WindowPresenter presenter(window, Path::Surface, false);
+    for (bool exposed : {false, true}) {
+        presenter.present(scene.app.stage(), l.scale, l.ox, l.oy);
+        SDL_Surface* s = SDL_GetWindowSurface(window);
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0x55, 0x66, 0x77));
+        if (exposed) presenter.exposed();
+        presenter.present(scene.app.stage(), l.scale, l.ox, l.oy);
+        EXPECT_EQ(pixel(0, 0), exposed ? 0u : 0x556677u);  // the bar: painted only on a repaint
+        if (exposed) {
+            EXPECT_EQ(wrongPixels(scene, l), 0);
+        }
+    }
+}
+
+// Frames that change everywhere for a while (copied whole, uncompared), then small changes again:
+// each frame right, whichever way it was copied.
+TEST_F(WindowPixels, SmallChangesAfterManyWholeOnesAreRight) {
+    const Layout l{320, 240, 432, 330, 1.35, 0, 3};
+    Scene scene(320, 240);
+    open(l.windowW, l.windowH);
+    WindowPresenter presenter(window, Path::Surface, false);
+    for (int i = 0; i < 150; ++i) {
+        if (i < 70 || i % 10 == 0)
+            scene.changeAll();
+        else
+            scene.step(i);
+        presenter.present(scene.app.stage(), l.scale, l.ox, l.oy);
+        if (i % 5 == 0 || i > 60) {
+            ASSERT_EQ(wrongPixels(scene, l), 0) << "frame " << i;
+        }
+    }
+}

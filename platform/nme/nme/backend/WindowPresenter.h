@@ -15,7 +15,10 @@ namespace nme::backend {
 // frame is copied straight into the window's own surface (no GL context, no extra threads);
 // where a real GPU exists, it goes through SDL's accelerated renderer. Either way the stage is
 // drawn at the viewport's scale and offset, nearest pixel, and the rest of the window is black.
-// The frame and the window's buffers are kept while the sizes stay: a present allocates nothing.
+// On the surface, an unscaled stage that fits the window is drawn straight into the window's
+// pixels; otherwise frames are drawn in turn into two buffers and only the window pixels whose
+// frame pixel changed since the last present are copied. The frames and the window's buffers are
+// kept while the sizes stay: once both frames exist, a present allocates nothing.
 class WindowPresenter {
 public:
     enum class Path { Surface, Renderer };

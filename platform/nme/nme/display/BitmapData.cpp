@@ -79,6 +79,29 @@ BitmapData::BitmapData(int width, int height, bool transparent, int fillColor) :
 
 BitmapData::~BitmapData() { freePixels(); }
 
+rt::Ref<BitmapData> BitmapData::wrap(std::uint32_t* pixels, int width, int height, int stride) {
+    if (!pixels || width <= 0 || height <= 0 || stride < width || width > MAX_SIDE || height > MAX_SIDE ||
+        std::int64_t(width) * height > MAX_PIXELS || stride > MAX_SIDE * 4)
+        throw rt::Error("BitmapData cannot draw into " + std::to_string(width) + " x " + std::to_string(height) +
+                        " pixels at a stride of " + std::to_string(stride));
+    auto b = rt::make<BitmapData>(0, 0, false, 0);
+    // cairo neither frees nor copies pixels it is given.
+    cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels),
+                                                             CAIRO_FORMAT_ARGB32, width, height, stride * 4);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        throw rt::Error("BitmapData cannot draw into " + std::to_string(width) + " x " + std::to_string(height) +
+                        " pixels at a stride of " + std::to_string(stride));
+    }
+    b->_surface = s;
+    b->_width = width;
+    b->_height = height;
+    b->_pixels = pixels;
+    b->_stride = stride;
+    ++b->_version;
+    return b;
+}
+
 void BitmapData::allocate(int width, int height) {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {

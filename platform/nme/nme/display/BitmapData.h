@@ -28,6 +28,11 @@ public:
     BitmapData(int width = 0, int height = 0, bool transparent = true, int fillColor = int(0xFFFFFFFF));
     ~BitmapData() override;
 
+    // For the platform: an opaque bitmap over pixels it does not own (a window's), drawn into in
+    // place; `stride` is in pixels. The pixels must outlive it. Refuses a null pointer and sizes
+    // a bitmap could not have.
+    static rt::Ref<BitmapData> wrap(std::uint32_t* pixels, int width, int height, int stride);
+
     // A PNG file; null when the file is missing, unreadable, corrupt or too large, and then a
     // trace line names the file and the reason (once per file).
     static rt::Ref<BitmapData> load(const std::string& path);
