@@ -179,7 +179,9 @@ static void BM_TitleSceneFrame(benchmark::State& state) {
         state.SkipWithError(SDL_GetError());
         return;
     }
-    out.present();  // the window's buffers, once
+    // The window's buffers, once, and each of the two frames the presenter draws in turn.
+    out.present();
+    out.present();
     FrameMeter meter;
     for (auto _ : state) meter.frame(out, engineStep);
     meter.report(state);

@@ -575,22 +575,33 @@ std::uint16_t colourShort(double v, double alpha) {
 }
 
 // The image over the pixels blend() draws into: the same target frame after frame, so it is kept.
+// The targets' pixels as pixman images, kept for the last two targets: a window that draws its
+// frames into two bitmaps in turn would otherwise make a new image every frame.
 struct TargetImage {
-    pixman_image_t* image = nullptr;
-    std::uint32_t* pixels = nullptr;
-    int width = 0, height = 0, stride = 0;
+    struct Slot {
+        pixman_image_t* image = nullptr;
+        std::uint32_t* pixels = nullptr;
+        int width = 0, height = 0, stride = 0;
+    };
+    Slot slots[2];
+    int last = 0;
     ~TargetImage() {
-        if (image) pixman_image_unref(image);
+        for (Slot& slot : slots)
+            if (slot.image) pixman_image_unref(slot.image);
     }
     pixman_image_t* over(std::uint32_t* p, int w, int h, int s) {
-        if (image && p == pixels && w == width && h == height && s == stride) return image;
-        if (image) pixman_image_unref(image);
-        image = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, p, s * 4);
-        pixels = p;
-        width = w;
-        height = h;
-        stride = s;
-        return image;
+        for (int i = 0; i < 2; ++i) {
+            const Slot& slot = slots[i];
+            if (slot.image && p == slot.pixels && w == slot.width && h == slot.height && s == slot.stride) {
+                last = i;
+                return slot.image;
+            }
+        }
+        last ^= 1;
+        Slot& slot = slots[last];
+        if (slot.image) pixman_image_unref(slot.image);
+        slot = {pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, p, s * 4), p, w, h, s};
+        return slot.image;
     }
 };
 
