@@ -41,7 +41,10 @@ public:                                                                         
         return staticClass();                                                                            \
     }                                                                                                    \
     static const char* brimTraceClassName() { return staticClass().name().c_str(); }                    \
-    friend Cls* brimNearestRegistered(Cls*, ::rt::detail::RegisteredAbove<Cls>);                         \
+    /* Defined, so that a class of an unnamed namespace does not leave it declared and unused. */        \
+    [[maybe_unused]] friend Cls* brimNearestRegistered(Cls*, ::rt::detail::RegisteredAbove<Cls>) {       \
+        return nullptr;                                                                                  \
+    }                                                                                                    \
                                                                                                          \
 private:                                                                                                 \
     static void brimReflect(::rt::ClassBuilder<Cls>& r);                                                 \
