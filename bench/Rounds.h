@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "AllocationCount.h"
+#include "Measure.h"
 
 namespace bench {
 
@@ -80,11 +81,10 @@ public:
             if (vb != b->second.end() && va > 0 && vb->second > 0) ratios.push_back(va / vb->second);
         }
         if (ratios.empty()) return false;
-        std::sort(ratios.begin(), ratios.end());
-        const std::size_t n = ratios.size();
-        med = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
-        lo = ratios.front();
-        hi = ratios.back();
+        const auto [least, greatest] = std::minmax_element(ratios.begin(), ratios.end());
+        lo = *least;
+        hi = *greatest;
+        med = bench::median(std::move(ratios));
         return true;
     }
 
@@ -94,8 +94,7 @@ public:
         if (it == _values.end() || it->second.empty()) return 0;
         std::vector<double> v;
         for (const auto& [round, value] : it->second) v.push_back(value);
-        std::sort(v.begin(), v.end());
-        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+        return bench::median(std::move(v));
     }
 
     void run(const benchmark::BenchmarkReporter::Run& r) override {

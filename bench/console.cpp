@@ -14,8 +14,6 @@
 //   build/bench/bench_console --benchmark_filter=paused --rounds=9
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +24,7 @@
 
 #include "AllocationCount.h"
 #include "GameAssets.h"
+#include "Measure.h"
 #include "Rounds.h"
 #include "com/brimlet/Brim.h"
 #include "com/brimlet/Engine.h"
@@ -47,11 +46,6 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 800, kEntities = 1000;
 
-double cpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
 
 // The console's images and font are the game's assets, read from the build's asset folder.
 bool enterAssets() {
@@ -133,11 +127,11 @@ static void pausedFrame(benchmark::State& state, int logLines, bool outputView) 
             app.advance(0);
         }
         const long long a0 = bench::allocations();
-        const double t0 = cpuMs();
+        const double t0 = bench::threadCpuMs();
         console->update();
-        const double t1 = cpuMs();
+        const double t1 = bench::threadCpuMs();
         nme::render::renderStage(app.stage(), *frame);
-        const double t2 = cpuMs();
+        const double t2 = bench::threadCpuMs();
         allocs += bench::allocations() - a0;
         updateMs += t1 - t0;
         renderMs += t2 - t1;
@@ -328,13 +322,6 @@ const Scenario kScenarios[] = {
     {"open", enterOpen, none, openFrame, none},
 };
 
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 }  // namespace changing
 
 static void BM_ChangingConsoleFrame(benchmark::State& state) {
@@ -372,9 +359,9 @@ static void BM_ChangingConsoleFrame(benchmark::State& state) {
         double side = 0;
         for (int f = 0; f < kFramesPerSide; ++f) {
             outputInput(rig);
-            const double t0 = cpuMs();
+            const double t0 = bench::threadCpuMs();
             rig.still();
-            side += cpuMs() - t0;
+            side += bench::threadCpuMs() - t0;
         }
         outputMs += side;
         const double output = side;
@@ -384,9 +371,9 @@ static void BM_ChangingConsoleFrame(benchmark::State& state) {
         for (int f = 0; f < kFramesPerSide; ++f) {
             scenario.before(rig);
             const long long a0 = bench::allocations();
-            const double t0 = cpuMs();
+            const double t0 = bench::threadCpuMs();
             scenario.timed(rig);
-            side += cpuMs() - t0;
+            side += bench::threadCpuMs() - t0;
             allocs += bench::allocations() - a0;
             scenario.after(rig);
         }
@@ -398,11 +385,11 @@ static void BM_ChangingConsoleFrame(benchmark::State& state) {
     const double n = double(frames);
     state.counters["frame_us"] = n > 0 ? scenarioMs * 1e3 / n : 0;
     state.counters["output_us"] = n > 0 ? outputMs * 1e3 / n : 0;
-    state.counters["ratio"] = median(ratios);
+    state.counters["ratio"] = bench::median(ratios);
     state.counters["rounds"] = double(ratios.size());
     // Also as a line of its own: a run that fails the allocation check prints no counters.
     std::printf("%-9s frame %8.0f us, output view %6.0f us: ratio %.2f (median of %zu rounds), %.1f allocations a frame\n",
-                scenario.name, state.counters["frame_us"].value, state.counters["output_us"].value, median(ratios),
+                scenario.name, state.counters["frame_us"].value, state.counters["output_us"].value, bench::median(ratios),
                 ratios.size(), n > 0 ? double(allocs) / n : 0.0);
     bench::requireNoAllocations(state, "allocs", allocs, n);
 }

@@ -17,14 +17,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
 #include "AllocationCount.h"
+#include "Measure.h"
 #include "nme/display/BitmapData.h"
 #include "nme/display/Graphics.h"
 #include "nme/display/Sprite.h"
@@ -35,12 +34,6 @@ using nme::display::Graphics;
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 800, kEntities = 1000;
-
-double cpuUs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
-}
 
 // Where the console benchmark places its entities.
 void marks(Graphics& g, bool allSelected) {
@@ -74,12 +67,6 @@ void panels(Graphics& g) {
     g.endFill();
 }
 
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
-
 enum Kind { Plain, Changed, Next, Still, Kinds };
 constexpr const char* kKindNames[Kinds] = {"plain", "changed", "next", "still"};
 
@@ -95,9 +82,9 @@ void run(benchmark::State& state, const std::function<void(Graphics&)>& record, 
         record(g);
     };
     auto draw = [&] {
-        const double t0 = cpuUs();
+        const double t0 = bench::threadCpuMs();
         frame->draw(sprite);
-        return cpuUs() - t0;
+        return (bench::threadCpuMs() - t0) * 1e3;
     };
     // Warm up: every vector at its working size.
     for (int i = 0; i < 3; ++i) {
@@ -132,8 +119,8 @@ void run(benchmark::State& state, const std::function<void(Graphics&)>& record, 
             }
     }
     for (int k = 0; k < Kinds; ++k) {
-        state.counters[std::string(kKindNames[k]) + "_us"] = median(times[k]);
-        if (k != Plain) state.counters[std::string("x_") + kKindNames[k]] = median(ratios[k]);
+        state.counters[std::string(kKindNames[k]) + "_us"] = bench::median(times[k]);
+        if (k != Plain) state.counters[std::string("x_") + kKindNames[k]] = bench::median(ratios[k]);
         if (k != Plain)
             state.counters[std::string("allocs_") + kKindNames[k]] =
                 double(kindAllocs[k]) / double(state.iterations());
