@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "com/brimlet/utils/LongestChain.h"
+#include "com/brimlet/utils/NestedLists.h"
 #include "rt/Error.h"
 
 namespace com::brimlet::graphics {
@@ -40,24 +40,14 @@ BRIM_REFLECT(Graphiclist, "com.brimlet.graphics.Graphiclist") {
 using utils::longestChain;
 
 Graphiclist::~Graphiclist() {
-    // Child lists freed with this one are emptied here, one after another, instead of each in its
-    // own destructor inside its holder's: a deep nesting would use up the stack.
-    std::vector<rt::Ref<Graphic>> pending;
-    auto takeChildren = [&pending](Graphiclist& list) {
+    utils::releaseNested<Graphiclist, Graphic>(*this, [](Graphiclist& list, std::vector<rt::Ref<Graphic>>& pending) {
         for (auto& g : list._graphics) {
             list.letGo(*g);
             pending.push_back(std::move(g));
         }
         list._graphics.clear();
         list._temp.clear();
-    };
-    takeChildren(*this);
-    while (!pending.empty()) {
-        rt::Ref<Graphic> g = std::move(pending.back());
-        pending.pop_back();
-        if (g->refCount() == 1)
-            if (auto* inner = dynamic_cast<Graphiclist*>(g.get())) takeChildren(*inner);
-    }
+    });
 }
 
 void Graphiclist::construct(const rt::Ref<rt::Array>& graphics) {

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "com/brimlet/Entity.h"
-#include "com/brimlet/utils/LongestChain.h"
+#include "com/brimlet/utils/NestedLists.h"
 
 namespace com::brimlet::masks {
 
@@ -44,24 +44,14 @@ void Masklist::construct(const rt::Ref<rt::Array>& masks) {
 using utils::longestChain;
 
 Masklist::~Masklist() {
-    // Member lists freed with this one are emptied here, one after another, instead of each in its
-    // own destructor inside its holder's: a deep nesting would use up the stack.
-    std::vector<rt::Ref<Mask>> pending;
-    auto takeMembers = [&pending](Masklist& holder) {
+    utils::releaseNested<Masklist, Mask>(*this, [](Masklist& holder, std::vector<rt::Ref<Mask>>& pending) {
         for (auto& m : holder._masks) {
             holder.letGo(*m);
             pending.push_back(std::move(m));
         }
         holder._masks.clear();
         holder._temp.clear();
-    };
-    takeMembers(*this);
-    while (!pending.empty()) {
-        rt::Ref<Mask> m = std::move(pending.back());
-        pending.pop_back();
-        if (m->refCount() == 1)
-            if (auto* inner = dynamic_cast<Masklist*>(m.get())) takeMembers(*inner);
-    }
+    });
 }
 
 void Masklist::refuseNesting(const Mask* mask) const {

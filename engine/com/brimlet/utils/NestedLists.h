@@ -1,10 +1,13 @@
 #pragma once
-// Not installed: shared by the engine's list classes that refuse loops and cap their nesting.
+// Not installed: shared by the engine's list classes that hold lists of their own class, refuse
+// loops, cap their nesting and free a deep nesting without recursing.
 
 #include <algorithm>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "rt/Object.h"
 
 namespace com::brimlet::utils {
 
@@ -31,6 +34,21 @@ int longestChain(const L* start, Next next) {
         }
     }
     return length[start];
+}
+
+// Empties `list` and, one after another, every list of its class that only it held, instead of
+// each in its own destructor inside its holder's: a deep nesting would use up the stack.
+// `take(list, pending)` moves a list's members into `pending` and leaves the list empty.
+template <class L, class M, class Take>
+void releaseNested(L& list, Take take) {
+    std::vector<rt::Ref<M>> pending;
+    take(list, pending);
+    while (!pending.empty()) {
+        rt::Ref<M> m = std::move(pending.back());
+        pending.pop_back();
+        if (m->refCount() == 1)
+            if (auto* inner = dynamic_cast<L*>(m.get())) take(*inner, pending);
+    }
 }
 
 }  // namespace com::brimlet::utils
