@@ -76,9 +76,9 @@ struct Sequence<std::array<E, N>> {
     }
 };
 
-template <class E>
-struct Sequence<LinkedList<E>> {
-    using C = LinkedList<E>;
+// A list container read by position: length(), begin() and replace(pos, count, first, last).
+template <class C, class E>
+struct ListSequence {
     using Element = E;
     static constexpr bool is = true;
     static std::size_t size(const C& c) { return std::size_t(c.length()); }
@@ -87,6 +87,9 @@ struct Sequence<LinkedList<E>> {
         c.replace(pos, count, std::make_move_iterator(in.begin()), std::make_move_iterator(in.end()));
     }
 };
+
+template <class E>
+struct Sequence<LinkedList<E>> : ListSequence<LinkedList<E>, E> {};
 
 // ---- Maps: read by name as an anonymous object keyed by the key's text ----------------------------
 

@@ -66,16 +66,7 @@ namespace rt {
 namespace detail {
 
 template <class E>
-struct Sequence<com::brimlet::debug::RecycledList<E>> {
-    using C = com::brimlet::debug::RecycledList<E>;
-    using Element = E;
-    static constexpr bool is = true;
-    static std::size_t size(const C& c) { return std::size_t(c.length()); }
-    static E& at(C& c, std::size_t i) { return *std::next(c.begin(), std::ptrdiff_t(i)); }
-    static void replace(C& c, std::size_t pos, std::size_t count, std::vector<E>&& in, const ViewInfo&) {
-        c.replace(pos, count, std::make_move_iterator(in.begin()), std::make_move_iterator(in.end()));
-    }
-};
+struct Sequence<com::brimlet::debug::RecycledList<E>> : ListSequence<com::brimlet::debug::RecycledList<E>, E> {};
 template <class E>
 struct Storable<com::brimlet::debug::RecycledList<E>> : Storable<E> {};
 
