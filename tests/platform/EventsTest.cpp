@@ -71,6 +71,11 @@ TEST(Events, ListenerRemovesItselfDuringDispatch) {
     d->dispatchEvent(rt::make<Event>("ping"));
     EXPECT_EQ(l->calls, 1);
     EXPECT_EQ(log.size(), 2u);  // the other listener still runs both times
+    // A listener added afterwards (which may take the removed one's place) is the only new one.
+    d->addEventListener("ping", recorder(log, "late"));
+    d->dispatchEvent(rt::make<Event>("ping"));
+    EXPECT_EQ(l->calls, 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"after", "after", "after", "late"}));
     l->source = nullptr;
 }
 

@@ -216,3 +216,27 @@ TEST(Input, EventsKeptByAListenerKeepTheirValues) {
     app.advance(16);
     EXPECT_EQ(codes, (std::vector<int>{70, 71}));
 }
+
+// The queue's slots and the stage's joystick event are used again; each event still carries its
+// own list of axes, longer or shorter than the one before, and one kept keeps its list.
+TEST(Input, EachJoystickAxisEventCarriesItsOwnAxes) {
+    backend::HeadlessApp app;
+    std::vector<std::vector<double>> seen;
+    std::vector<rt::Ref<events::JoystickEvent>> kept;
+    app.stage().addEventListener(events::JoystickEvent::AXIS_MOVE, rt::Function::of([&](const rt::Args& a) {
+        auto e = a[0].as<events::JoystickEvent>();
+        seen.push_back(e->axis);
+        if (seen.size() == 2) kept.push_back(e);
+        return rt::Dynamic();
+    }));
+    const std::vector<std::vector<double>> sent = {{0.5, -1, 0.25}, {1}, {}, {-0.5, 0.75}, {0.125, 0, 0, 1}};
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        app.joyAxis(int(i % 2), sent[i]);
+        if (i % 2 == 1) app.advance(16);  // two events in some rounds, one in others
+    }
+    app.advance(16);
+    EXPECT_EQ(seen, sent);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0]->axis, sent[1]);
+    EXPECT_EQ(kept[0]->device, 1);
+}

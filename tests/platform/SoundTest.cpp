@@ -267,6 +267,36 @@ TEST_F(SoundTest, AChannelPlayedAgainStartsClean) {
     EXPECT_EQ(oldCompletions, 0);
 }
 
+// The platform sends its completion event again when nobody kept it; one kept stays as it was.
+TEST_F(SoundTest, EachCompletionNamesItsOwnChannel) {
+    backend::HeadlessApp app;
+    auto sound = load(write("s.wav", wav(1000, 1, 16, 100)));
+    std::vector<rt::Ref<events::Event>> kept;
+    std::vector<rt::Object*> targets;
+    auto listen = [&](const rt::Ref<media::SoundChannel>& ch, bool keep) {
+        ch->addEventListener(events::Event::SOUND_COMPLETE, rt::Function::of([&, keep](const rt::Args& a) {
+            auto e = a[0].as<events::Event>();
+            targets.push_back(e->get_target().get());
+            EXPECT_EQ(e->type, events::Event::SOUND_COMPLETE);
+            if (keep) kept.push_back(e);
+            return rt::Dynamic();
+        }));
+    };
+    std::vector<rt::Ref<media::SoundChannel>> channels;
+    for (int round = 0; round < 4; ++round) {
+        auto ch = sound->play();
+        ASSERT_TRUE(ch);
+        listen(ch, round == 1);
+        channels.push_back(ch);
+        app.advance(150);
+    }
+    ASSERT_EQ(targets.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(targets[i], channels[i].get());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0]->get_target().get(), channels[1].get());
+    EXPECT_EQ(kept[0]->type, events::Event::SOUND_COMPLETE);
+}
+
 TEST_F(SoundTest, VolumeAndPanReachTheOutputAndClip) {
     backend::HeadlessApp app;
     auto sound = load(write("v.wav", wav(44100, 1, 16, 44100, 10000)));

@@ -123,11 +123,10 @@ void HeadlessApp::touchEnd(int id, double x, double y) {
 }
 
 void HeadlessApp::joyAxis(int device, const std::vector<double>& axes) {
-    InputEvent e;
-    e.kind = InputEvent::Kind::JoyAxisMove;
-    e.device = device;
-    e.axis = axes;
-    post(e);
+    _axisEvent.kind = InputEvent::Kind::JoyAxisMove;
+    _axisEvent.device = device;
+    _axisEvent.axis.assign(axes.begin(), axes.end());
+    post(_axisEvent);
 }
 
 void HeadlessApp::joyBall(int device, int ball, double dx, double dy) {

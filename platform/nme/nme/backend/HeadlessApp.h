@@ -68,9 +68,10 @@ public:
     bool writeFramePNG(const std::string& path);
 
 private:
-    void post(core::InputEvent e) { _platform->post(std::move(e)); }
+    void post(const core::InputEvent& e) { _platform->post(e); }
 
     core::Platform* _platform;
+    core::InputEvent _axisEvent;  // kept, so that moving axes reuse the room of their list
     HeadlessBackend* _backend;
     double _mouseX = 0, _mouseY = 0;
 };

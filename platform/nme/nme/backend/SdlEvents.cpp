@@ -156,10 +156,10 @@ SdlEvents::Action SdlEvents::translate(const SDL_Event& ev, core::Platform& plat
             auto& axes = it->second.axes;
             if (ev.jaxis.axis >= axes.size()) axes.resize(ev.jaxis.axis + 1, 0.0);
             axes[ev.jaxis.axis] = axisValue(ev.jaxis.value);
-            e.kind = K::JoyAxisMove;
-            e.device = it->second.device;
-            e.axis = axes;
-            platform.post(e);
+            _axisEvent.kind = K::JoyAxisMove;
+            _axisEvent.device = it->second.device;
+            _axisEvent.axis.assign(axes.begin(), axes.end());
+            platform.post(_axisEvent);
             break;
         }
         case SDL_JOYBALLMOTION:

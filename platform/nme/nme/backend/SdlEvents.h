@@ -2,6 +2,8 @@
 
 #include <SDL_events.h>
 
+#include "nme/core/InputEvent.h"
+
 #include <map>
 #include <utility>
 #include <vector>
@@ -43,6 +45,7 @@ private:
     // Touch point ids of the fingers down, by touch device and finger. SDL's finger ids are 64-bit
     // and only unique per device; ours are small, unique over all devices and reused once free.
     std::map<std::pair<SDL_TouchID, SDL_FingerID>, int> _fingers;
+    core::InputEvent _axisEvent;  // kept, so that moving axes reuse the room of their list
 
     bool padDevice(SDL_JoystickID id, int& device) const;
     void addPad(int index);

@@ -5,7 +5,10 @@
 
 namespace nme::core {
 
-Mixer::Mixer(int outputRate) : _rate(outputRate > 0 ? outputRate : 44100) {}
+Mixer::Mixer(int outputRate) : _rate(outputRate > 0 ? outputRate : 44100) {
+    // Room for every voice to end at once: the list is filled on the audio thread.
+    _finished.reserve(MAX_VOICES);
+}
 
 void Mixer::gains(double volume, double pan, float& left, float& right) {
     if (!std::isfinite(volume) || volume < 0) volume = 0;
@@ -59,11 +62,10 @@ double Mixer::positionMs(std::uint32_t id) {
     return -1;
 }
 
-std::vector<std::uint32_t> Mixer::takeFinished() {
+void Mixer::takeFinished(std::vector<std::uint32_t>& out) {
+    out.clear();
     std::lock_guard<std::mutex> g(_lock);
-    std::vector<std::uint32_t> out;
     out.swap(_finished);
-    return out;
 }
 
 std::int64_t Mixer::framesUntilNextEnd() {

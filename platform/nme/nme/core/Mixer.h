@@ -30,8 +30,9 @@ public:
     void setTransform(std::uint32_t id, double volume, double pan);
     // Position in ms within the current play-through; negative for an unknown voice.
     double positionMs(std::uint32_t id);
-    // Voices that reached their end since the last call, in the order they ended.
-    std::vector<std::uint32_t> takeFinished();
+    // Voices that reached their end since the last call, in the order they ended, into `out`
+    // (emptied first). The two lists trade buffers, so a caller that keeps `out` allocates nothing.
+    void takeFinished(std::vector<std::uint32_t>& out);
     // Output frames until the next voice ends; -1 when nothing plays.
     std::int64_t framesUntilNextEnd();
     int activeVoices();

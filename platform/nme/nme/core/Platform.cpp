@@ -53,6 +53,7 @@ Platform::Platform(std::unique_ptr<Backend> backend)
     : _backend(std::move(backend)), _mixer(std::make_unique<Mixer>(_backend->audioRate())), _rng(1) {
     _stage = rt::make<display::Stage>();
     _current = rt::make<display::Sprite>();
+    _finished.reserve(Mixer::MAX_VOICES);  // it trades buffers with the mixer's, which has as much
     int w = 0, h = 0;
     _backend->windowSize(w, h);
     _requestedWidth = w;
@@ -85,11 +86,19 @@ void Platform::create(const std::function<void()>& onCreated, int width, int hei
     _backend->open(*this, _requestedWidth, _requestedHeight, flags, title);
     _stage->set_color(color);
     updateStageSize();
-    _queue.clear();  // the resize of opening is not news to the application
+    _queued = 0;  // the resize of opening is not news to the application
     restartFrames();
     if (onCreated) onCreated();
     // Also after an exit asked for in the callback: the loop closes the window on its way out.
     _backend->run(*this);
+}
+
+void Platform::post(const InputEvent& e) {
+    if (_queued < _queue.size())
+        _queue[_queued] = e;
+    else
+        _queue.push_back(e);
+    ++_queued;
 }
 
 void Platform::addTimer(const rt::Ref<utils::Timer>& t) {
@@ -123,7 +132,7 @@ void Platform::removeChannel(std::uint32_t voice) {
 }
 
 double Platform::nextDue(double now) {
-    if (!_queue.empty()) return now;
+    if (_queued > 0) return now;
     double due = _nextFrame;
     for (const auto& t : _timers) due = std::min(due, t->due);
     std::int64_t frames = _mixer->framesUntilNextEnd();
@@ -136,11 +145,12 @@ void Platform::runDue(double now) {
     if (!_backend->audioDevice()) _mixer->advanceToMs(now);
     // Only what is queued now: events posted by listeners wait for the next round. The two
     // buffers trade places, so steady input allocates nothing.
-    if (!_queue.empty()) {
+    if (_queued > 0) {
         std::vector<InputEvent> batch = std::move(_spare);
-        batch.clear();
+        const std::size_t n = _queued;
         batch.swap(_queue);
-        for (const InputEvent& e : batch) deliver(e);
+        _queued = 0;
+        for (std::size_t i = 0; i < n; ++i) deliver(batch[i]);
         _spare = std::move(batch);
     }
     finishSounds();
@@ -174,15 +184,26 @@ void Platform::fireFrame(double) {
 }
 
 void Platform::finishSounds() {
-    for (std::uint32_t voice : _mixer->takeFinished()) {
+    // Taken out while listeners run: one may play a sound that ends at once and come back here.
+    std::vector<std::uint32_t> finished = std::move(_finished);
+    _mixer->takeFinished(finished);
+    for (std::uint32_t voice : finished) {
         auto it = _channels.find(voice);
         if (it == _channels.end()) continue;  // stopped meanwhile
         auto node = _channels.extract(it);
         rt::Ref<media::SoundChannel> channel = std::move(node.mapped());
         _channelNodes.push_back(std::move(node));
         channel->markComplete();
-        channel->dispatchEvent(rt::make<events::Event>(events::Event::SOUND_COMPLETE));
+        // The last one sent again, unless a listener kept it.
+        if (_completeEvent && _completeEvent->refCount() == 1)
+            _completeEvent->reuse(events::Event::SOUND_COMPLETE, false, false);
+        else
+            _completeEvent = rt::make<events::Event>(events::Event::SOUND_COMPLETE);
+        const rt::Ref<events::Event> ev = _completeEvent;
+        channel->dispatchEvent(ev);
+        if (ev->refCount() == 2) ev->releaseTarget();
     }
+    _finished = std::move(finished);
 }
 
 void Platform::viewport(double& scale, double& offsetX, double& offsetY) {

@@ -69,8 +69,9 @@ public:
     void addTimer(const rt::Ref<utils::Timer>& t);
     void removeTimer(utils::Timer* t);
 
-    // Queues an event from the backend; delivered by the next runDue.
-    void post(InputEvent e) { _queue.push_back(std::move(e)); }
+    // Queues a copy of an event from the backend; delivered by the next runDue. The queue's slots
+    // outlive their events, so a joystick's axes are copied into room an earlier event left.
+    void post(const InputEvent& e);
     // Runs everything due at `now`, in this order: queued input, finished sounds, then timers
     // and frames by due time (timers first on a tie). Errors from listeners leave through here.
     void runDue(double now);
@@ -112,8 +113,9 @@ private:
     std::vector<rt::Ref<utils::Timer>> _timers;
     long long _timerSeq = 0;
     double _nextFrame = 0;
-    std::vector<InputEvent> _queue;
-    std::vector<InputEvent> _spare;  // the last batch's storage, reused by the next
+    std::vector<InputEvent> _queue;  // its first _queued slots hold events
+    std::size_t _queued = 0;
+    std::vector<InputEvent> _spare;  // the last batch's slots, reused by the next
     std::unique_ptr<Mixer> _mixer;
     std::map<std::uint32_t, rt::Ref<media::SoundChannel>> _channels;
     // Entries of channels gone, for the next ones: a sound started asks for no memory.
@@ -128,6 +130,8 @@ private:
     rt::Ref<events::KeyboardEvent> _keyEvent;  // likewise for keys and touches (see deliver)
     rt::Ref<events::TouchEvent> _touchEvent;
     rt::Ref<events::JoystickEvent> _joystickEvent;
+    rt::Ref<events::Event> _completeEvent;  // a sound's end, likewise (see finishSounds)
+    std::vector<std::uint32_t> _finished;   // the mixer's ended voices, taken in turn with its own list
 
     // The current platform; while one is dropped, there is none, so what it held sees no platform
     // as it goes.

@@ -138,6 +138,17 @@ void EventDispatcher::invokeListeners(const rt::Ref<Event>& event, bool capture)
         l->fn.call(args.get());
         if (event->immediateStopped()) break;
     }
+    // One removed while the dispatch held it (a sound's listener, removed as the sound ends) is
+    // kept for the next listener added, as removeEventListener keeps the others.
+    if (_spare) return;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::shared_ptr<Listener>& l = i < NEAR ? near[i] : far[i - NEAR];
+        if (l->removed && l.use_count() == 1) {
+            l->fn = nullptr;
+            _spare = std::move(l);
+            return;
+        }
+    }
 }
 
 void EventDispatcher::broadcastEnterFrame() {
