@@ -331,12 +331,14 @@ BENCHMARK(BM_GameSceneScoreEveryFrame)->Unit(benchmark::kMillisecond)->Iteration
 // call) on the headless clock, with synthetic input of one kind in every frame, through the
 // platform's event handling: none, pointer moves, keys, mouse buttons, the wheel, touches, a
 // joystick, and all of them at once. The bars stay as in the frames above. Counted: allocations
-// per frame, which must be none once each kind of input has been seen (a few frames before).
-// A joystick's axis moves are left out: each carries a list of the axes, copied through the
-// input queue (joystick_axes below counts them apart).
+// per frame, which must be none once each kind of input has been seen and the music has come
+// to its end and started again (both in the warm-up). The music starts again every 16 s, at its
+// end or just before it; the smoke run's frames span more than that. A joystick's axis moves
+// carry a list of the axes; they are kept apart (joystick_axes) so a fault there shows by name.
 enum class Input { None, Pointer, Keys, Buttons, Wheel, Touch, Joystick, All, JoystickAxes };
 constexpr const char* kInputNames[] = {"none",     "pointer", "keys", "buttons",       "wheel",
                                        "touch",    "joystick", "all", "joystick_axes"};
+constexpr int kSmokeRoundFrames = 1000;
 
 static void BM_GamePlatformRound(benchmark::State& state) {
     Game& g = game();
@@ -393,10 +395,17 @@ static void BM_GamePlatformRound(benchmark::State& state) {
             if (auto* bar = dynamic_cast<Doom*>(run->dooms->get(b).objectPointer()); bar && bar->y > 760) bar->y = -8;
     };
     // Each kind of event, its platform objects, the input queue's room and the engine's record
-    // of typed keys (which grows to its longest), made once.
+    // of typed keys (which grows to its longest), made once; then the music is let run to its
+    // end (its restart held back) and started again, for what those keep.
     int i = 0;
     const long long warm0 = bench::allocations();
     for (; i < 240; ++i) frame(i);
+    for (int n = 0; n < 1200 && run->music->get_playing(); ++n) {
+        run->musicTimer = 0;
+        frame(i++);
+    }
+    run->musicTimer = 15.9;
+    for (int n = 0; n < 30; ++n) frame(i++);
     const long long warmUp = bench::allocations() - warm0;
     const long long frames0 = backend.framesPresented(), allocs0 = bench::allocations();
     musicRestarts = 0;
@@ -406,18 +415,13 @@ static void BM_GamePlatformRound(benchmark::State& state) {
     state.SetLabel(kInputNames[state.range(0)]);
     state.counters["frames"] = frames;
     state.counters["warmup_allocs"] = double(warmUp);
-    if (input == Input::JoystickAxes)
-        state.counters["allocs_per_frame"] = double(allocs) / frames;
-    else
-        bench::requireAllocationsAtMost(state, "allocs_per_frame", allocs, frames, 3 * musicRestarts,
-                                        "3 each time the music starts again: a new channel, its listener and "
-                                        "the mixer's list of finished sounds");
+    bench::requireNoAllocations(state, "allocs_per_frame", allocs, frames);
     state.counters["music_restarts"] = double(musicRestarts);
     if (!run->playing) state.SkipWithError("a bar hit the cursor");
 }
 BENCHMARK(BM_GamePlatformRound)
     ->DenseRange(0, int(Input::JoystickAxes))
     ->Unit(benchmark::kMicrosecond)
-    ->Iterations(bench::smoke() ? 300 : 3000);
+    ->Iterations(bench::smoke() ? kSmokeRoundFrames : 3000);
 
 QUORVEX_BENCHMARK_MAIN()
