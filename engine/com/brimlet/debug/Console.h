@@ -117,6 +117,8 @@ private:
     // The entity's window position of its position mark, in `Brim.rect` (6 x 6).
     void placeMark(const Entity& e) const;
     bool isSelected(const Entity* e) const;
+    // Copies LAYER_LIST's numbers into _layers.
+    void readLayers();
     // Sets a text only when it changed, so a readout that did not change is not laid out again.
     static void setText(nme::text::TextField& field, const std::string& text);
     static void place(nme::display::DisplayObject& o, double x, double y);
@@ -166,6 +168,8 @@ private:
     // while drawing marks.
     std::string _logText, _debugText, _readText;
     std::vector<const Entity*> _selected;
+    // LAYER_LIST's numbers while the entity lists are made.
+    std::vector<int> _layers;
 };
 
 }  // namespace com::brimlet::debug

@@ -49,22 +49,33 @@ void Console::updateEntityLists(bool fetch) {
         Brim::_scene->getAll(ENTITY_LIST);
     }
     SCREEN_LIST.clear();
+    readLayers();
     // By index: the lists are reachable by name, and an entity's own code may change them.
     for (std::size_t i = 0; i < entities.size(); ++i) {
-        auto e = entities.get(i).as<Entity>();
+        const rt::Ref<Entity> e = entities.get(i).as<Entity>();
         if (!e) continue;
         // An entity that left its scene has no camera to be on screen for.
-        if (auto scene = e->get_scene()) {
+        if (const Scene* scene = e->get_scene().get()) {
             const auto& c = *scene->camera;
             if (e->collideRect(e->x, e->y, c.x, c.y, Brim::width, Brim::height)) SCREEN_LIST.push(e);
         }
-        // Each layer once, in ascending order.
+        // Each layer once, in ascending order. Most entities share a layer already listed: the
+        // copy answers for those, as long as the list has not changed under it.
         const int layer = e->get_layer();
+        if (_layers.size() == layers.size() && std::find(_layers.begin(), _layers.end(), layer) != _layers.end())
+            continue;
         std::size_t at = layers.size();
         while (at > 0 && layers.get(at - 1).asInt() > layer) --at;
         if (at == 0 || layers.get(at - 1).asInt() != layer) layers.insert(at, layer);
+        readLayers();
     }
     _layerList->set(LAYER_LIST);
+}
+
+void Console::readLayers() {
+    const rt::Array& layers = *LAYER_LIST;
+    _layers.clear();
+    for (std::size_t i = 0; i < layers.size(); ++i) _layers.push_back(layers.get(i).asInt());
 }
 
 bool Console::isSelected(const Entity* e) const { return std::binary_search(_selected.begin(), _selected.end(), e); }
