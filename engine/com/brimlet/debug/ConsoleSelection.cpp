@@ -60,9 +60,10 @@ void Console::updateEntityLists(bool fetch) {
             if (e->collideRect(e->x, e->y, c.x, c.y, Brim::width, Brim::height)) SCREEN_LIST.push(e);
         }
         // Each layer once, in ascending order. Most entities share a layer already listed: the
-        // copy answers for those, as long as the list has not changed under it.
+        // copy answers for those while the list is in order and has not changed under it (the
+        // scan below is what a list changed by name gets).
         const int layer = e->get_layer();
-        if (_layers.size() == layers.size() && std::find(_layers.begin(), _layers.end(), layer) != _layers.end())
+        if (_layersSorted && _layers.size() == layers.size() && std::binary_search(_layers.begin(), _layers.end(), layer))
             continue;
         std::size_t at = layers.size();
         while (at > 0 && layers.get(at - 1).asInt() > layer) --at;
@@ -76,9 +77,33 @@ void Console::readLayers() {
     const rt::Array& layers = *LAYER_LIST;
     _layers.clear();
     for (std::size_t i = 0; i < layers.size(); ++i) _layers.push_back(layers.get(i).asInt());
+    _layersSorted = std::is_sorted(_layers.begin(), _layers.end());
 }
 
 bool Console::isSelected(const Entity* e) const { return std::binary_search(_selected.begin(), _selected.end(), e); }
+
+bool Console::Outline::operator==(const Outline& o) const {
+    return entity == o.entity && x == o.x && y == o.y && originX == o.originX && originY == o.originY &&
+           width == o.width && height == o.height && selected == o.selected;
+}
+
+bool Console::outlinesUnchanged(const nme::display::Graphics& g, double sx, double sy) const {
+    const auto& cam = *Brim::camera;
+    const double view[4] = {cam.x, cam.y, sx, sy};
+    if (g.version() != _outlinesVersion || !std::equal(view, view + 4, _outlinesView) ||
+        std::size_t(SCREEN_LIST.length()) != _outlines.size())
+        return false;
+    std::size_t k = 0;
+    for (const auto& e : SCREEN_LIST) {
+        // A mask draws what its own state says, which is not kept here.
+        if (e->get_mask() || !(outlineOf(*e) == _outlines[k++])) return false;
+    }
+    return true;
+}
+
+Console::Outline Console::outlineOf(const Entity& e) const {
+    return {&e, e.x, e.y, e.originX, e.originY, e.width, e.height, isSelected(&e)};
+}
 
 void Console::renderEntities() {
     if (!_enabled) return;
@@ -87,10 +112,14 @@ void Console::renderEntities() {
     const double sx = fullScaleX(), sy = fullScaleY();
     const auto& graphics = _entScreen->get_graphics();
     auto& g = *graphics;
-    g.clear();
     _selected.clear();
     for (const auto& e : SELECT_LIST) _selected.push_back(e.get());
     std::sort(_selected.begin(), _selected.end());
+    // Marks that would come out as they are are left as they are: the compositor then blends
+    // what it kept of them instead of taking them again.
+    if (outlinesUnchanged(g, sx, sy)) return;
+    g.clear();
+    _outlines.clear();
     const auto& cam = *Brim::camera;
     // The line colour is set only when it changes: marks of one colour then share one path.
     int colour = -1;
@@ -100,9 +129,10 @@ void Console::renderEntities() {
         colour = c;
     };
     for (const auto& e : SCREEN_LIST) {
-        const bool selected = isSelected(e.get());
+        const Outline o = outlineOf(*e);
+        _outlines.push_back(o);
         if (e->width != 0 && e->height != 0) {
-            line(selected ? 0xFFFFFF : 0xFF0000);
+            line(o.selected ? 0xFFFFFF : 0xFF0000);
             g.drawRect((e->x - e->originX - cam.x) * sx, (e->y - e->originY - cam.y) * sy, e->width * sx,
                        e->height * sy);
             if (const auto& mask = e->get_mask()) {
@@ -112,9 +142,14 @@ void Console::renderEntities() {
                 colour = -1;
             }
         }
-        line(selected ? 0xFFFFFF : 0x00FF00);
+        line(o.selected ? 0xFFFFFF : 0x00FF00);
         g.drawRect((e->x - cam.x) * sx - 3, (e->y - cam.y) * sy - 3, 6, 6);
     }
+    _outlinesView[0] = cam.x;
+    _outlinesView[1] = cam.y;
+    _outlinesView[2] = sx;
+    _outlinesView[3] = sy;
+    _outlinesVersion = g.version();
 }
 
 // ---- Selection ----------------------------------------------------------------------------------
