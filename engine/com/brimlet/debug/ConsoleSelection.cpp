@@ -52,12 +52,14 @@ void Console::updateEntityLists(bool fetch) {
     readLayers();
     // By index: the lists are reachable by name, and an entity's own code may change them.
     for (std::size_t i = 0; i < entities.size(); ++i) {
-        const rt::Ref<Entity> e = entities.get(i).as<Entity>();
+        // The element holds the entity while its own code runs.
+        const rt::Dynamic element = entities.get(i);
+        Entity* e = dynamic_cast<Entity*>(element.objectPointer());
         if (!e) continue;
         // An entity that left its scene has no camera to be on screen for.
-        if (const Scene* scene = e->get_scene().get()) {
+        if (const rt::Ref<Scene> scene = e->get_scene()) {
             const auto& c = *scene->camera;
-            if (e->collideRect(e->x, e->y, c.x, c.y, Brim::width, Brim::height)) SCREEN_LIST.push(e);
+            if (e->collideRect(e->x, e->y, c.x, c.y, Brim::width, Brim::height)) SCREEN_LIST.push(rt::Ref<Entity>(e));
         }
         // Each layer once, in ascending order. Most entities share a layer already listed: the
         // copy answers for those while the list is in order and has not changed under it (the
