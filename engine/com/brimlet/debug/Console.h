@@ -118,6 +118,8 @@ private:
     bool wide() const { return get_width() >= 480; }
     // The entity's window position of its position mark, in `Brim.rect` (6 x 6).
     void placeMark(const Entity& e) const;
+    // The selection as a table for lookups while marks are drawn.
+    void collectSelected();
     bool isSelected(const Entity* e) const;
     // What an entity's marks are drawn from, as they were last drawn.
     struct Outline {
@@ -177,10 +179,11 @@ private:
     bool _paused = false;
     bool _enabled = false;
 
-    // Scratch, reused: the log text in view, the read-outs, and the selection sorted for lookups
-    // while drawing marks.
+    // Scratch, reused: the log text in view, the read-outs, and the selection as an open-addressed
+    // table of 2^_selectedBits slots (at least twice the entries, so a lookup ends on an empty slot).
     std::string _logText, _debugText, _readText;
     std::vector<const Entity*> _selected;
+    int _selectedBits = 0;
     // A drawing's version that no drawing has: the next draw is made.
     static constexpr std::uint64_t NOT_DRAWN = ~std::uint64_t(0);
     // The marks as last drawn: per entity on screen, the camera and scale, and the drawing's version.

@@ -3,6 +3,7 @@
 #include "com/brimlet/debug/Console.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "com/brimlet/Brim.h"
 #include "com/brimlet/Engine.h"
@@ -82,7 +83,37 @@ void Console::readLayers() {
     _layersSorted = std::is_sorted(_layers.begin(), _layers.end());
 }
 
-bool Console::isSelected(const Entity* e) const { return std::binary_search(_selected.begin(), _selected.end(), e); }
+namespace {
+
+// The slot a pointer starts looking from in a table of 2^bits slots.
+std::size_t slotOf(const void* p, int bits) {
+    return std::size_t((std::uintptr_t(p) >> 4) * 0x9E3779B97F4A7C15ull >> (64 - bits));
+}
+
+}  // namespace
+
+void Console::collectSelected() {
+    int bits = 4;
+    while ((std::size_t(1) << bits) < 2 * std::size_t(SELECT_LIST.length())) ++bits;
+    _selectedBits = bits;
+    _selected.assign(std::size_t(1) << bits, nullptr);
+    const std::size_t mask = _selected.size() - 1;
+    for (const auto& e : SELECT_LIST) {
+        if (!e) continue;
+        std::size_t i = slotOf(e.get(), bits);
+        while (_selected[i] && _selected[i] != e.get()) i = (i + 1) & mask;
+        _selected[i] = e.get();
+    }
+}
+
+bool Console::isSelected(const Entity* e) const {
+    if (_selected.empty()) return false;
+    const std::size_t mask = _selected.size() - 1;
+    for (std::size_t i = slotOf(e, _selectedBits);; i = (i + 1) & mask) {
+        if (_selected[i] == e) return true;
+        if (!_selected[i]) return false;
+    }
+}
 
 bool Console::Outline::operator==(const Outline& o) const {
     return entity == o.entity && x == o.x && y == o.y && originX == o.originX && originY == o.originY &&
@@ -114,9 +145,7 @@ void Console::renderEntities() {
     const double sx = fullScaleX(), sy = fullScaleY();
     const auto& graphics = _entScreen->get_graphics();
     auto& g = *graphics;
-    _selected.clear();
-    for (const auto& e : SELECT_LIST) _selected.push_back(e.get());
-    std::sort(_selected.begin(), _selected.end());
+    collectSelected();
     // Marks that would come out as they are are left as they are: the compositor then blends
     // what it kept of them instead of taking them again.
     if (outlinesUnchanged(g, sx, sy)) return;
