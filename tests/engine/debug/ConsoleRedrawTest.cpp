@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -201,6 +202,47 @@ TEST_F(ConsoleRedraw, ReadOutBackingFollowsItsText) {
     const auto grown = composite();
     drawAnew();
     EXPECT_TRUE(grown == composite());
+}
+
+// Each mark is white exactly when its entity is selected, for a selection of many.
+TEST_F(ConsoleRedraw, MarksOfTheSelectedAreWhite) {
+    for (int i = 0; i < 400; ++i) {
+        auto e = rt::make<Entity>(5.0 + (i % 25) * 12, 8.0 + (i / 25) * 14);
+        e->width = e->height = 4;
+        scene->add(e);
+    }
+    engine->update();
+    console->updateEntityLists(true);
+    std::set<const Entity*> selected;
+    for (const auto& box : {std::vector<double>{0, 0, 150, 240}, std::vector<double>{60, 30, 200, 90}}) {
+        console->selectEntities(rt::make<nme::geom::Rectangle>(box[0], box[1], box[2], box[3]));
+        selected.clear();
+        for (const auto& v : enginetest::itemsOf(rt::Dynamic(console), "SELECT_LIST")) selected.insert(v.as<Entity>().get());
+        ASSERT_GT(selected.size(), 100u) << enginetest::itemsOf(rt::Dynamic(console), "SCREEN_LIST").size() << " on screen";
+        console->renderEntities();
+        // Where each mark (a 6 x 6 square) is drawn, in which colour.
+        std::map<std::pair<double, double>, std::uint32_t> marks;
+        auto g = graphicsOf("_entScreen");
+        std::uint32_t colour = 0;
+        for (const auto& c : g->commands()) {
+            if (c.kind == nme::display::Graphics::Command::LineStyle) colour = c.color;
+            if (c.kind != nme::display::Graphics::Command::Path) continue;
+            for (std::size_t i = c.first; i + 2 < c.first + c.count; ++i) {
+                const auto& a = g->pathOps()[i];
+                const auto& b = g->pathOps()[i + 1];
+                const auto& d = g->pathOps()[i + 2];
+                if (a.kind == a.Move && b.p[0] - a.p[0] == 6 && d.p[1] - a.p[1] == 6) marks[{a.p[0], a.p[1]}] = colour;
+            }
+        }
+        const auto onScreen = enginetest::itemsOf(rt::Dynamic(console), "SCREEN_LIST");
+        ASSERT_GT(onScreen.size(), 400u);
+        for (const auto& v : onScreen) {
+            const auto e = v.as<Entity>();
+            const auto at = marks.find({e->x - 3, e->y - 3});
+            ASSERT_NE(at, marks.end());
+            EXPECT_EQ(at->second, selected.count(e.get()) ? 0xFFFFFFu : 0x00FF00u) << e->x << ", " << e->y;
+        }
+    }
 }
 
 // The layers listed are those of the entities, each once and in order; without a fetch, a layer
