@@ -118,6 +118,9 @@ private:
     bool wide() const { return get_width() >= 480; }
     // The entity's window position of its position mark, in `Brim.rect` (6 x 6).
     void placeMark(const Entity& e) const;
+    // Asks for the entity `entities[i]` a few places ahead of i to be read into the cache; the
+    // pointers may be stale, as nothing is read through them.
+    static void fetchAhead(const std::vector<const Entity*>& entities, std::size_t i);
     // The selection as a table for lookups while marks are drawn.
     void collectSelected();
     bool isSelected(const Entity* e) const;
@@ -193,6 +196,9 @@ private:
     // The debug read-out's backing as last drawn (its sizes), and its drawing's version then.
     double _debBack[3] = {};
     std::uint64_t _debBackVersion = NOT_DRAWN;
+    // The entities of the last walk of ENTITY_LIST and of this one, and of SCREEN_LIST while marks
+    // are drawn: only read ahead of the walks.
+    std::vector<const Entity*> _walked, _walking, _marking;
     // LAYER_LIST's numbers while the entity lists are made, and whether they are in order.
     std::vector<int> _layers;
     bool _layersSorted = true;

@@ -51,11 +51,15 @@ void Console::updateEntityLists(bool fetch) {
     }
     SCREEN_LIST.clear();
     readLayers();
+    // The entities walked last time, most likely those walked now, are read ahead of the walk.
+    _walking.clear();
     // By index: the lists are reachable by name, and an entity's own code may change them.
     for (std::size_t i = 0; i < entities.size(); ++i) {
+        fetchAhead(_walked, i);
         // The element holds the entity while its own code runs.
         const rt::Dynamic element = entities.get(i);
         Entity* e = dynamic_cast<Entity*>(element.objectPointer());
+        _walking.push_back(e);
         if (!e) continue;
         // An entity that left its scene has no camera to be on screen for.
         if (const rt::Ref<Scene> scene = e->get_scene()) {
@@ -73,6 +77,7 @@ void Console::updateEntityLists(bool fetch) {
         if (at == 0 || layers.get(at - 1).asInt() != layer) layers.insert(at, layer);
         readLayers();
     }
+    _walked.swap(_walking);
     _layerList->set(LAYER_LIST);
 }
 
@@ -104,6 +109,16 @@ void Console::collectSelected() {
         while (_selected[i] && _selected[i] != e.get()) i = (i + 1) & mask;
         _selected[i] = e.get();
     }
+}
+
+void Console::fetchAhead(const std::vector<const Entity*>& entities, std::size_t i) {
+    // The entities lie apart in memory and are read once a frame, long after the last read:
+    // asking for the ones a few ahead keeps their loads from coming one after another.
+    constexpr std::size_t AHEAD = 8;
+    if (i + AHEAD >= entities.size() || !entities[i + AHEAD]) return;
+    // As a number: the pointer may no longer point at anything.
+    const auto p = reinterpret_cast<std::uintptr_t>(entities[i + AHEAD]);
+    for (std::size_t at = 0; at < sizeof(Entity); at += 64) __builtin_prefetch(reinterpret_cast<const void*>(p + at));
 }
 
 bool Console::isSelected(const Entity* e) const {
@@ -151,6 +166,9 @@ void Console::renderEntities() {
     if (outlinesUnchanged(g, sx, sy)) return;
     g.clear();
     _outlines.clear();
+    _marking.clear();
+    for (const auto& e : SCREEN_LIST) _marking.push_back(e.get());
+    std::size_t index = 0;
     const auto& cam = *Brim::camera;
     // The line colour is set only when it changes: marks of one colour then share one path.
     int colour = -1;
@@ -160,6 +178,7 @@ void Console::renderEntities() {
         colour = c;
     };
     for (const auto& e : SCREEN_LIST) {
+        fetchAhead(_marking, index++);
         const Outline o = outlineOf(*e);
         _outlines.push_back(o);
         if (e->width != 0 && e->height != 0) {
