@@ -48,9 +48,14 @@ constexpr int kWidth = 1280, kHeight = 800, kEntities = 1000;
 
 
 // The console's images and font are the game's assets, read from the build's asset folder.
+// A relative QUORVEX_ASSETS is taken from the folder the program started in, once: each case
+// enters the folder again.
 bool enterAssets() {
-    const char* env = std::getenv("QUORVEX_ASSETS");
-    fs::path assets = env ? fs::path(env) : fs::canonical("/proc/self/exe").parent_path().parent_path() / "assets";
+    static const fs::path assets = [] {
+        const char* env = std::getenv("QUORVEX_ASSETS");
+        std::error_code ec;
+        return env ? fs::absolute(env, ec) : fs::canonical("/proc/self/exe").parent_path().parent_path() / "assets";
+    }();
     std::error_code ec;
     fs::current_path(assets, ec);
     return !ec;

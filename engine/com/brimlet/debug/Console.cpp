@@ -200,6 +200,8 @@ void Console::init() {
     _debRead = rt::make<Sprite>();
     _debReadText0 = rt::make<TextField>();
     _debReadText1 = rt::make<TextField>();
+    _debBackVersion = NOT_DRAWN;
+    _outlinesVersion = NOT_DRAWN;
     _butRead = rt::make<Sprite>();
     _entScreen = rt::make<Sprite>();
     _entSelect = rt::make<Sprite>();

@@ -7,6 +7,7 @@
 // There is at most one, made the first time Brim.console is read. A console that is not enabled
 // draws nothing and does nothing but collect log lines and watched names.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 
 namespace nme::display {
 class Bitmap;
+class Graphics;
 class DisplayObject;
 class Sprite;
 }  // namespace nme::display
@@ -116,7 +118,25 @@ private:
     bool wide() const { return get_width() >= 480; }
     // The entity's window position of its position mark, in `Brim.rect` (6 x 6).
     void placeMark(const Entity& e) const;
+    // Asks for the entity `entities[i]` a few places ahead of i to be read into the cache; the
+    // pointers may be stale, as nothing is read through them.
+    static void fetchAhead(const std::vector<const Entity*>& entities, std::size_t i);
+    // The selection as a table for lookups while marks are drawn.
+    void collectSelected();
     bool isSelected(const Entity* e) const;
+    // What an entity's marks are drawn from, as they were last drawn.
+    struct Outline {
+        const Entity* entity;
+        double x, y;
+        int originX, originY, width, height;
+        bool selected;
+        bool operator==(const Outline& o) const;
+    };
+    Outline outlineOf(const Entity& e) const;
+    // True when the marks drawn now would be those in `g`, which nothing else has changed since.
+    bool outlinesUnchanged(const nme::display::Graphics& g, double sx, double sy) const;
+    // Copies LAYER_LIST's numbers into _layers.
+    void readLayers();
     // Sets a text only when it changed, so a readout that did not change is not laid out again.
     static void setText(nme::text::TextField& field, const std::string& text);
     static void place(nme::display::DisplayObject& o, double x, double y);
@@ -162,10 +182,26 @@ private:
     bool _paused = false;
     bool _enabled = false;
 
-    // Scratch, reused: the log text in view, the read-outs, and the selection sorted for lookups
-    // while drawing marks.
+    // Scratch, reused: the log text in view, the read-outs, and the selection as an open-addressed
+    // table of 2^_selectedBits slots (at least twice the entries, so a lookup ends on an empty slot).
     std::string _logText, _debugText, _readText;
     std::vector<const Entity*> _selected;
+    int _selectedBits = 0;
+    // A drawing's version that no drawing has: the next draw is made.
+    static constexpr std::uint64_t NOT_DRAWN = ~std::uint64_t(0);
+    // The marks as last drawn: per entity on screen, the camera and scale, and the drawing's version.
+    std::vector<Outline> _outlines;
+    double _outlinesView[4] = {};
+    std::uint64_t _outlinesVersion = NOT_DRAWN;
+    // The debug read-out's backing as last drawn (its sizes), and its drawing's version then.
+    double _debBack[3] = {};
+    std::uint64_t _debBackVersion = NOT_DRAWN;
+    // The entities of the last walk of ENTITY_LIST and of this one, and of SCREEN_LIST while marks
+    // are drawn: only read ahead of the walks.
+    std::vector<const Entity*> _walked, _walking, _marking;
+    // LAYER_LIST's numbers while the entity lists are made, and whether they are in order.
+    std::vector<int> _layers;
+    bool _layersSorted = true;
 };
 
 }  // namespace com::brimlet::debug

@@ -92,11 +92,18 @@ void Console::updateDebugRead() {
     _debReadText1->set_width(std::max(_debReadText0->get_width(), _debReadText1->get_textWidth() + 4));
     _debReadText1->set_height(_debReadText1->get_y() + _debReadText1->get_textHeight() + 4);
     _debRead->set_y(rt::toInt(get_height() - _debReadText1->get_height()));
+    // Drawn again only when its size changed: an unchanged drawing is composited from what was
+    // kept of it, a drawing made anew is taken again.
     auto& g = *_debRead->get_graphics();
+    const double back[3] = {_debReadText0->get_width(), _debReadText1->get_width() + 20,
+                            get_height() - _debRead->get_y() - 20};
+    if (g.version() == _debBackVersion && std::equal(back, back + 3, _debBack)) return;
     g.clear();
     g.beginFill(0x000000, 0.75);
-    g.drawRect(0, 0, _debReadText0->get_width(), 20);
-    g.drawRect(0, 20, _debReadText1->get_width() + 20, get_height() - _debRead->get_y() - 20);
+    g.drawRect(0, 0, back[0], 20);
+    g.drawRect(0, 20, back[1], back[2]);
+    std::copy(back, back + 3, _debBack);
+    _debBackVersion = g.version();
 }
 
 }  // namespace com::brimlet::debug

@@ -3,6 +3,7 @@
 #include "com/brimlet/debug/Console.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "com/brimlet/Brim.h"
 #include "com/brimlet/Engine.h"
@@ -49,25 +50,108 @@ void Console::updateEntityLists(bool fetch) {
         Brim::_scene->getAll(ENTITY_LIST);
     }
     SCREEN_LIST.clear();
+    readLayers();
+    // The entities walked last time, most likely those walked now, are read ahead of the walk.
+    _walking.clear();
     // By index: the lists are reachable by name, and an entity's own code may change them.
     for (std::size_t i = 0; i < entities.size(); ++i) {
-        auto e = entities.get(i).as<Entity>();
+        fetchAhead(_walked, i);
+        // The element holds the entity while its own code runs.
+        const rt::Dynamic element = entities.get(i);
+        Entity* e = dynamic_cast<Entity*>(element.objectPointer());
+        _walking.push_back(e);
         if (!e) continue;
         // An entity that left its scene has no camera to be on screen for.
-        if (auto scene = e->get_scene()) {
+        if (const rt::Ref<Scene> scene = e->get_scene()) {
             const auto& c = *scene->camera;
-            if (e->collideRect(e->x, e->y, c.x, c.y, Brim::width, Brim::height)) SCREEN_LIST.push(e);
+            if (e->collideRect(e->x, e->y, c.x, c.y, Brim::width, Brim::height)) SCREEN_LIST.push(rt::Ref<Entity>(e));
         }
-        // Each layer once, in ascending order.
+        // Each layer once, in ascending order. Most entities share a layer already listed: the
+        // copy answers for those while the list is in order and has not changed under it (the
+        // scan below is what a list changed by name gets).
         const int layer = e->get_layer();
+        if (_layersSorted && _layers.size() == layers.size() && std::binary_search(_layers.begin(), _layers.end(), layer))
+            continue;
         std::size_t at = layers.size();
         while (at > 0 && layers.get(at - 1).asInt() > layer) --at;
         if (at == 0 || layers.get(at - 1).asInt() != layer) layers.insert(at, layer);
+        readLayers();
     }
+    _walked.swap(_walking);
     _layerList->set(LAYER_LIST);
 }
 
-bool Console::isSelected(const Entity* e) const { return std::binary_search(_selected.begin(), _selected.end(), e); }
+void Console::readLayers() {
+    const rt::Array& layers = *LAYER_LIST;
+    _layers.clear();
+    for (std::size_t i = 0; i < layers.size(); ++i) _layers.push_back(layers.get(i).asInt());
+    _layersSorted = std::is_sorted(_layers.begin(), _layers.end());
+}
+
+namespace {
+
+// The slot a pointer starts looking from in a table of 2^bits slots.
+std::size_t slotOf(const void* p, int bits) {
+    return std::size_t((std::uintptr_t(p) >> 4) * 0x9E3779B97F4A7C15ull >> (64 - bits));
+}
+
+}  // namespace
+
+void Console::collectSelected() {
+    int bits = 4;
+    while ((std::size_t(1) << bits) < 2 * std::size_t(SELECT_LIST.length())) ++bits;
+    _selectedBits = bits;
+    _selected.assign(std::size_t(1) << bits, nullptr);
+    const std::size_t mask = _selected.size() - 1;
+    for (const auto& e : SELECT_LIST) {
+        if (!e) continue;
+        std::size_t i = slotOf(e.get(), bits);
+        while (_selected[i] && _selected[i] != e.get()) i = (i + 1) & mask;
+        _selected[i] = e.get();
+    }
+}
+
+void Console::fetchAhead(const std::vector<const Entity*>& entities, std::size_t i) {
+    // The entities lie apart in memory and are read once a frame, long after the last read:
+    // asking for the ones a few ahead keeps their loads from coming one after another.
+    constexpr std::size_t AHEAD = 8;
+    if (i + AHEAD >= entities.size() || !entities[i + AHEAD]) return;
+    // As a number: the pointer may no longer point at anything.
+    const auto p = reinterpret_cast<std::uintptr_t>(entities[i + AHEAD]);
+    for (std::size_t at = 0; at < sizeof(Entity); at += 64) __builtin_prefetch(reinterpret_cast<const void*>(p + at));
+}
+
+bool Console::isSelected(const Entity* e) const {
+    if (_selected.empty()) return false;
+    const std::size_t mask = _selected.size() - 1;
+    for (std::size_t i = slotOf(e, _selectedBits);; i = (i + 1) & mask) {
+        if (_selected[i] == e) return true;
+        if (!_selected[i]) return false;
+    }
+}
+
+bool Console::Outline::operator==(const Outline& o) const {
+    return entity == o.entity && x == o.x && y == o.y && originX == o.originX && originY == o.originY &&
+           width == o.width && height == o.height && selected == o.selected;
+}
+
+bool Console::outlinesUnchanged(const nme::display::Graphics& g, double sx, double sy) const {
+    const auto& cam = *Brim::camera;
+    const double view[4] = {cam.x, cam.y, sx, sy};
+    if (g.version() != _outlinesVersion || !std::equal(view, view + 4, _outlinesView) ||
+        std::size_t(SCREEN_LIST.length()) != _outlines.size())
+        return false;
+    std::size_t k = 0;
+    for (const auto& e : SCREEN_LIST) {
+        // A mask draws what its own state says, which is not kept here.
+        if (e->get_mask() || !(outlineOf(*e) == _outlines[k++])) return false;
+    }
+    return true;
+}
+
+Console::Outline Console::outlineOf(const Entity& e) const {
+    return {&e, e.x, e.y, e.originX, e.originY, e.width, e.height, isSelected(&e)};
+}
 
 void Console::renderEntities() {
     if (!_enabled) return;
@@ -76,10 +160,15 @@ void Console::renderEntities() {
     const double sx = fullScaleX(), sy = fullScaleY();
     const auto& graphics = _entScreen->get_graphics();
     auto& g = *graphics;
+    collectSelected();
+    // Marks that would come out as they are are left as they are: the compositor then blends
+    // what it kept of them instead of taking them again.
+    if (outlinesUnchanged(g, sx, sy)) return;
     g.clear();
-    _selected.clear();
-    for (const auto& e : SELECT_LIST) _selected.push_back(e.get());
-    std::sort(_selected.begin(), _selected.end());
+    _outlines.clear();
+    _marking.clear();
+    for (const auto& e : SCREEN_LIST) _marking.push_back(e.get());
+    std::size_t index = 0;
     const auto& cam = *Brim::camera;
     // The line colour is set only when it changes: marks of one colour then share one path.
     int colour = -1;
@@ -89,9 +178,11 @@ void Console::renderEntities() {
         colour = c;
     };
     for (const auto& e : SCREEN_LIST) {
-        const bool selected = isSelected(e.get());
+        fetchAhead(_marking, index++);
+        const Outline o = outlineOf(*e);
+        _outlines.push_back(o);
         if (e->width != 0 && e->height != 0) {
-            line(selected ? 0xFFFFFF : 0xFF0000);
+            line(o.selected ? 0xFFFFFF : 0xFF0000);
             g.drawRect((e->x - e->originX - cam.x) * sx, (e->y - e->originY - cam.y) * sy, e->width * sx,
                        e->height * sy);
             if (const auto& mask = e->get_mask()) {
@@ -101,9 +192,14 @@ void Console::renderEntities() {
                 colour = -1;
             }
         }
-        line(selected ? 0xFFFFFF : 0x00FF00);
+        line(o.selected ? 0xFFFFFF : 0x00FF00);
         g.drawRect((e->x - cam.x) * sx - 3, (e->y - cam.y) * sy - 3, 6, 6);
     }
+    _outlinesView[0] = cam.x;
+    _outlinesView[1] = cam.y;
+    _outlinesView[2] = sx;
+    _outlinesView[3] = sy;
+    _outlinesVersion = g.version();
 }
 
 // ---- Selection ----------------------------------------------------------------------------------

@@ -54,10 +54,9 @@ void Graphics::clear() {
 
 void Graphics::beginFill(int color, double alpha) {
     ++_version;
-    Command c(Command::Fill);
+    Command& c = _commands.emplace_back(Command::Fill);
     c.color = std::uint32_t(color) & 0xFFFFFF;
     c.alpha = std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0;
-    _commands.push_back(std::move(c));
 }
 
 void Graphics::beginBitmapFill(const rt::Ref<BitmapData>& bitmap, const rt::Ref<geom::Matrix>& matrix, bool repeat,
@@ -81,26 +80,24 @@ void Graphics::endFill() {
 
 void Graphics::lineStyle(double thickness, int color, double alpha, bool, const std::string& scaleMode) {
     ++_version;
-    Command c(Command::LineStyle);
+    // Commands are filled in place, as are path pieces.
+    Command& c = _commands.emplace_back(Command::LineStyle);
     c.thickness = std::isfinite(thickness) ? std::clamp(thickness, 0.0, 255.0) : std::numeric_limits<double>::quiet_NaN();
     c.color = std::uint32_t(color) & 0xFFFFFF;
     c.alpha = std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0;
     c.scaleNone = scaleMode == LineScaleMode::NONE;
     _lineWidth = c.thickness;
-    _commands.push_back(std::move(c));
 }
 
 void Graphics::addOp(PathOp::Kind kind, std::initializer_list<double> p) {
     ++_version;
     // Consecutive path pieces share one Path command.
     if (_commands.empty() || _commands.back().kind != Command::Path) {
-        Command c(Command::Path);
-        c.first = _ops.size();
-        _commands.push_back(std::move(c));
+        _commands.emplace_back(Command::Path).first = _ops.size();
     }
-    PathOp op{kind, {0, 0, 0, 0, 0, 0}};
+    // Filled in place: a copy built on the stack first stalls on reading back its narrower stores.
+    PathOp& op = _ops.emplace_back(PathOp{kind, {0, 0, 0, 0, 0, 0}});
     std::copy(p.begin(), p.end(), op.p);
-    _ops.push_back(op);
     ++_commands.back().count;
 }
 
