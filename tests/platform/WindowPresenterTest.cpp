@@ -206,13 +206,17 @@ protected:
 };
 
 // Unscaled (drawn in place, bars or not), whole and uneven scales, shrunk, cut off by the window's
-// edges, tiny and odd sizes.
+// edges, tiny and odd sizes. Window widths that are a multiple of 8 give rows the vector copy
+// writes past the cache, from the first column on or from a few columns in; other widths do not.
+// Scales from 9 up repeat a frame row more times than one pass writes.
 TEST_F(WindowPixels, EveryLayoutShowsTheFrameAsTheNearestPixelsFrameAfterFrame) {
     const Layout layouts[] = {
         {320, 240, 320, 240, 1, 0, 0},       {321, 239, 400, 300, 1, 39.5, 30},  {320, 240, 640, 480, 2, 0, 0},
         {161, 97, 500, 300, 3, 8, 4.4},      {320, 240, 432, 330, 1.35, 0, 3},   {321, 241, 500, 400, 1.5625, -3, 12},
         {320, 240, 300, 200, 1, -10, -20},   {320, 240, 200, 150, 0.5, 20, 15},  {7, 5, 50, 40, 5, 7, 7},
-        {320, 240, 330, 250, 1, 15, 15},     {333, 10, 700, 31, 2.1, 0, 5},
+        {320, 240, 330, 250, 1, 15, 15},     {333, 10, 700, 31, 2.1, 0, 5},      {320, 240, 448, 336, 1.35, 5, 2},
+        {320, 240, 440, 330, 1.3, 3, 0},     {320, 240, 360, 304, 1.2, -9, -11}, {301, 203, 1000, 700, 3.3, -21, 50},
+        {41, 23, 400, 240, 9.5, -7, -5},     {17, 9, 403, 200, 12.25, 3, 1},     {320, 240, 648, 488, 2, 3.5, 4},
     };
     for (const Layout& l : layouts) {
         SCOPED_TRACE(testing::Message() << l);
@@ -226,13 +230,15 @@ TEST_F(WindowPixels, EveryLayoutShowsTheFrameAsTheNearestPixelsFrameAfterFrame) 
 }
 
 // One window through resizes and stage changes: each layout after the one before, including a
-// return to unscaled and a change of stage size that keeps the drawn box where it was.
+// return to unscaled, a change of stage size that keeps the drawn box where it was, a box moved
+// by a pixel (the vector copy's blocks start elsewhere) and one pushed off the top.
 TEST_F(WindowPixels, ResizesAndStageChangesRepaintWhatTheyMust) {
     const Layout steps[] = {
         {320, 240, 320, 240, 1, 0, 0},   {320, 240, 432, 330, 1.35, 0, 3}, {320, 240, 640, 480, 2, 0, 0},
         {640, 480, 640, 480, 1, 0, 0},   {320, 240, 640, 480, 2, 0, 0},    {160, 120, 640, 480, 4, 0, 0},
         {320, 240, 401, 301, 1, 40, 30}, {320, 240, 401, 301, 1.25, 0, 0}, {320, 240, 250, 180, 1, -5, -5},
-        {320, 240, 320, 240, 1, 0, 0},
+        {320, 240, 448, 336, 1.35, 5, 2}, {320, 240, 448, 336, 1.35, 6, 2}, {321, 240, 448, 336, 1.35, 6, 2},
+        {320, 240, 448, 336, 1.35, 6, -40}, {320, 240, 320, 240, 1, 0, 0},
     };
     Scene scene(320, 240);
     open(320, 240);

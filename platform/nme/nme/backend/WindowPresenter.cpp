@@ -36,15 +36,33 @@ void gatherRow(std::uint32_t* out, const std::uint32_t* in, const int* column, i
 
 #if defined(__x86_64__) || defined(__i386__)
 // The same, eight pixels at a time, where each run of eight window pixels samples eight frame
-// pixels starting at base[b] (true when the frame is enlarged): a load and a lane shuffle.
-__attribute__((target("avx2"))) void gatherRowAvx2(std::uint32_t* out, const std::uint32_t* in, const int* base,
-                                                   const std::int32_t* lanes, int blocks) {
+// pixels starting at base[b] (true when the frame is enlarged): a load and a lane shuffle. Each
+// run goes to the `n` rows of `out` (window rows that sample the same frame row). Where the
+// rows are 32-byte aligned, the stores bypass the cache: the window's pixels are read next by the
+// display server, not by us, and a plain store would first fetch each line it overwrites.
+__attribute__((target("avx2"))) void gatherRowAvx2(std::uint32_t* const* out, int n, const std::uint32_t* in,
+                                                   const int* base, const std::int32_t* lanes, int blocks) {
+    bool aligned = true;
+    for (int j = 0; j < n; ++j) aligned = aligned && reinterpret_cast<std::uintptr_t>(out[j]) % 32 == 0;
+    if (aligned) {
+        for (int b = 0; b < blocks; ++b) {
+            __m256i from = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + base[b]));
+            __m256i pick = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes + 8 * b));
+            __m256i v = _mm256_permutevar8x32_epi32(from, pick);
+            for (int j = 0; j < n; ++j) _mm256_stream_si256(reinterpret_cast<__m256i*>(out[j] + 8 * b), v);
+        }
+        return;
+    }
     for (int b = 0; b < blocks; ++b) {
         __m256i from = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + base[b]));
         __m256i pick = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes + 8 * b));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * b), _mm256_permutevar8x32_epi32(from, pick));
+        __m256i v = _mm256_permutevar8x32_epi32(from, pick);
+        for (int j = 0; j < n; ++j) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[j] + 8 * b), v);
     }
 }
+
+// Makes the cache-bypassing stores above visible to other cores before the window is shown.
+__attribute__((target("avx2"))) void storeFence() { _mm_sfence(); }
 
 // Whole blocks of eight from the left that are equal: where a scalar scan takes over.
 __attribute__((target("avx2"))) int firstDifferenceAvx2(const std::uint32_t* a, const std::uint32_t* b, int n) {
@@ -179,13 +197,22 @@ struct WindowPresenter::State {
     SDL_Rect inPlaceRect{0, 0, 0, 0};
     SDL_Rect drawn{0, 0, 0, 0};
     std::vector<int> columns;
-    int columnsKey[4] = {0, 0, 0, -1};  // stage width, box width, first visible column, count
+    int columnsKey[5] = {0, 0, 0, -1, 0};  // stage width, box width, first visible column, count, lead
     // Per frame column, the first visible window column that samples it or a later one.
     std::vector<int> firstColumn;
-    // Eight-pixel runs of `columns` for the vector copy: the first frame column each reads, and
-    // the offset of each pixel from it (empty when a run spans more than eight frame pixels).
+    // Eight-pixel runs of `columns` for the vector copy, from visible column `blockLead` on (where
+    // the window's pixels are 32-byte aligned): the first frame column each reads, and the offset
+    // of each pixel from it (empty when a run spans more than eight frame pixels).
+    int blockLead = 0;
     std::vector<int> blockBase;
     std::vector<std::int32_t> blockLanes;
+    // The visible window rows, in runs that sample the same frame row: that row, the first
+    // visible row of the run and its length.
+    struct RowRun {
+        int row, first, count;
+    };
+    std::vector<RowRun> rowRuns;
+    int rowsKey[4] = {0, 0, 0, -1};  // stage height, box height, first visible row, count
     bool repaint = true;
     // Frames to copy whole, without comparing, after one that changed nearly everywhere.
     static constexpr int kWholeFrames = 60;
@@ -291,17 +318,29 @@ struct WindowPresenter::State {
         return std::min(from - 1, int((2 * std::int64_t(i) + 1) * from / (2 * std::int64_t(to))));
     }
 
-    void mapColumns(int sw, int dw, int ox, int count) {
+    void mapRows(int sh, int dh, int oy, int count) {
+        rowRuns.clear();
+        for (int r = 0; r < count; ++r) {
+            const int row = nearest(oy + r, sh, dh);
+            if (!rowRuns.empty() && rowRuns.back().row == row)
+                ++rowRuns.back().count;
+            else
+                rowRuns.push_back(RowRun{row, r, 1});
+        }
+    }
+
+    void mapColumns(int sw, int dw, int ox, int count, int lead) {
         columns.resize(std::size_t(count));
         for (int i = 0; i < count; ++i) columns[std::size_t(i)] = nearest(ox + i, sw, dw);
         firstColumn.assign(std::size_t(sw) + 1, count);
         for (int i = count - 1; i >= 0; --i) firstColumn[std::size_t(columns[std::size_t(i)])] = i;
         for (int c = sw - 1; c >= 0; --c)
             firstColumn[std::size_t(c)] = std::min(firstColumn[std::size_t(c)], firstColumn[std::size_t(c) + 1]);
+        blockLead = std::min(lead, count);
         blockBase.clear();
         blockLanes.clear();
         if (sw < 8) return;
-        for (int b = 0; b + 8 <= count; b += 8) {
+        for (int b = blockLead; b + 8 <= count; b += 8) {
             int base = std::min(columns[std::size_t(b)], sw - 8);
             if (columns[std::size_t(b) + 7] - base > 7) {
                 blockBase.clear();
@@ -313,20 +352,33 @@ struct WindowPresenter::State {
         }
     }
 
-    // Window columns [from, to) of one row, from frame row `in`.
-    void gatherColumns(std::uint32_t* out, const std::uint32_t* in, int from, int to) const {
+    // Window rows written at once from one frame row.
+    static constexpr int kMaxRows = 8;
+    // How many window rows ahead of the copy the pages are touched.
+    static constexpr int kAhead = 4;
+
+    // Window columns [from, to) of the `n` (at most kMaxRows) rows `out`, from frame row `in`.
+    void gatherColumns(std::uint32_t* const* out, int n, const std::uint32_t* in, int from, int to) const {
 #if defined(__x86_64__) || defined(__i386__)
         const int blocks = int(blockBase.size());
         if (kHaveAvx2 && blocks > 0) {
-            const int b0 = (from + 7) / 8, b1 = std::min(blocks, to / 8);
+            // Whole blocks inside [from, to); block b starts at column blockLead + 8 b.
+            const int b0 = std::max(0, (from - blockLead + 7) / 8), b1 = std::min(blocks, (to - blockLead) / 8);
             if (b0 < b1) {
-                gatherRow(out + from, in, columns.data() + from, 8 * b0 - from);
-                gatherRowAvx2(out + 8 * b0, in, blockBase.data() + b0, blockLanes.data() + 8 * b0, b1 - b0);
-                from = 8 * b1;
+                const int v0 = blockLead + 8 * b0, v1 = blockLead + 8 * b1;
+                std::uint32_t* at[kMaxRows];
+                for (int j = 0; j < n; ++j) at[j] = out[j] + v0;
+                gatherRowAvx2(at, n, in, blockBase.data() + b0, blockLanes.data() + 8 * b0, b1 - b0);
+                for (int j = 0; j < n; ++j) {
+                    gatherRow(out[j] + from, in, columns.data() + from, v0 - from);
+                    gatherRow(out[j] + v1, in, columns.data() + v1, to - v1);
+                }
+                return;
             }
         }
 #endif
-        gatherRow(out + from, in, columns.data() + from, to - from);
+        gatherRow(out[0] + from, in, columns.data() + from, to - from);
+        for (int j = 1; j < n; ++j) std::memcpy(out[j] + from, out[0] + from, std::size_t(to - from) * 4);
     }
 
     // Copies the frame into `visible` (inside `dst`), scaled to `dst` by the nearest pixel; with
@@ -334,53 +386,59 @@ struct WindowPresenter::State {
     // changed. Returns the window box written (empty when nothing changed).
     SDL_Rect copyScaled(SDL_Surface* surface, const SDL_Rect& dst, const SDL_Rect& visible,
                         const display::BitmapData* before) {
-        const int sw = frame->get_width(), sh = frame->get_height();
-        const int ox = visible.x - dst.x, oy = visible.y - dst.y;
+        const int sw = frame->get_width();
+        const int ox = visible.x - dst.x;
         const bool plainRows = dst.w == sw;
         // The frame columns the visible part samples.
         const int c0 = plainRows ? ox : columns.front(), c1 = plainRows ? ox + visible.w : columns.back() + 1;
         auto* base = static_cast<std::uint8_t*>(surface->pixels);
         int x0 = visible.w, x1 = 0, y0 = visible.h, y1 = 0;
-        int lastRow = -1, lo = 0, hi = 0, rows = 0, wholeRows = 0;
-        std::uint32_t* last = nullptr;
-        for (int r = 0; r < visible.h; ++r) {
-            const int row = nearest(oy + r, sh, dst.h);
-            const std::uint32_t* in = frame->pixels() + std::size_t(row) * std::size_t(frame->stride());
-            const bool repeat = row == lastRow;
-            if (!repeat) {
-                lastRow = row;
-                if (before) {
-                    const std::uint32_t* old = before->pixels() + std::size_t(row) * std::size_t(before->stride());
-                    changedSpan(in + c0, old + c0, c1 - c0, lo, hi);
-                    lo += c0;
-                    hi += c0;
-                    ++rows;
-                    if (4 * (hi - lo) >= 3 * (c1 - c0)) ++wholeRows;
-                } else {
-                    lo = c0;
-                    hi = c1;
-                }
+        int lo = c0, hi = c1, rows = 0, wholeRows = 0;
+        for (const RowRun& run : rowRuns) {
+            const std::uint32_t* in = frame->pixels() + std::size_t(run.row) * std::size_t(frame->stride());
+            if (before) {
+                const std::uint32_t* old = before->pixels() + std::size_t(run.row) * std::size_t(before->stride());
+                changedSpan(in + c0, old + c0, c1 - c0, lo, hi);
+                lo += c0;
+                hi += c0;
+                ++rows;
+                if (4 * (hi - lo) >= 3 * (c1 - c0)) ++wholeRows;
             }
             if (lo == hi) continue;
             // The window columns that sample frame columns [lo, hi).
             const int from = plainRows ? lo - ox : firstColumn[std::size_t(lo)];
             const int to = plainRows ? hi - ox : firstColumn[std::size_t(hi)];
             if (from >= to) continue;
-            auto* out = reinterpret_cast<std::uint32_t*>(base + std::size_t(visible.y + r) * std::size_t(surface->pitch)) +
-                        visible.x;
-            // A row that samples the same frame row as the one above is a copy of it.
-            if (repeat && last)
-                std::memcpy(out + from, last + from, std::size_t(to - from) * 4);
-            else if (plainRows)
-                std::memcpy(out + from, in + lo, std::size_t(to - from) * 4);
-            else
-                gatherColumns(out, in, from, to);
-            last = out;
+            // The window's pages are mostly out of the TLB by now, and a store that misses it
+            // waits for the walk: touching the rows a few ahead overlaps the walks with the copy.
+            for (int r = run.first + kAhead; r < std::min(visible.h, run.first + run.count + kAhead); ++r) {
+                const auto* at = base + std::size_t(visible.y + r) * std::size_t(surface->pitch) +
+                                 std::size_t(visible.x) * 4;
+                for (std::size_t b = 0; b < std::size_t(visible.w) * 4; b += 4096) __builtin_prefetch(at + b);
+                __builtin_prefetch(at + std::size_t(visible.w) * 4 - 1);
+            }
+            // The rows of a run sample the same frame row: each group is read from it once.
+            for (int r = run.first; r < run.first + run.count; r += kMaxRows) {
+                const int n = std::min(kMaxRows, run.first + run.count - r);
+                std::uint32_t* out[kMaxRows];
+                for (int j = 0; j < n; ++j)
+                    out[j] = reinterpret_cast<std::uint32_t*>(base + std::size_t(visible.y + r + j) *
+                                                                         std::size_t(surface->pitch)) +
+                             visible.x;
+                if (plainRows) {
+                    for (int j = 0; j < n; ++j) std::memcpy(out[j] + from, in + lo, std::size_t(to - from) * 4);
+                } else {
+                    gatherColumns(out, n, in, from, to);
+                }
+            }
             x0 = std::min(x0, from);
             x1 = std::max(x1, to);
-            y0 = std::min(y0, r);
-            y1 = r + 1;
+            y0 = std::min(y0, run.first);
+            y1 = run.first + run.count;
         }
+#if defined(__x86_64__) || defined(__i386__)
+        if (kHaveAvx2) storeFence();
+#endif
         changedWhole = rows > 0 && 4 * wholeRows >= 3 * rows;
         if (x0 >= x1) return SDL_Rect{visible.x, visible.y, 0, 0};
         return SDL_Rect{visible.x + x0, visible.y + y0, x1 - x0, y1 - y0};
@@ -440,10 +498,19 @@ struct WindowPresenter::State {
         // The column map holds while the stage's width and the visible part of the drawn box do:
         // a stage of another size can be drawn to the same box.
         if (any && sameLayout && dst.w != sw) {
-            const int key[4] = {sw, dst.w, visible.x - dst.x, visible.w};
-            if (repaint || !std::equal(key, key + 4, columnsKey)) {
-                mapColumns(sw, dst.w, visible.x - dst.x, visible.w);
-                std::copy(key, key + 4, columnsKey);
+            // Blocks start where the window's pixels are 32-byte aligned, when its rows are.
+            const int lead = (8 - visible.x % 8) % 8;
+            const int key[5] = {sw, dst.w, visible.x - dst.x, visible.w, lead};
+            if (repaint || !std::equal(key, key + 5, columnsKey)) {
+                mapColumns(sw, dst.w, visible.x - dst.x, visible.w, lead);
+                std::copy(key, key + 5, columnsKey);
+            }
+        }
+        if (any && sameLayout) {
+            const int key[4] = {sh, dst.h, visible.y - dst.y, visible.h};
+            if (repaint || !std::equal(key, key + 4, rowsKey)) {
+                mapRows(sh, dst.h, visible.y - dst.y, visible.h);
+                std::copy(key, key + 4, rowsKey);
             }
         }
         const bool lock = SDL_MUSTLOCK(surface);
