@@ -1,7 +1,8 @@
 // Solid fills and strokes are blended from the coverage kept of them (CoverageCache), taken
-// while they are drawn. Every frame must come out exactly as cairo draws it without the cache:
-// each case draws the same sprite three times over the same background (taken while drawn, then
-// blended twice) and compares every pixel with the sprite drawn with the cache off.
+// while they are drawn the second time. Every frame must come out exactly as cairo draws it
+// without the cache: each case draws the same sprite four times over the same background (drawn,
+// taken while drawn, then blended twice) and compares every pixel with the sprite drawn with the
+// cache off.
 
 #include <gtest/gtest.h>
 
@@ -238,9 +239,10 @@ TEST_P(CoverageCacheCase, CapturedAndBlendedFramesAreAsCairoDrawsThem) {
     const Placement p = c.place();
     const auto expected = drawnByCairo(under, s, p);
     EXPECT_TRUE(samePixels(drawOver(under, s, p), expected)) << "first frame";
-    ASSERT_FALSE(s->get_graphics()->coverageCache().paints().empty()) << "nothing was kept while drawing";
     EXPECT_TRUE(samePixels(drawOver(under, s, p), expected)) << "second frame";
+    ASSERT_FALSE(s->get_graphics()->coverageCache().paints().empty()) << "nothing was kept while drawing";
     EXPECT_TRUE(samePixels(drawOver(under, s, p), expected)) << "third frame";
+    EXPECT_TRUE(samePixels(drawOver(under, s, p), expected)) << "fourth frame";
     EXPECT_NE(expected, pixelsOf(*under)) << "the case draws nothing";
 }
 

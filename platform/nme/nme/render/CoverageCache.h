@@ -44,7 +44,7 @@ public:
 
     enum class Use {
         Direct,   // draw the commands
-        Capture,  // draw them while taking their coverage (begin, take or skip..., end)
+        Capture,  // draw them while taking their coverage (begin, take, skip or defer..., end)
         Replay,   // blend from what was taken
     };
     // What to do with a draw of `g` placed by `m`, clipped to the box (x0, y0)-(x1, y1) of a
@@ -56,7 +56,23 @@ public:
     static void setEnabled(bool on) { _enabled = on; }
     static bool enabled() { return _enabled; }
 
+    // Where a shape's coverage is kept (see reuse): looked up once per paint.
+    struct Lookup {
+        std::uint64_t hash = 0;
+        std::ptrdiff_t shape = -1;  // -1: not kept
+        std::uint32_t generation = 0;  // shapes move when some are dropped: a lookup names one until then
+        bool seen = false;  // the shape was seen before (or is mistaken for one that was)
+    };
+
     void beginCapture();
+    // Whether the next paint, of no kept shape, is to be taken now. Taking costs more than
+    // drawing, so what is drawn for the first time is only drawn: a paint is taken when its
+    // commands are drawn again as they were, or its shape (`shape`; null for a paint of none)
+    // was seen before. When not, its shape is noted as seen and the paint is to be drawn, then
+    // passed to defer().
+    bool takeNow(const Lookup* shape);
+    // The next paint was drawn directly: these commands are captured again at their next draw.
+    void defer();
     // Takes the non-zero bytes of the box (x0, y0)-(x1, y1) of an A8 image as the next paint's
     // runs, and zeroes them. False once the runs pass MAX_SPANS: the paint is then not kept.
     bool take(std::uint32_t command, std::uint8_t* a8, int stride, int x0, int y0, int x1, int y1);
@@ -74,9 +90,10 @@ public:
     //
     // Takes the runs kept for `form`, moved to its pixel (ox, oy), as the next paint's; false when
     // none are kept or, moved, they would leave `clip`.
-    bool reuse(std::uint32_t command, const std::vector<std::int32_t>& form, int ox, int oy, const PixelBox& clip);
-    // Keeps the runs of the paint just taken for its shape.
-    void keep(const std::vector<std::int32_t>& form, int ox, int oy);
+    Lookup find(const std::vector<std::int32_t>& form) const;
+    bool reuse(std::uint32_t command, const Lookup& found, int ox, int oy, const PixelBox& clip);
+    // Keeps the runs of the paint just taken for its shape `form`, as found before it was taken.
+    void keep(const Lookup& found, const std::vector<std::int32_t>& form, int ox, int oy);
     std::size_t shapeCount() const { return _shapes.size(); }
 
     const std::vector<Paint>& paints() const { return _paints; }
@@ -100,10 +117,14 @@ public:
     static constexpr std::int64_t MAX_TARGET_PIXELS = std::int64_t(1) << 22;
     // Runs of kept shapes that are never too many.
     static constexpr std::size_t SHAPE_SPANS_LEAST = std::size_t(1) << 14;
+    // Bits that note shapes seen once, at the least (see _seen).
+    static constexpr std::size_t SEEN_LEAST = 4096;
+    static constexpr std::size_t SEEN_SPARSITY = 64;
 
 private:
     static inline bool _enabled = true;
-    enum class State { Taken, Refused };
+    // Deferred: some paints were drawn directly; the next draw of the same commands takes them.
+    enum class State { Taken, Refused, Deferred };
     struct Key {
         std::uint64_t version = 0;
         display::Affine m;
@@ -124,20 +145,41 @@ private:
         std::uint32_t used;  // the last capture that used it
         int x0, y0, x1, y1;  // the box of its runs
     };
+    // The index of the shape a lookup names, or -1 when it names none (any more).
+    std::ptrdiff_t shapeOf(const Lookup& found) const;
+    std::size_t seenBit(std::uint64_t hash) const;
+    bool wasSeen(std::uint64_t hash) const;
+    // Notes a shape as seen (in the newer generation of _seen).
+    void markSeen(std::uint64_t hash);
 
     Key _key;
     State _state = State::Refused;
     bool _valid = false;  // _key was set
+    bool _again = false;  // this capture draws the commands of the last one again: it takes every paint
+    bool _deferred = false;  // this capture drew some paints directly
+    std::uint32_t _generation = 0;  // counts the times kept shapes were moved or dropped
+    // The shapes seen once and not taken, as a bit each (picked by hash) in two generations:
+    // a shape noted in either is taken when it comes again. Once the newer holds one bit in
+    // SEEN_SPARSITY, the older is cleared and becomes the newer; so a shape is mistaken for one
+    // seen (and taken at once) seldom, and is forgotten (and drawn once more) only after as many
+    // others were seen.
+    std::vector<std::uint64_t> _seen[2];
+    int _seenNow = 0;  // the newer
+    std::size_t _seenCount = 0;  // bits set in the newer
+    std::size_t _noted = 0;  // shapes noted in this capture
+    std::size_t _budget = 0;  // the runs kept shapes may hold, as the last capture that took all set it
+    PixelBox _taken;  // the box of the runs of the last take
     std::vector<Paint> _paints;
     std::vector<Span> _spans;
     std::uint32_t _capture = 0;  // counts captures
     std::vector<Shape> _shapes;
     std::vector<std::int32_t> _forms;
     std::vector<Span> _shapeSpans;
-    // Open addressing: a shape's index + 1, or 0 for none; a power of two long.
-    std::vector<std::uint32_t> _slots;
-    // Scratch for dropping: each shape's last use and runs, and its index once the dropped are gone.
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> _ages;
+    // Open addressing: a shape's index + 1 in the low half, the high half of its hash above; 0
+    // for none. A power of two long.
+    std::vector<std::uint64_t> _slots;
+    static constexpr std::uint64_t SLOT_TAG = 0xFFFFFFFF00000000u;
+    // Scratch for dropping: each shape's index once the dropped are gone.
     std::vector<std::int32_t> _moved;
 };
 
