@@ -57,30 +57,27 @@ bool CoverageCache::takeNow(const Lookup* shape) {
 
 std::size_t CoverageCache::seenBit(std::uint64_t hash) const {
     // The high bits: the low ones place shapes in _slots.
-    return std::size_t(hash >> 32) & (_seen[0].size() * 64 - 1);
+    return std::size_t(hash >> 32) & (_seen.size() * 32 - 1);
 }
 
 bool CoverageCache::wasSeen(std::uint64_t hash) const {
-    if (_seen[0].empty()) return false;
+    if (_seen.empty()) return false;
     const std::size_t bit = seenBit(hash);
-    return ((_seen[0][bit / 64] | _seen[1][bit / 64]) >> (bit % 64)) & 1;
+    return ((_seen[bit / 64 * 2] | _seen[bit / 64 * 2 + 1]) >> (bit % 64)) & 1;
 }
 
 void CoverageCache::markSeen(std::uint64_t hash) {
-    if (_seen[0].empty()) {
-        _seen[0].assign(SEEN_LEAST / 64, 0);
-        _seen[1].assign(SEEN_LEAST / 64, 0);
-    }
+    if (_seen.empty()) _seen.assign(SEEN_LEAST / 32, 0);
     const std::size_t bit = seenBit(hash);
-    std::uint64_t& word = _seen[_seenNow][bit / 64];
+    std::uint64_t& word = _seen[bit / 64 * 2 + std::size_t(_seenNow)];
     const std::uint64_t mask = std::uint64_t(1) << (bit % 64);
     if (word & mask) return;
     word |= mask;
     ++_noted;
     // A generation is full at one bit in SEEN_SPARSITY; the older one is then forgotten.
-    if (++_seenCount * SEEN_SPARSITY >= _seen[0].size() * 64) {
+    if (++_seenCount * SEEN_SPARSITY >= _seen.size() * 32) {
         _seenNow ^= 1;
-        std::fill(_seen[_seenNow].begin(), _seen[_seenNow].end(), 0);
+        for (std::size_t i = std::size_t(_seenNow); i < _seen.size(); i += 2) _seen[i] = 0;
         _seenCount = 0;
     }
 }
@@ -193,10 +190,8 @@ void CoverageCache::endCapture(bool complete) {
     dropStaleShapes();
     // Room for the shapes seen once in a capture in each generation, so that few are forgotten
     // before they come again.
-    if (_noted * SEEN_SPARSITY > _seen[0].size() * 64) {
-        const std::size_t words = std::bit_ceil(_noted * SEEN_SPARSITY) / 64;
-        _seen[0].assign(words, 0);
-        _seen[1].assign(words, 0);
+    if (_noted * SEEN_SPARSITY > _seen.size() * 32) {
+        _seen.assign(std::bit_ceil(_noted * SEEN_SPARSITY) / 32, 0);
         _seenCount = 0;
     }
 }
@@ -210,8 +205,7 @@ void CoverageCache::release() {
     std::vector<Span>().swap(_shapeSpans);
     std::vector<std::uint64_t>().swap(_slots);
     std::vector<std::int32_t>().swap(_moved);
-    std::vector<std::uint64_t>().swap(_seen[0]);
-    std::vector<std::uint64_t>().swap(_seen[1]);
+    std::vector<std::uint64_t>().swap(_seen);
     _seenCount = 0;
     ++_generation;
 }

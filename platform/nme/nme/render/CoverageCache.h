@@ -158,12 +158,13 @@ private:
     bool _again = false;  // this capture draws the commands of the last one again: it takes every paint
     bool _deferred = false;  // this capture drew some paints directly
     std::uint32_t _generation = 0;  // counts the times kept shapes were moved or dropped
-    // The shapes seen once and not taken, as a bit each (picked by hash) in two generations:
-    // a shape noted in either is taken when it comes again. Once the newer holds one bit in
-    // SEEN_SPARSITY, the older is cleared and becomes the newer; so a shape is mistaken for one
+    // The shapes seen, as a bit each (picked by hash) in two generations, their words
+    // interleaved (one generation's word i at 2i, the other's at 2i + 1): a shape noted in either
+    // is taken when it comes again, and looked for among those kept. Once the newer holds one bit
+    // in SEEN_SPARSITY, the older is cleared and becomes the newer; so a shape is mistaken for one
     // seen (and taken at once) seldom, and is forgotten (and drawn once more) only after as many
     // others were seen.
-    std::vector<std::uint64_t> _seen[2];
+    std::vector<std::uint64_t> _seen;
     int _seenNow = 0;  // the newer
     std::size_t _seenCount = 0;  // bits set in the newer
     std::size_t _noted = 0;  // shapes noted in this capture
