@@ -18,7 +18,9 @@ namespace nme::render {
 // coverage cairo worked out for each of them, as runs of pixels. It is taken while the commands
 // are drawn (cairo rasterises each into an alpha image, and the fill or stroke is blended from
 // the runs read there), and when the same commands are drawn again with the same transform into
-// the same clip, each is blended from its runs instead of being rasterised anew. The blend is
+// the same clip, each is blended from its runs instead of being rasterised anew. Taking costs
+// more than cairo's own draw, so a fill or stroke is taken only when it is seen a second time
+// (see takeNow): one drawn only once costs what it costs without the cache. The blend is
 // the one cairo applies to a solid colour through a coverage mask, so the pixels do not change;
 // a colour or alpha change on the way (a colour transform, a parent's alpha) only changes the
 // colour blended. (Cairo blends into a surface it knows to be empty by other rules; no
@@ -78,8 +80,9 @@ public:
     bool take(std::uint32_t command, std::uint8_t* a8, int stride, int x0, int y0, int x1, int y1);
     // The next paint shows nothing now: it keeps no runs.
     void skip(std::uint32_t command);
-    // `complete`: every paint was taken or skipped; otherwise these commands are drawn directly
-    // until they change.
+    // `complete`: every paint was taken, skipped or deferred; otherwise these commands are drawn
+    // directly until they change. When some were deferred, the next draw of the same commands
+    // is a capture again.
     void endCapture(bool complete);
 
     // Coverage is also kept by shape (see pathForm), for the paints that lay inside the clip: the
@@ -88,10 +91,12 @@ public:
     // of it is shapes moved, recoloured or regrouped. The shapes least recently used are dropped
     // once their runs pass four times those of the last capture (or SHAPE_SPANS_LEAST).
     //
-    // Takes the runs kept for `form`, moved to its pixel (ox, oy), as the next paint's; false when
-    // none are kept or, moved, they would leave `clip`.
+    // Looks `form` up (Lookup::shape is -1 for a shape not kept, and always for one not seen).
     Lookup find(const std::vector<std::int32_t>& form) const;
-    bool reuse(std::uint32_t command, const Lookup& found, int ox, int oy, const PixelBox& clip);
+    // Takes the runs kept for `form`, as found, moved to its pixel (ox, oy), as the next paint's;
+    // false when none are kept or, moved, they would leave `clip`.
+    bool reuse(std::uint32_t command, const Lookup& found, const std::vector<std::int32_t>& form, int ox, int oy,
+               const PixelBox& clip);
     // Keeps the runs of the paint just taken for its shape `form`, as found before it was taken.
     void keep(const Lookup& found, const std::vector<std::int32_t>& form, int ox, int oy);
     std::size_t shapeCount() const { return _shapes.size(); }

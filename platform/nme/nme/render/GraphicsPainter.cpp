@@ -80,7 +80,9 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
     bool placed = false;  // `out` placed for the paints drawn directly
     const cairo_matrix_t cm = toCairo(m);
     bool capturing = true;
-    thread_local std::vector<std::int32_t> form;
+    thread_local std::vector<std::int32_t> formScratch;
+    // Named once: each use of a thread_local by name looks it up again.
+    std::vector<std::int32_t>& form = formScratch;
     cache.beginCapture();
     walk(
         gfx,
@@ -92,35 +94,39 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                     cache.skip(command);
                     return;
                 }
+                // A shape is known wherever it is moved by whole pixels. One seen for the first
+                // time is only drawn, and needs no more than that.
+                int ox = 0, oy = 0;
+                const bool formed = pathForm(gfx, p, m, form, ox, oy);
+                CoverageCache::Lookup found;
+                if (formed) found = cache.find(form);
+                const bool kept = found.shape >= 0;
+                if (!kept && !cache.takeNow(formed ? &found : nullptr)) {
+                    _t.endPixels();
+                    if (!placed) {
+                        cairo_save(out);
+                        cairo_set_matrix(out, &cm);
+                        cairo_set_fill_rule(out, CAIRO_FILL_RULE_EVEN_ODD);
+                        placed = true;
+                    }
+                    buildPath(out, gfx, p);
+                    _t.settle();
+                    cairo_set_source_rgba(out, r, g, b, a);
+                    if (p.stroke)
+                        stroke(out, *p.style);
+                    else
+                        cairo_fill(out);
+                    cache.defer();
+                    return;
+                }
                 PixelBox box;
                 bool whole;
                 if (paintPixels(gfx, p, m, clip, box, whole)) {
-                    // A shape kept inside the clip is covered alike wherever it is moved inside it;
-                    // one that is not is still known when it comes again.
-                    int ox = 0, oy = 0;
-                    const bool formed = pathForm(gfx, p, m, form, ox, oy), shaped = formed && whole;
-                    CoverageCache::Lookup found;
-                    if (formed) found = cache.find(form);
-                    if (shaped && cache.reuse(command, found, ox, oy, clip)) {
+                    // Coverage is kept by shape only for those inside the clip: moved inside it,
+                    // they are covered alike.
+                    const bool shaped = formed && whole;
+                    if (shaped && kept && cache.reuse(command, found, form, ox, oy, clip)) {
                         blend(cache, cache.paints().back(), r, g, b, a);
-                        return;
-                    }
-                    if (!cache.takeNow(formed ? &found : nullptr)) {
-                        _t.endPixels();
-                        if (!placed) {
-                            cairo_save(out);
-                            cairo_set_matrix(out, &cm);
-                            cairo_set_fill_rule(out, CAIRO_FILL_RULE_EVEN_ODD);
-                            placed = true;
-                        }
-                        buildPath(out, gfx, p);
-                        _t.settle();
-                        cairo_set_source_rgba(out, r, g, b, a);
-                        if (p.stroke)
-                            stroke(out, *p.style);
-                        else
-                            cairo_fill(out);
-                        cache.defer();
                         return;
                     }
                     if (!cr) {
