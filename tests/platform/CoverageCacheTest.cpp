@@ -229,10 +229,6 @@ const Case cases[] = {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-struct PixelBoxCase {
-    int x0, y0, x1, y1;
-};
-
 class CoverageCacheCase : public ::testing::TestWithParam<Case> {};
 
 TEST_P(CoverageCacheCase, CapturedAndBlendedFramesAreAsCairoDrawsThem) {
@@ -374,56 +370,6 @@ TEST(CoverageCache, ShapesMovedRegroupedAndRecolouredComeOutAsCairoDrawsThem) {
         mostShapes = std::max(mostShapes, g.coverageCache().shapeCount());
     }
     EXPECT_GT(mostShapes, 10u) << "no shapes were kept to be taken again";
-}
-
-// Taking coverage blends it as it reads it, pixel by pixel where runs are short; that must be
-// the blend of the runs it takes, to the byte: every coverage, opaque and translucent colours,
-// runs of every length, boxes that end at the image's edge.
-TEST(CoverageCache, TakingBlendsAsTheRunsTakenBlend) {
-    constexpr int w = 61, h = 9;
-    std::mt19937 rng(3);
-    const std::uint32_t colours[] = {0xFFFFFFFFu, 0xFF10A0E0u, 0x80402010u, 0x01010000u, 0xB3B30000u, 0};
-    const PixelBoxCase boxes[] = {{0, 0, w, h}, {3, 1, 40, 8}, {17, 2, w, 9}, {58, 0, w, 5}};
-    for (const std::uint32_t colour : colours)
-        for (const PixelBoxCase& box : boxes) {
-            SCOPED_TRACE(::testing::Message() << std::hex << colour << std::dec << " in " << box.x0 << "," << box.y0
-                                              << "-" << box.x1 << "," << box.y1);
-            std::vector<std::uint8_t> a8(std::size_t(w) * h, 0);
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w;) {
-                    // Runs of zeros, of one coverage, and of coverage changing every pixel.
-                    const int kind = int(rng() % 3), length = 1 + int(rng() % 12);
-                    const std::uint8_t c = std::uint8_t(rng() % 3 == 0 ? 255 : 1 + rng() % 255);
-                    for (int i = 0; i < length && x < w; ++i, ++x)
-                        a8[std::size_t(y) * w + std::size_t(x)] =
-                            kind == 0 ? 0 : kind == 1 ? c : std::uint8_t(1 + rng() % 255);
-                }
-            std::vector<std::uint32_t> under(std::size_t(w) * h);
-            for (std::uint32_t& p : under) {
-                const std::uint32_t a = std::uint32_t(rng()) & 0xFF;
-                auto channel = [&] { return std::uint32_t(rng()) % (a + 1); };
-                p = a << 24 | channel() << 16 | channel() << 8 | channel();
-            }
-            CoverageCache cache;
-            cache.beginCapture();
-            std::vector<std::uint32_t> blended = under;
-            auto coverage = a8;
-            ASSERT_TRUE(cache.take(0, coverage.data(), w, box.x0, box.y0, box.x1, box.y1, blended.data(), w, colour));
-            std::vector<std::uint32_t> expected = under;
-            const CoverageCache::Paint& p = cache.paints().back();
-            CoverageCache::blend(expected.data(), w, cache.runsOf(p), p.count, colour);
-            EXPECT_EQ(blended, expected);
-            // What lay in the box is taken and zeroed; nothing outside it is touched.
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) {
-                    const bool inside = x >= box.x0 && x < box.x1 && y >= box.y0 && y < box.y1;
-                    const std::size_t i = std::size_t(y) * w + std::size_t(x);
-                    ASSERT_EQ(coverage[i], inside ? 0 : a8[i]) << x << "," << y;
-                    if (!inside) {
-                        ASSERT_EQ(blended[i], under[i]) << x << "," << y;
-                    }
-                }
-        }
 }
 
 // A shape is drawn by cairo the first time it is seen and taken the second: when the same

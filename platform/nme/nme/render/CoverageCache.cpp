@@ -96,153 +96,13 @@ static_assert(std::endian::native == std::endian::little);
 
 }  // namespace
 
-namespace {
-
-// x × c / 255 on the two channels in bytes 0 and 2, rounded with `half` (0x80 rounds to nearest,
-// 0x7F rounds an exact half down) in each.
-inline std::uint32_t mulPair(std::uint32_t x, std::uint32_t c, std::uint32_t half) {
-    const std::uint32_t t = (x & 0x00FF00FFu) * c + half * 0x00010001u;
-    return ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-}
-inline std::uint32_t mul(std::uint32_t x, std::uint32_t c, std::uint32_t half) {
-    return mulPair(x, c, half) | mulPair(x >> 8, c, half) << 8;
-}
-
-// d = k + d × f / 255 on every channel of n pixels, rounded with `half`. Callers keep each
-// channel's sum within 255.
-inline void mixRun(std::uint32_t* d, int n, std::uint32_t k, std::uint32_t f, std::uint32_t half) {
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), f16 = _mm_set1_epi16(short(f)), h16 = _mm_set1_epi16(short(half)),
-                  k8 = _mm_set1_epi32(int(k));
-    auto mix = [&](__m128i v) {
-        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), f16), h16);
-        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), f16), h16);
-        lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
-        hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
-        return _mm_add_epi8(_mm_packus_epi16(lo, hi), k8);
-    };
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        __m128i* p = reinterpret_cast<__m128i*>(d + i);
-        _mm_storeu_si128(p, mix(_mm_loadu_si128(p)));
-    }
-    if (i + 2 <= n) {
-        __m128i* p = reinterpret_cast<__m128i*>(d + i);
-        _mm_storel_epi64(p, mix(_mm_loadl_epi64(p)));
-        i += 2;
-    }
-    if (i < n) d[i] = std::uint32_t(_mm_cvtsi128_si32(mix(_mm_cvtsi32_si128(int(d[i])))));
-#else
-    for (int i = 0; i < n; ++i) d[i] = k + mul(d[i], f, half);
-#endif
-}
-
-#if defined(__SSE2__)
-// mixRun eight pixels at a time, where the processor has AVX2: wide fills are most of their time
-// in it.
-__attribute__((target("avx2"))) void mixRunAvx2(std::uint32_t* d, int n, std::uint32_t k, std::uint32_t f,
-                                                std::uint32_t half) {
-    const __m256i zero = _mm256_setzero_si256(), f16 = _mm256_set1_epi16(short(f)),
-                  h16 = _mm256_set1_epi16(short(half)), k8 = _mm256_set1_epi32(int(k));
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        __m256i* p = reinterpret_cast<__m256i*>(d + i);
-        const __m256i v = _mm256_loadu_si256(p);
-        __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(v, zero), f16), h16);
-        __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(v, zero), f16), h16);
-        lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
-        hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
-        _mm256_storeu_si256(p, _mm256_add_epi8(_mm256_packus_epi16(lo, hi), k8));
-    }
-    if (i < n) mixRun(d + i, n - i, k, f, half);
-}
-const bool hasAvx2 = __builtin_cpu_supports("avx2");
-#endif
-
-// Blends `colour` through one coverage onto n pixels, as CoverageCache::blend does a run.
-inline void blendRun(std::uint32_t* d, int n, std::uint32_t coverage, std::uint32_t colour) {
-    const bool opaque = colour >> 24 == 255;
-    const std::uint32_t half = opaque ? 0x7F : 0x80;
-    if (coverage == 255 && opaque) {
-        std::fill_n(d, n, colour);
-        return;
-    }
-    const std::uint32_t k = coverage == 255 ? colour : mul(colour, coverage, half);
-    const std::uint32_t f = opaque ? 255 - coverage : 255 - (k >> 24);
-    // Outlines are mostly runs of a pixel or two, too short to pay for the vector set-up.
-    if (n <= 2) {
-        for (int i = 0; i < n; ++i) d[i] = k + mul(d[i], f, half);
-        return;
-    }
-#if defined(__SSE2__)
-    if (hasAvx2 && n >= 8) {
-        mixRunAvx2(d, n, k, f, half);
-        return;
-    }
-#endif
-    mixRun(d, n, k, f, half);
-}
-
-// Blends `colour` onto n pixels through their own coverage (cov[i] for d[i]), each as blendRun
-// would. `room`: pixels from d on that may be read and written back unchanged (at least n).
-inline void blendEach(std::uint32_t* d, const std::uint8_t* cov, int n, int room, std::uint32_t colour) {
-    const bool opaque = colour >> 24 == 255;
-    const std::uint32_t half = opaque ? 0x7F : 0x80;
-    int i = 0;
-#if defined(__SSE2__)
-    // Four pixels at a time: s × c and d × f per channel in 16 bits, each divided by 255 as mul
-    // does. Coverage 0 leaves a pixel as it is (k = 0, f = 255), so a group may run past n.
-    const __m128i zero = _mm_setzero_si128(), h16 = _mm_set1_epi16(short(half)),
-                  s16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(colour)), zero), full = _mm_set1_epi16(255);
-    const __m128i s16x2 = _mm_unpacklo_epi64(s16, s16);
-    auto div255 = [&](__m128i t) {
-        t = _mm_add_epi16(t, h16);
-        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-    };
-    for (; i < n && i + 4 <= room; i += 4) {
-        std::uint32_t c4;
-        std::memcpy(&c4, cov + i, 4);
-        if (n - i < 4) c4 &= (std::uint32_t(1) << (8 * (n - i))) - 1;
-        const __m128i cb = _mm_cvtsi32_si128(int(c4));
-        const __m128i c8 = _mm_unpacklo_epi16(_mm_unpacklo_epi8(cb, cb), _mm_unpacklo_epi8(cb, cb));
-        const __m128i cLo = _mm_unpacklo_epi8(c8, zero), cHi = _mm_unpackhi_epi8(c8, zero);
-        const __m128i kLo = div255(_mm_mullo_epi16(s16x2, cLo)), kHi = div255(_mm_mullo_epi16(s16x2, cHi));
-        __m128i fLo, fHi;
-        if (opaque) {
-            fLo = _mm_sub_epi16(full, cLo);
-            fHi = _mm_sub_epi16(full, cHi);
-        } else {
-            fLo = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(kLo, 0xFF), 0xFF));
-            fHi = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(kHi, 0xFF), 0xFF));
-        }
-        __m128i* p = reinterpret_cast<__m128i*>(d + i);
-        const __m128i v = _mm_loadu_si128(p);
-        const __m128i rLo = _mm_add_epi16(div255(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), fLo)), kLo);
-        const __m128i rHi = _mm_add_epi16(div255(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), fHi)), kHi);
-        _mm_storeu_si128(p, _mm_packus_epi16(rLo, rHi));
-    }
-#else
-    (void)room;
-#endif
-    for (; i < n; ++i) blendRun(d + i, 1, cov[i], colour);
-}
-
-}  // namespace
-
-bool CoverageCache::take(std::uint32_t command, std::uint8_t* a8, int stride, int x0, int y0, int x1, int y1,
-                         std::uint32_t* pixels, int pixelStride, std::uint32_t colour) {
+bool CoverageCache::take(std::uint32_t command, std::uint8_t* a8, int stride, int x0, int y0, int x1, int y1) {
     Paint paint{command, std::uint32_t(_spans.size()), 0, true};
     bool fits = true;
     PixelBox taken{x1, y1, x0, y0};
     for (int y = y0; y < y1; ++y) {
         std::uint8_t* row = a8 + std::ptrdiff_t(y) * stride;
-        std::uint32_t* out = pixels ? pixels + std::ptrdiff_t(y) * pixelStride : nullptr;
         int x = x0, first = -1, last = x0;
-        // Short runs side by side (an outline's edge) are blended together, pixel by pixel.
-        int shortFrom = x0, shortTo = x0;
-        auto blendShort = [&] {
-            if (shortTo > shortFrom) blendEach(out + shortFrom, row + shortFrom, shortTo - shortFrom, x1 - shortFrom, colour);
-        };
         while (x < x1) {
             // Sixteen or eight bytes at a time, to the next covered pixel (most of a box around an
             // outline is empty) and then to the end of its run (a fill's are long).
@@ -299,23 +159,9 @@ bool CoverageCache::take(std::uint32_t command, std::uint8_t* a8, int stride, in
                 _spans.push_back({std::uint16_t(y), std::uint16_t(x), std::uint16_t(end - x), c});
             else
                 fits = false;
-            if (out) {
-                if (end - x >= 8) {
-                    blendShort();
-                    shortFrom = shortTo = end;
-                    blendRun(out + x, end - x, c, colour);
-                } else {
-                    if (x != shortTo) {
-                        blendShort();
-                        shortFrom = x;
-                    }
-                    shortTo = end;
-                }
-            }
             if (first < 0) first = x;
             x = last = end;
         }
-        if (out) blendShort();
         if (first >= 0) {
             // Only what lies between covered bytes needs zeroing for the next capture.
             std::memset(row + first, 0, std::size_t(last - first));
@@ -482,14 +328,11 @@ void CoverageCache::dropStaleShapes() {
     for (const Paint& p : _paints) runs += p.count;
     std::size_t budget = std::max(SHAPE_SPANS_LEAST, 4 * runs);
     // Paints drawn directly left no runs to count: the bound of the last capture that took all
-    // holds until one takes all again, and such a capture (which costs about what drawing costs)
-    // leaves the dropping to one that takes all, unless twice that bound is passed.
-    if (_deferred) {
+    // holds until one takes all again.
+    if (_deferred)
         budget = std::max(budget, _budget);
-        if (total <= 2 * budget) return;
-    } else {
+    else
         _budget = budget;
-    }
     if (total <= budget) return;
     // Over the budget, the least recently used go until half of it is left: dropping (which
     // moves what is kept) then comes every few captures at most. The runs of the shapes last used
@@ -543,6 +386,70 @@ std::uint32_t CoverageCache::solidPixel(double red, double green, double blue, d
            channel(std::clamp(green, 0.0, 1.0) * alpha) << 8 | channel(std::clamp(blue, 0.0, 1.0) * alpha);
 }
 
+namespace {
+
+// x × c / 255 on the two channels in bytes 0 and 2, rounded with `half` (0x80 rounds to nearest,
+// 0x7F rounds an exact half down) in each.
+inline std::uint32_t mulPair(std::uint32_t x, std::uint32_t c, std::uint32_t half) {
+    const std::uint32_t t = (x & 0x00FF00FFu) * c + half * 0x00010001u;
+    return ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+}
+inline std::uint32_t mul(std::uint32_t x, std::uint32_t c, std::uint32_t half) {
+    return mulPair(x, c, half) | mulPair(x >> 8, c, half) << 8;
+}
+
+// d = k + d × f / 255 on every channel of n pixels, rounded with `half`. Callers keep each
+// channel's sum within 255.
+inline void mixRun(std::uint32_t* d, int n, std::uint32_t k, std::uint32_t f, std::uint32_t half) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), f16 = _mm_set1_epi16(short(f)), h16 = _mm_set1_epi16(short(half)),
+                  k8 = _mm_set1_epi32(int(k));
+    auto mix = [&](__m128i v) {
+        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), f16), h16);
+        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), f16), h16);
+        lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+        return _mm_add_epi8(_mm_packus_epi16(lo, hi), k8);
+    };
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128i* p = reinterpret_cast<__m128i*>(d + i);
+        _mm_storeu_si128(p, mix(_mm_loadu_si128(p)));
+    }
+    if (i + 2 <= n) {
+        __m128i* p = reinterpret_cast<__m128i*>(d + i);
+        _mm_storel_epi64(p, mix(_mm_loadl_epi64(p)));
+        i += 2;
+    }
+    if (i < n) d[i] = std::uint32_t(_mm_cvtsi128_si32(mix(_mm_cvtsi32_si128(int(d[i])))));
+#else
+    for (int i = 0; i < n; ++i) d[i] = k + mul(d[i], f, half);
+#endif
+}
+
+#if defined(__SSE2__)
+// mixRun eight pixels at a time, where the processor has AVX2: wide fills are most of their time
+// in it.
+__attribute__((target("avx2"))) void mixRunAvx2(std::uint32_t* d, int n, std::uint32_t k, std::uint32_t f,
+                                                std::uint32_t half) {
+    const __m256i zero = _mm256_setzero_si256(), f16 = _mm256_set1_epi16(short(f)),
+                  h16 = _mm256_set1_epi16(short(half)), k8 = _mm256_set1_epi32(int(k));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i* p = reinterpret_cast<__m256i*>(d + i);
+        const __m256i v = _mm256_loadu_si256(p);
+        __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(v, zero), f16), h16);
+        __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(v, zero), f16), h16);
+        lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
+        hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
+        _mm256_storeu_si256(p, _mm256_add_epi8(_mm256_packus_epi16(lo, hi), k8));
+    }
+    if (i < n) mixRun(d + i, n - i, k, f, half);
+}
+const bool hasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+}  // namespace
 
 void CoverageCache::blend(std::uint32_t* pixels, int stride, const Span* spans, std::size_t count, std::uint32_t colour,
                           int dx, int dy) {

@@ -77,10 +77,7 @@ public:
     void defer();
     // Takes the non-zero bytes of the box (x0, y0)-(x1, y1) of an A8 image as the next paint's
     // runs, and zeroes them. False once the runs pass MAX_SPANS: the paint is then not kept.
-    // With `pixels` (premultiplied ARGB32, of the image's size), also blends the premultiplied
-    // `colour` through all of that coverage onto them, kept or not, as blend() would.
-    bool take(std::uint32_t command, std::uint8_t* a8, int stride, int x0, int y0, int x1, int y1,
-              std::uint32_t* pixels = nullptr, int pixelStride = 0, std::uint32_t colour = 0);
+    bool take(std::uint32_t command, std::uint8_t* a8, int stride, int x0, int y0, int x1, int y1);
     // The next paint shows nothing now: it keeps no runs.
     void skip(std::uint32_t command);
     // `complete`: every paint was taken, skipped or deferred; otherwise these commands are drawn

@@ -145,23 +145,12 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                         cairo_fill(cr);
                     cairo_surface_flush(scratch);
                     const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-                    std::uint32_t* pixels = nullptr;
-                    if (drawn) {
-                        _t.settle();
-                        _t.beginPixels();
-                        pixels = _t.bitmap().pixels();
-                    }
-                    // Blends what was drawn while reading it, and zeroes it, whether it keeps the
-                    // runs or not.
-                    const bool took = cache.take(command, bytes, stride, box.x0, box.y0, box.x1, box.y1, pixels,
-                                                 _t.bitmap().stride(), CoverageCache::solidPixel(r, g, b, a));
+                    // Zeroes what was drawn whether it keeps the runs or not.
+                    const bool took = cache.take(command, bytes, stride, box.x0, box.y0, box.x1, box.y1);
                     cairo_surface_mark_dirty_rectangle(scratch, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
-                    if (drawn) {
-                        if (!took) {
-                            capturing = false;
-                            return;
-                        }
+                    if (drawn && took) {
                         if (shaped) cache.keep(found, form, ox, oy);
+                        blend(cache, cache.paints().back(), r, g, b, a);
                         return;
                     }
                 }
