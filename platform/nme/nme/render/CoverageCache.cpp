@@ -328,11 +328,14 @@ void CoverageCache::dropStaleShapes() {
     for (const Paint& p : _paints) runs += p.count;
     std::size_t budget = std::max(SHAPE_SPANS_LEAST, 4 * runs);
     // Paints drawn directly left no runs to count: the bound of the last capture that took all
-    // holds until one takes all again.
-    if (_deferred)
+    // holds until one takes all again, and such a capture (which costs about what drawing costs)
+    // leaves the dropping to one that takes all, unless twice that bound is passed.
+    if (_deferred) {
         budget = std::max(budget, _budget);
-    else
+        if (total <= 2 * budget) return;
+    } else {
         _budget = budget;
+    }
     if (total <= budget) return;
     // Over the budget, the least recently used go until half of it is left: dropping (which
     // moves what is kept) then comes every few captures at most. The runs of the shapes last used

@@ -107,13 +107,15 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                         cairo_save(out);
                         cairo_set_matrix(out, &cm);
                         cairo_set_fill_rule(out, CAIRO_FILL_RULE_EVEN_ODD);
+                        cairo_set_line_cap(out, CAIRO_LINE_CAP_ROUND);
+                        cairo_set_line_join(out, CAIRO_LINE_JOIN_ROUND);
                         placed = true;
                     }
                     buildPath(out, gfx, p);
                     _t.settle();
                     cairo_set_source_rgba(out, r, g, b, a);
                     if (p.stroke)
-                        stroke(out, *p.style);
+                        stroke(out, *p.style, true);
                     else
                         cairo_fill(out);
                     cache.defer();
