@@ -55,26 +55,30 @@ bool CoverageCache::takeNow(const Lookup* shape) {
     return shape->seen;
 }
 
-std::size_t CoverageCache::seenBit(std::uint64_t hash) const {
+std::size_t CoverageCache::seenWord(std::uint64_t hash) const {
     // The high bits: the low ones place shapes in _slots.
-    return std::size_t(hash >> 32) & (_seen.size() * 32 - 1);
+    return std::size_t(hash >> 44) & (_seen.size() / 2 - 1);
+}
+
+std::uint64_t CoverageCache::seenBits(std::uint64_t hash) {
+    return std::uint64_t(1) << ((hash >> 32) & 63) | std::uint64_t(1) << ((hash >> 38) & 63);
 }
 
 bool CoverageCache::wasSeen(std::uint64_t hash) const {
     if (_seen.empty()) return false;
-    const std::size_t bit = seenBit(hash);
-    return ((_seen[bit / 64 * 2] | _seen[bit / 64 * 2 + 1]) >> (bit % 64)) & 1;
+    const std::size_t word = seenWord(hash);
+    const std::uint64_t bits = seenBits(hash);
+    return ((_seen[2 * word] | _seen[2 * word + 1]) & bits) == bits;
 }
 
 void CoverageCache::markSeen(std::uint64_t hash) {
     if (_seen.empty()) _seen.assign(SEEN_LEAST / 32, 0);
-    const std::size_t bit = seenBit(hash);
-    std::uint64_t& word = _seen[bit / 64 * 2 + std::size_t(_seenNow)];
-    const std::uint64_t mask = std::uint64_t(1) << (bit % 64);
-    if (word & mask) return;
-    word |= mask;
+    std::uint64_t& word = _seen[2 * seenWord(hash) + std::size_t(_seenNow)];
+    const std::uint64_t bits = seenBits(hash);
+    if ((word & bits) == bits) return;
+    word |= bits;
     ++_noted;
-    // A generation is full at one bit in SEEN_SPARSITY; the older one is then forgotten.
+    // A generation is full at one shape in SEEN_SPARSITY bits; the older one is then forgotten.
     if (++_seenCount * SEEN_SPARSITY >= _seen.size() * 32) {
         _seenNow ^= 1;
         for (std::size_t i = std::size_t(_seenNow); i < _seen.size(); i += 2) _seen[i] = 0;

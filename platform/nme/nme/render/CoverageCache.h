@@ -152,7 +152,9 @@ private:
     };
     // The index of the shape a lookup names, or -1 when it names none (any more).
     std::ptrdiff_t shapeOf(const Lookup& found) const;
-    std::size_t seenBit(std::uint64_t hash) const;
+    // A shape's two bits in one word of _seen (so one read finds both).
+    std::size_t seenWord(std::uint64_t hash) const;
+    static std::uint64_t seenBits(std::uint64_t hash);
     bool wasSeen(std::uint64_t hash) const;
     // Notes a shape as seen (in the newer generation of _seen).
     void markSeen(std::uint64_t hash);
@@ -163,12 +165,12 @@ private:
     bool _again = false;  // this capture draws the commands of the last one again: it takes every paint
     bool _deferred = false;  // this capture drew some paints directly
     std::uint32_t _generation = 0;  // counts the times kept shapes were moved or dropped
-    // The shapes seen, as a bit each (picked by hash) in two generations, their words
-    // interleaved (one generation's word i at 2i, the other's at 2i + 1): a shape noted in either
-    // is taken when it comes again, and looked for among those kept. Once the newer holds one bit
-    // in SEEN_SPARSITY, the older is cleared and becomes the newer; so a shape is mistaken for one
-    // seen (and taken at once) seldom, and is forgotten (and drawn once more) only after as many
-    // others were seen.
+    // The shapes seen, as two bits each (picked by hash, in one word) in two generations, their
+    // words interleaved (one generation's word i at 2i, the other's at 2i + 1): a shape noted in
+    // either is taken when it comes again, and looked for among those kept. Once the newer holds
+    // one shape in SEEN_SPARSITY bits, the older is cleared and becomes the newer; so a shape is
+    // seldom mistaken for one seen (and taken at once: about 1 in 250), and is forgotten (and
+    // drawn once more) only after as many others were seen.
     std::vector<std::uint64_t> _seen;
     int _seenNow = 0;  // the newer
     std::size_t _seenCount = 0;  // bits set in the newer
