@@ -417,46 +417,11 @@ TEST(CoverageCache, ShapesAreTakenTheSecondTimeTheyAreSeen) {
     EXPECT_EQ(frame("moved by half a pixel"), 9u);
     record(5.5, 1, 0);
     EXPECT_EQ(frame("the half-pixel ones again, moved by whole pixels"), 15u) << "seen before, they are taken";
+    EXPECT_EQ(reused(), 0u);
     EXPECT_EQ(frame("the frame after"), 15u);
     record(6.5, 3, 0);
     EXPECT_EQ(frame("moved again"), 15u);
     EXPECT_EQ(reused(), 6u);
-}
-
-// Where many shapes of a change were new and none came again, only some paints of the next
-// change are looked up (working shapes out costs a few percent of drawing); once some come
-// again, all are. Every frame must still be what cairo draws.
-TEST(CoverageCache, ManyNewShapesAreLookedUpInPartUntilSomeComeAgain) {
-    auto under = background(false);
-    auto s = rt::make<Sprite>();
-    Graphics& g = *s->get_graphics();
-    constexpr std::size_t count = 100;
-    auto record = [&](double dx, double dy) {
-        g.clear();
-        for (std::size_t i = 0; i < count; ++i) {
-            g.lineStyle(1, i % 2 ? 0xFF8040 : 0x40C0FF);
-            g.drawRect(2.25 + double(i % 10) * 8 + dx, 3.5 + double(i / 10) * 6 + dy, 3 + double(i) / 16, 2.5);
-        }
-    };
-    auto frame = [&](const char* what) {
-        SCOPED_TRACE(what);
-        const auto expected = drawnByCairo(under, s, {});
-        EXPECT_TRUE(samePixels(drawOver(under, s, {}), expected));
-        return g.coverageCache().shapeCount();
-    };
-    record(0, 0);
-    EXPECT_EQ(frame("all new"), 0u);
-    record(1, 1);
-    const std::size_t some = frame("moved by whole pixels: some are looked up, found seen and taken");
-    EXPECT_GT(some, 0u);
-    EXPECT_LT(some, count / 2);
-    record(2, 1);
-    EXPECT_EQ(frame("moved again: some came again, so all are looked up"), count);
-    record(2, 3);
-    EXPECT_EQ(frame("and again"), count);
-    std::size_t reused = 0;
-    for (const CoverageCache::Paint& p : g.coverageCache().paints()) reused += p.shape >= 0;
-    EXPECT_EQ(reused, count);
 }
 
 // Shapes seen once are forgotten after enough others were seen since, and then drawn once more

@@ -33,11 +33,7 @@ CoverageCache::Use CoverageCache::use(const display::Graphics& g, const display:
     bool solid = std::int64_t(width) * height <= MAX_TARGET_PIXELS;
     for (const display::Graphics::Command& c : g.commands())
         solid = solid && c.kind != display::Graphics::Command::BitmapFill && c.kind != display::Graphics::Command::Tiles;
-    if (solid) {
-        // Before any is noted: a Graphics paints at most one fill or stroke per command.
-        roomToSee(g.commands().size());
-        return Use::Capture;
-    }
+    if (solid) return Use::Capture;
     _state = State::Refused;
     release();
     return Use::Direct;
@@ -49,17 +45,6 @@ void CoverageCache::beginCapture() {
     ++_capture;
     _deferred = false;
     _noted = 0;
-    _hits = _looked = 0;
-    _paintIndex = 0;
-    _changes += !_again;
-}
-
-bool CoverageCache::lookNext() {
-    // The sample moves along from change to change.
-    const bool look = _again || _looking || (_paintIndex + _changes) % LOOK_SAMPLE == 0;
-    ++_paintIndex;
-    _looked += look;
-    return look;
 }
 
 bool CoverageCache::takeNow(const Lookup* shape) {
@@ -67,7 +52,6 @@ bool CoverageCache::takeNow(const Lookup* shape) {
     if (!shape) return false;
     // Noted again, so that a shape taken every time but never kept (one the clip cuts) stays known.
     markSeen(shape->hash);
-    _hits += shape->seen;
     return shape->seen;
 }
 
@@ -207,21 +191,12 @@ void CoverageCache::endCapture(bool complete) {
         return;
     }
     _state = _deferred ? State::Deferred : State::Taken;
-    // Shapes mistaken for seen ones are about 1 in 250; more than 1 in 32 come again. Graphics
-    // of few paints are always looked up: there is little to save.
-    if (!_again) _looking = _paintIndex < LOOK_LEAST || _hits * 32 > _looked;
     dropStaleShapes();
-    roomToSee(_noted);
-}
-
-void CoverageCache::roomToSee(std::size_t shapes) {
-    // Room for the shapes seen in a capture in each generation, so that few are forgotten before
-    // they come again. Those only noted so far are forgotten when it grows; kept ones are noted
-    // again.
-    if (shapes * SEEN_SPARSITY > _seen.size() * 32) {
-        _seen.assign(std::bit_ceil(shapes * SEEN_SPARSITY) / 32, 0);
+    // Room for the shapes seen once in a capture in each generation, so that few are forgotten
+    // before they come again.
+    if (_noted * SEEN_SPARSITY > _seen.size() * 32) {
+        _seen.assign(std::bit_ceil(_noted * SEEN_SPARSITY) / 32, 0);
         _seenCount = 0;
-        for (const Shape& shape : _shapes) _seen[2 * seenWord(shape.hash) + std::size_t(_seenNow)] |= seenBits(shape.hash);
     }
 }
 
@@ -235,7 +210,6 @@ void CoverageCache::release() {
     std::vector<std::uint64_t>().swap(_slots);
     std::vector<std::int32_t>().swap(_moved);
     std::vector<std::uint64_t>().swap(_seen);
-    _looking = true;
     _seenCount = 0;
     ++_generation;
 }
@@ -322,7 +296,6 @@ bool CoverageCache::reuse(std::uint32_t command, const Lookup& found, const std:
     _paints.push_back(paint);
     shape.used = _capture;
     markSeen(shape.hash);
-    ++_hits;
     return true;
 }
 

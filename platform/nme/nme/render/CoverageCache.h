@@ -67,11 +67,6 @@ public:
     };
 
     void beginCapture();
-    // Whether the next paint is worth working out its shape for (see pathForm) and looking it
-    // up, which costs a few percent of drawing it: always while shapes come again; after a
-    // change of the commands (of LOOK_LEAST paints or more) in which none did, one paint in
-    // LOOK_SAMPLE, until some do.
-    bool lookNext();
     // Whether the next paint, of no kept shape, is to be taken now. Taking costs more than
     // drawing, so what is drawn for the first time is only drawn: a paint is taken when its
     // commands are drawn again as they were, or its shape (`shape`; null for a paint of none)
@@ -130,7 +125,6 @@ public:
     // Bits that note shapes seen once, at the least (see _seen).
     static constexpr std::size_t SEEN_LEAST = 4096;
     static constexpr std::size_t SEEN_SPARSITY = 64;
-    static constexpr std::uint32_t LOOK_SAMPLE = 8, LOOK_LEAST = 64;
 
 private:
     static inline bool _enabled = true;
@@ -164,7 +158,6 @@ private:
     bool wasSeen(std::uint64_t hash) const;
     // Notes a shape as seen (in the newer generation of _seen).
     void markSeen(std::uint64_t hash);
-    void roomToSee(std::size_t shapes);
 
     Key _key;
     State _state = State::Refused;
@@ -182,10 +175,6 @@ private:
     int _seenNow = 0;  // the newer
     std::size_t _seenCount = 0;  // bits set in the newer
     std::size_t _noted = 0;  // shapes noted in this capture
-    std::size_t _hits = 0, _looked = 0;  // paints of this capture of shapes seen before, looked up
-    std::uint32_t _paintIndex = 0;  // paints of this capture asked about (lookNext)
-    std::uint32_t _changes = 0;  // counts captures of changed commands
-    bool _looking = true;  // every paint is looked up
     std::size_t _budget = 0;  // the runs kept shapes may hold, as the last capture that took all set it
     PixelBox _taken;  // the box of the runs of the last take
     std::vector<Paint> _paints;

@@ -97,7 +97,7 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                 // A shape is known wherever it is moved by whole pixels. One seen for the first
                 // time is only drawn, and needs no more than that.
                 int ox = 0, oy = 0;
-                const bool formed = cache.lookNext() && pathForm(gfx, p, m, form, ox, oy);
+                const bool formed = pathForm(gfx, p, m, form, ox, oy);
                 CoverageCache::Lookup found;
                 if (formed) found = cache.find(form);
                 const bool kept = found.shape >= 0;
