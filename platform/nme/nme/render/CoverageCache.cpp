@@ -193,10 +193,12 @@ void CoverageCache::endCapture(bool complete) {
     _state = _deferred ? State::Deferred : State::Taken;
     dropStaleShapes();
     // Room for the shapes seen once in a capture in each generation, so that few are forgotten
-    // before they come again.
+    // before they come again. Those only noted so far are forgotten when it grows; kept ones are
+    // noted again, so that they are still looked for.
     if (_noted * SEEN_SPARSITY > _seen.size() * 32) {
         _seen.assign(std::bit_ceil(_noted * SEEN_SPARSITY) / 32, 0);
         _seenCount = 0;
+        for (const Shape& shape : _shapes) _seen[2 * seenWord(shape.hash) + std::size_t(_seenNow)] |= seenBits(shape.hash);
     }
 }
 
