@@ -122,7 +122,7 @@ public:
     static constexpr std::int64_t MAX_TARGET_PIXELS = std::int64_t(1) << 22;
     // Runs of kept shapes that are never too many.
     static constexpr std::size_t SHAPE_SPANS_LEAST = std::size_t(1) << 14;
-    // Bits that note shapes seen once, at the least (see _seen).
+    // Bits of each generation of the seen shapes, at the least (see _seen).
     static constexpr std::size_t SEEN_LEAST = 4096;
     static constexpr std::size_t SEEN_SPARSITY = 64;
 
@@ -173,7 +173,7 @@ private:
     // drawn once more) only after as many others were seen.
     std::vector<std::uint64_t> _seen;
     int _seenNow = 0;  // the newer
-    std::size_t _seenCount = 0;  // bits set in the newer
+    std::size_t _seenCount = 0;  // shapes noted in the newer
     std::size_t _noted = 0;  // shapes noted in this capture
     std::size_t _budget = 0;  // the runs kept shapes may hold, as the last capture that took all set it
     PixelBox _taken;  // the box of the runs of the last take
