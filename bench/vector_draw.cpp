@@ -8,16 +8,21 @@
 // Scenarios, as the debug console draws them for 1,000 entities:
 //   marks:    an outline and an origin mark per entity, the line colour alternating (2,000 strokes);
 //   selected: the same marks, all selected: one colour, so one stroke of 2,000 rectangles;
-//   panels:   the console's translucent panels and the log's scroll bar (wide fills).
+//   panels:   the console's translucent panels and the log's scroll bar (wide fills);
+//   fresh:    the marks of entities at fractional positions and sizes that change every round,
+//             so that no shape is ever seen again: what taking coverage costs on its own;
+//   fresh_selected: the same, all selected (one stroke of 2,000 rectangles over the frame).
 // Counters: each kind's median frame time (this thread's CPU time, us), the median over rounds of
 // each kind's time over the plain frame's in the same round (x_changed, x_next, x_still), and
-// the heap allocations of the changed, next and still frames (allocs_changed, ...), which must
-// be none, but for cairo's fill of the panels' new curved shapes on the changed frame.
+// the heap allocations of each kind of frame (allocs_plain, allocs_changed, ...): cairo allocates
+// once per stroke it draws; the cache's frames must allocate nothing, but for cairo's fill of the
+// panels' new curved shapes on the changed frame and cairo's strokes of shapes never seen before.
 //   build/bench/bench_vector_draw
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -52,6 +57,29 @@ void marks(Graphics& g, bool allSelected) {
     }
 }
 
+// Each rectangle at a fraction of a pixel (in cairo's 1/256 steps) and of a width no earlier one
+// had: `serial` counts the rectangles drawn so far, across rounds.
+void freshMarks(Graphics& g, bool allSelected, std::uint64_t& serial) {
+    int colour = -1;
+    auto line = [&](int c) {
+        if (c == colour) return;
+        g.lineStyle(1, c);
+        colour = c;
+    };
+    auto rect = [&](double x, double y, double side) {
+        const std::uint64_t n = serial++;
+        const double fx = double(n & 255) / 256, fy = double((n >> 8) & 255) / 256, grow = double(n >> 16) / 256;
+        g.drawRect(x + fx, y + fy, side + grow, side + grow);
+    };
+    for (int i = 0; i < kEntities; ++i) {
+        const double x = 20 + (i * 37) % (kWidth - 60), y = 40 + (i * 53) % (kHeight - 120);
+        line(allSelected ? 0xFFFFFF : 0xFF0000);
+        rect(x, y, 16);
+        line(allSelected ? 0xFFFFFF : 0x00FF00);
+        rect(x - 3, y - 3, 6);
+    }
+}
+
 void panels(Graphics& g) {
     g.beginFill(0x000000, 0.5);
     g.drawRoundRect(0, 0, 300, 40, 20, 20);
@@ -71,8 +99,11 @@ enum Kind { Plain, Changed, Next, Still, Kinds };
 constexpr const char* kKindNames[Kinds] = {"plain", "changed", "next", "still"};
 
 // `changeAllocs`: what cairo still allocates to fill a changed frame's new shapes, which the
-// frames after it reuse.
-void run(benchmark::State& state, const std::function<void(Graphics&)>& record, long long changeAllocs = 0) {
+// frames after it reuse. `allNew`: every shape is new on the changed frame, drawn by cairo then
+// and taken on the next, so those two may allocate what cairo allocates to draw them (once per
+// stroke), as much as the plain frame; the still frame nothing.
+void run(benchmark::State& state, const std::function<void(Graphics&)>& record, long long changeAllocs = 0,
+         bool allNew = false) {
     using nme::render::CoverageCache;
     auto frame = rt::make<nme::display::BitmapData>(kWidth, kHeight, false, int(0xFF203040));
     auto sprite = rt::make<nme::display::Sprite>();
@@ -86,8 +117,9 @@ void run(benchmark::State& state, const std::function<void(Graphics&)>& record, 
         frame->draw(sprite);
         return (bench::threadCpuMs() - t0) * 1e3;
     };
-    // Warm up: every vector at its working size.
-    for (int i = 0; i < 3; ++i) {
+    // Warm up: every vector at its working size (shapes kept pile up for a few rounds before the
+    // least recently used are dropped).
+    for (int i = 0; i < 10; ++i) {
         again();
         for (int k = 0; k < 3; ++k) draw();
     }
@@ -97,10 +129,13 @@ void run(benchmark::State& state, const std::function<void(Graphics&)>& record, 
     long long allocs = 0, kindAllocs[Kinds] = {};
     for (auto _ : state) {
         double t[Kinds];
+        // Recorded first, so that the plain frame draws what the changed frame draws.
+        again();
+        const long long p0 = bench::allocations();
         CoverageCache::setEnabled(false);
         t[Plain] = draw();
         CoverageCache::setEnabled(true);
-        again();
+        kindAllocs[Plain] += bench::allocations() - p0;
         const long long a0 = bench::allocations();
         t[Changed] = draw();
         const long long a1 = bench::allocations();
@@ -121,11 +156,14 @@ void run(benchmark::State& state, const std::function<void(Graphics&)>& record, 
     for (int k = 0; k < Kinds; ++k) {
         state.counters[std::string(kKindNames[k]) + "_us"] = bench::median(times[k]);
         if (k != Plain) state.counters[std::string("x_") + kKindNames[k]] = bench::median(ratios[k]);
-        if (k != Plain)
-            state.counters[std::string("allocs_") + kKindNames[k]] =
+        state.counters[std::string("allocs_") + kKindNames[k]] =
                 double(kindAllocs[k]) / double(state.iterations());
     }
-    if (changeAllocs == 0)
+    if (allNew) {
+        bench::requireAllocationsAtMost(state, "allocs", allocs, double(state.iterations()) * 3,
+                                        2 * kindAllocs[Plain], "cairo's strokes of the shapes drawn and taken");
+        if (kindAllocs[Still] > 0) state.SkipWithError("the still frame allocated");
+    } else if (changeAllocs == 0)
         bench::requireNoAllocations(state, "allocs", allocs, double(state.iterations()) * 3);
     else
         bench::requireAllocationsAtMost(state, "allocs", allocs, double(state.iterations()) * 3,
@@ -142,9 +180,19 @@ static void BM_MarksSelected(benchmark::State& state) {
     run(state, [](Graphics& g) { marks(g, true); });
 }
 static void BM_Panels(benchmark::State& state) { run(state, panels, 9); }
+static void BM_Fresh(benchmark::State& state) {
+    std::uint64_t serial = 0;
+    run(state, [&](Graphics& g) { freshMarks(g, false, serial); }, 0, true);
+}
+static void BM_FreshSelected(benchmark::State& state) {
+    std::uint64_t serial = 0;
+    run(state, [&](Graphics& g) { freshMarks(g, true, serial); }, 0, true);
+}
 
 BENCHMARK(BM_Marks)->Unit(benchmark::kMillisecond)->MinTime(bench::minTime(2));
 BENCHMARK(BM_MarksSelected)->Unit(benchmark::kMillisecond)->MinTime(bench::minTime(2));
 BENCHMARK(BM_Panels)->Unit(benchmark::kMillisecond)->MinTime(bench::minTime(2));
+BENCHMARK(BM_Fresh)->Unit(benchmark::kMillisecond)->MinTime(bench::minTime(2));
+BENCHMARK(BM_FreshSelected)->Unit(benchmark::kMillisecond)->MinTime(bench::minTime(2));
 
 QUORVEX_BENCHMARK_MAIN()

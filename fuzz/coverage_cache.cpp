@@ -213,7 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             default: frame(); break;
         }
     }
-    // Drawn, then kept, then blended from what was kept.
-    for (int i = 0; i < 3; ++i) frame();
+    // Drawn, then taken, then blended from what was taken.
+    for (int i = 0; i < 4; ++i) frame();
     return 0;
 }

@@ -1,7 +1,8 @@
 // Solid fills and strokes are blended from the coverage kept of them (CoverageCache), taken
-// while they are drawn. Every frame must come out exactly as cairo draws it without the cache:
-// each case draws the same sprite three times over the same background (taken while drawn, then
-// blended twice) and compares every pixel with the sprite drawn with the cache off.
+// while they are drawn the second time. Every frame must come out exactly as cairo draws it
+// without the cache: each case draws the same sprite four times over the same background (drawn,
+// taken while drawn, then blended twice) and compares every pixel with the sprite drawn with the
+// cache off.
 
 #include <gtest/gtest.h>
 
@@ -238,9 +239,10 @@ TEST_P(CoverageCacheCase, CapturedAndBlendedFramesAreAsCairoDrawsThem) {
     const Placement p = c.place();
     const auto expected = drawnByCairo(under, s, p);
     EXPECT_TRUE(samePixels(drawOver(under, s, p), expected)) << "first frame";
-    ASSERT_FALSE(s->get_graphics()->coverageCache().paints().empty()) << "nothing was kept while drawing";
     EXPECT_TRUE(samePixels(drawOver(under, s, p), expected)) << "second frame";
+    ASSERT_FALSE(s->get_graphics()->coverageCache().paints().empty()) << "nothing was kept while drawing";
     EXPECT_TRUE(samePixels(drawOver(under, s, p), expected)) << "third frame";
+    EXPECT_TRUE(samePixels(drawOver(under, s, p), expected)) << "fourth frame";
     EXPECT_NE(expected, pixelsOf(*under)) << "the case draws nothing";
 }
 
@@ -368,6 +370,87 @@ TEST(CoverageCache, ShapesMovedRegroupedAndRecolouredComeOutAsCairoDrawsThem) {
         mostShapes = std::max(mostShapes, g.coverageCache().shapeCount());
     }
     EXPECT_GT(mostShapes, 10u) << "no shapes were kept to be taken again";
+}
+
+// A shape is drawn by cairo the first time it is seen and taken the second: when the same
+// commands are drawn again, or when it comes back moved by whole pixels. Overlapping translucent
+// outlines, some new and some known in one frame, so that a paint blended out of its turn shows.
+TEST(CoverageCache, ShapesAreTakenTheSecondTimeTheyAreSeen) {
+    auto under = background(false);
+    auto s = rt::make<Sprite>();
+    Graphics& g = *s->get_graphics();
+    // `fresh` outlines of sizes and places never used before, under six of six sizes at (dx, dy).
+    int serial = 0;
+    auto record = [&](double dx, double dy, int fresh) {
+        g.clear();
+        for (int i = 0; i < fresh; ++i, ++serial) {
+            g.lineStyle(1, 0xFFFFFF, 0.5);
+            g.drawRect(10 + (serial * 0.37 - std::floor(serial * 0.37)) + 7 * i, 20.125 + 5 * i, 8 + serial / 64.0, 6);
+        }
+        for (int i = 0; i < 6; ++i) {
+            g.lineStyle(1 + i % 2, i % 2 ? 0xFF8040 : 0x40C0FF, 0.7);
+            g.drawRect(3.25 + 9 * i + dx, 4.5 + 6 * i + dy, 12.5 + i, 9.25 + i);
+        }
+    };
+    auto frame = [&](const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_TRUE(samePixels(drawOver(under, s, {}), drawnByCairo(under, s, {})));
+        return g.coverageCache().shapeCount();
+    };
+    auto reused = [&] {
+        std::size_t n = 0;
+        for (const CoverageCache::Paint& p : g.coverageCache().paints()) n += p.shape >= 0;
+        return n;
+    };
+
+    record(0, 0, 0);
+    EXPECT_EQ(frame("seen once"), 0u) << "shapes seen once are only drawn";
+    EXPECT_EQ(frame("drawn again as they were"), 6u);
+    EXPECT_EQ(frame("and again"), 6u);
+
+    record(3, -2, 3);
+    EXPECT_EQ(frame("moved by whole pixels, over new ones"), 6u) << "new shapes were taken at once";
+    EXPECT_EQ(reused(), 6u) << "the kept shapes are blended, moved";
+    EXPECT_EQ(frame("the frame after"), 9u);
+
+    record(3.5, -2, 0);
+    EXPECT_EQ(frame("moved by half a pixel"), 9u);
+    record(5.5, 1, 0);
+    EXPECT_EQ(frame("the half-pixel ones again, moved by whole pixels"), 15u) << "seen before, they are taken";
+    EXPECT_EQ(reused(), 0u);
+    EXPECT_EQ(frame("the frame after"), 15u);
+    record(6.5, 3, 0);
+    EXPECT_EQ(frame("moved again"), 15u);
+    EXPECT_EQ(reused(), 6u);
+}
+
+// Shapes seen once are forgotten after enough others were seen since, and then drawn once more
+// before they are taken; kept shapes are found wherever they come back. Every frame must still
+// be what cairo draws, and so must the frame after it.
+TEST(CoverageCache, ShapesSeenLongAgoComeOutAsCairoDrawsThem) {
+    auto under = background(false);
+    auto s = rt::make<Sprite>();
+    Graphics& g = *s->get_graphics();
+    auto outlines = [&](double x, double y, int count, int first) {
+        for (int i = 0; i < count; ++i) {
+            const int n = first + i;
+            g.lineStyle(n % 3 ? 1 : 2.5, n % 2 ? 0xFF0000 : 0x00FF00);
+            g.drawRect(x + (n * 0.61 - std::floor(n * 0.61)) + (i % 8) * 10, y + (i / 8) * 9, 4 + n % 5 + n / 977.0, 5);
+        }
+    };
+    int serial = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        SCOPED_TRACE(frame);
+        g.clear();
+        // Two outlines that come back every eighth frame, a pixel along each time; the rest new.
+        if (frame % 8 == 0) outlines(2 + frame / 8, 50, 2, 100000);
+        outlines(2, 2, 40, serial);
+        serial += 40;
+        const auto expected = drawnByCairo(under, s, {});
+        EXPECT_TRUE(samePixels(drawOver(under, s, {}), expected)) << "the frame that changed";
+        EXPECT_TRUE(samePixels(drawOver(under, s, {}), expected)) << "the frame after it";
+    }
+    EXPECT_GT(g.coverageCache().shapeCount(), 0u);
 }
 
 // Shapes new in every frame, and some of the frame before moved by whole pixels: the kept runs

@@ -20,9 +20,15 @@ CoverageCache::Use CoverageCache::use(const display::Graphics& g, const display:
                                       int y1, int width, int height) {
     if (!_enabled) return Use::Direct;
     const Key key{g.version(), m, x0, y0, x1, y1, width, height};
-    if (_valid && key == _key) return _state == State::Taken ? Use::Replay : Use::Direct;
+    if (_valid && key == _key) {
+        // Drawn before as they are now: a capture takes every paint.
+        _again = true;
+        if (_state == State::Taken) return Use::Replay;
+        return _state == State::Deferred ? Use::Capture : Use::Direct;
+    }
     _key = key;
     _valid = true;
+    _again = false;
     // Bitmap fills and tile batches are not solid colours.
     bool solid = std::int64_t(width) * height <= MAX_TARGET_PIXELS;
     for (const display::Graphics::Command& c : g.commands())
@@ -37,7 +43,50 @@ void CoverageCache::beginCapture() {
     _paints.clear();
     _spans.clear();
     ++_capture;
+    _deferred = false;
+    _noted = 0;
 }
+
+bool CoverageCache::takeNow(const Lookup* shape) {
+    if (_again) return true;
+    if (!shape) return false;
+    // Noted again, so that a shape taken every time but never kept (one the clip cuts) stays known.
+    markSeen(shape->hash);
+    return shape->seen;
+}
+
+std::size_t CoverageCache::seenWord(std::uint64_t hash) const {
+    // The high bits: the low ones place shapes in _slots.
+    return std::size_t(hash >> 44) & (_seen.size() / 2 - 1);
+}
+
+std::uint64_t CoverageCache::seenBits(std::uint64_t hash) {
+    return std::uint64_t(1) << ((hash >> 32) & 63) | std::uint64_t(1) << ((hash >> 38) & 63);
+}
+
+bool CoverageCache::wasSeen(std::uint64_t hash) const {
+    if (_seen.empty()) return false;
+    const std::size_t word = seenWord(hash);
+    const std::uint64_t bits = seenBits(hash);
+    return ((_seen[2 * word] | _seen[2 * word + 1]) & bits) == bits;
+}
+
+void CoverageCache::markSeen(std::uint64_t hash) {
+    if (_seen.empty()) _seen.assign(SEEN_LEAST / 32, 0);
+    std::uint64_t& word = _seen[2 * seenWord(hash) + std::size_t(_seenNow)];
+    const std::uint64_t bits = seenBits(hash);
+    if ((word & bits) == bits) return;
+    word |= bits;
+    ++_noted;
+    // A generation is full at one shape in SEEN_SPARSITY bits; the older one is then forgotten.
+    if (++_seenCount * SEEN_SPARSITY >= _seen.size() * 32) {
+        _seenNow ^= 1;
+        for (std::size_t i = std::size_t(_seenNow); i < _seen.size(); i += 2) _seen[i] = 0;
+        _seenCount = 0;
+    }
+}
+
+void CoverageCache::defer() { _deferred = true; }
 
 namespace {
 
@@ -54,9 +103,10 @@ static_assert(std::endian::native == std::endian::little);
 bool CoverageCache::take(std::uint32_t command, std::uint8_t* a8, int stride, int x0, int y0, int x1, int y1) {
     Paint paint{command, std::uint32_t(_spans.size()), 0, true};
     bool fits = true;
+    PixelBox taken{x1, y1, x0, y0};
     for (int y = y0; y < y1; ++y) {
         std::uint8_t* row = a8 + std::ptrdiff_t(y) * stride;
-        int x = x0;
+        int x = x0, first = -1, last = x0;
         while (x < x1) {
             // Sixteen or eight bytes at a time, to the next covered pixel (most of a box around an
             // outline is empty) and then to the end of its run (a fill's are long).
@@ -113,9 +163,13 @@ bool CoverageCache::take(std::uint32_t command, std::uint8_t* a8, int stride, in
                 _spans.push_back({std::uint16_t(y), std::uint16_t(x), std::uint16_t(end - x), c});
             else
                 fits = false;
-            // Only covered bytes need zeroing for the next capture.
-            std::memset(row + x, 0, std::size_t(end - x));
-            x = end;
+            if (first < 0) first = x;
+            x = last = end;
+        }
+        if (first >= 0) {
+            // Only what lies between covered bytes needs zeroing for the next capture.
+            std::memset(row + first, 0, std::size_t(last - first));
+            taken = {std::min(taken.x0, first), std::min(taken.y0, y), std::max(taken.x1, last), y + 1};
         }
     }
     if (!fits) {
@@ -124,17 +178,28 @@ bool CoverageCache::take(std::uint32_t command, std::uint8_t* a8, int stride, in
     }
     paint.count = std::uint32_t(_spans.size() - paint.first);
     _paints.push_back(paint);
+    _taken = taken;
     return true;
 }
 
 void CoverageCache::skip(std::uint32_t command) { _paints.push_back({command, std::uint32_t(_spans.size()), 0, false}); }
 
 void CoverageCache::endCapture(bool complete) {
-    _state = complete ? State::Taken : State::Refused;
-    if (complete)
-        dropStaleShapes();
-    else
+    if (!complete) {
+        _state = State::Refused;
         release();
+        return;
+    }
+    _state = _deferred ? State::Deferred : State::Taken;
+    dropStaleShapes();
+    // Room for the shapes seen once in a capture in each generation, so that few are forgotten
+    // before they come again. Those only noted so far are forgotten when it grows; kept ones are
+    // noted again, so that they are still looked for.
+    if (_noted * SEEN_SPARSITY > _seen.size() * 32) {
+        _seen.assign(std::bit_ceil(_noted * SEEN_SPARSITY) / 32, 0);
+        _seenCount = 0;
+        for (const Shape& shape : _shapes) _seen[2 * seenWord(shape.hash) + std::size_t(_seenNow)] |= seenBits(shape.hash);
+    }
 }
 
 void CoverageCache::release() {
@@ -144,9 +209,11 @@ void CoverageCache::release() {
     std::vector<Shape>().swap(_shapes);
     std::vector<std::int32_t>().swap(_forms);
     std::vector<Span>().swap(_shapeSpans);
-    std::vector<std::uint32_t>().swap(_slots);
-    std::vector<std::pair<std::uint32_t, std::uint32_t>>().swap(_ages);
+    std::vector<std::uint64_t>().swap(_slots);
     std::vector<std::int32_t>().swap(_moved);
+    std::vector<std::uint64_t>().swap(_seen);
+    _seenCount = 0;
+    ++_generation;
 }
 
 namespace {
@@ -175,11 +242,15 @@ std::uint64_t hashOf(const std::vector<std::int32_t>& form) {
 std::ptrdiff_t CoverageCache::findShape(std::uint64_t hash, const std::vector<std::int32_t>& form) const {
     if (_slots.empty()) return -1;
     const std::size_t mask = _slots.size() - 1;
+    const std::uint64_t tag = hash & SLOT_TAG;
     for (std::size_t i = std::size_t(hash) & mask; _slots[i] != 0; i = (i + 1) & mask) {
-        const Shape& s = _shapes[_slots[i] - 1];
+        // The tag spares a look at shapes of other hashes.
+        if ((_slots[i] & SLOT_TAG) != tag) continue;
+        const std::size_t index = std::size_t(std::uint32_t(_slots[i]) - 1);
+        const Shape& s = _shapes[index];
         if (s.hash == hash && s.formCount == form.size() &&
             std::equal(form.begin(), form.end(), _forms.begin() + std::ptrdiff_t(s.formFirst)))
-            return std::ptrdiff_t(_slots[i] - 1);
+            return std::ptrdiff_t(index);
     }
     return -1;
 }
@@ -188,14 +259,32 @@ void CoverageCache::indexShape(std::size_t index) {
     const std::size_t mask = _slots.size() - 1;
     std::size_t i = std::size_t(_shapes[index].hash) & mask;
     while (_slots[i] != 0) i = (i + 1) & mask;
-    _slots[i] = std::uint32_t(index + 1);
+    _slots[i] = (_shapes[index].hash & SLOT_TAG) | std::uint32_t(index + 1);
 }
 
-bool CoverageCache::reuse(std::uint32_t command, const std::vector<std::int32_t>& form, int ox, int oy,
-                          const PixelBox& clip) {
-    const std::ptrdiff_t found = findShape(hashOf(form), form);
-    if (found < 0) return false;
-    Shape& shape = _shapes[std::size_t(found)];
+CoverageCache::Lookup CoverageCache::find(const std::vector<std::int32_t>& form) const {
+    const std::uint64_t hash = hashOf(form);
+    // Most shapes drawn for the first time are known to be so without a look at those kept.
+    if (!wasSeen(hash)) return {hash, -1, _generation, false};
+    return {hash, findShape(hash, form), _generation, true};
+}
+
+std::ptrdiff_t CoverageCache::shapeOf(const Lookup& found) const {
+    if (found.generation != _generation || found.shape < 0 || std::size_t(found.shape) >= _shapes.size() ||
+        _shapes[std::size_t(found.shape)].hash != found.hash)
+        return -1;
+    return found.shape;
+}
+
+bool CoverageCache::reuse(std::uint32_t command, const Lookup& found, const std::vector<std::int32_t>& form, int ox,
+                          int oy, const PixelBox& clip) {
+    const std::ptrdiff_t index = shapeOf(found);
+    if (index < 0) return false;
+    Shape& shape = _shapes[std::size_t(index)];
+    // A lookup of another form would blend another shape's runs.
+    if (shape.formCount != form.size() ||
+        !std::equal(form.begin(), form.end(), _forms.begin() + std::ptrdiff_t(shape.formFirst)))
+        return false;
     const int dx = ox - shape.ox, dy = oy - shape.oy;
     // The runs lie inside the box their shape covers, so the box moved must stay in the clip;
     // this guards the pixels written.
@@ -203,31 +292,30 @@ bool CoverageCache::reuse(std::uint32_t command, const std::vector<std::int32_t>
          std::int64_t(shape.x0) + dx < clip.x0 || std::int64_t(shape.x1) + dx > clip.x1))
         return false;
     Paint paint{command, 0, shape.spanCount, true};
-    paint.shape = std::int32_t(found);
+    paint.shape = std::int32_t(index);
     paint.dx = dx;
     paint.dy = dy;
     _paints.push_back(paint);
     shape.used = _capture;
+    markSeen(shape.hash);
     return true;
 }
 
-void CoverageCache::keep(const std::vector<std::int32_t>& form, int ox, int oy) {
+void CoverageCache::keep(const Lookup& found, const std::vector<std::int32_t>& form, int ox, int oy) {
     if (_paints.empty() || !_paints.back().taken || _paints.back().shape >= 0) return;
     const Paint& paint = _paints.back();
-    const std::uint64_t hash = hashOf(form);
-    if (const std::ptrdiff_t found = findShape(hash, form); found >= 0) {
-        _shapes[std::size_t(found)].used = _capture;
+    // A lookup from before shapes were dropped is made again.
+    const Lookup lookup = found.generation == _generation ? found : find(form);
+    // Kept shapes are noted as seen, so that find looks for them.
+    markSeen(lookup.hash);
+    if (const std::ptrdiff_t index = shapeOf(lookup); index >= 0) {
+        _shapes[std::size_t(index)].used = _capture;
         return;
     }
     if (_shapeSpans.size() + paint.count > MAX_SPANS || _forms.size() + form.size() > MAX_SPANS) return;
-    Shape shape{hash, std::uint32_t(_forms.size()), std::uint32_t(form.size()), std::uint32_t(_shapeSpans.size()),
-                paint.count, ox, oy, _capture, 0xFFFF, 0xFFFF, 0, 0};
-    for (auto s = _spans.begin() + std::ptrdiff_t(paint.first); s != _spans.begin() + std::ptrdiff_t(paint.first + paint.count); ++s) {
-        shape.x0 = std::min<int>(shape.x0, s->x);
-        shape.y0 = std::min<int>(shape.y0, s->y);
-        shape.x1 = std::max<int>(shape.x1, s->x + s->length);
-        shape.y1 = std::max<int>(shape.y1, s->y + 1);
-    }
+    Shape shape{lookup.hash, std::uint32_t(_forms.size()), std::uint32_t(form.size()), std::uint32_t(_shapeSpans.size()),
+                paint.count, ox, oy, _capture, _taken.x0, _taken.y0, _taken.x1, _taken.y1};
+    if (paint.count == 0) shape.x0 = shape.y0 = shape.x1 = shape.y1 = 0;
     _shapes.push_back(shape);
     _forms.insert(_forms.end(), form.begin(), form.end());
     _shapeSpans.insert(_shapeSpans.end(), _spans.begin() + std::ptrdiff_t(paint.first),
@@ -244,25 +332,31 @@ void CoverageCache::keep(const std::vector<std::int32_t>& form, int ox, int oy) 
 void CoverageCache::dropStaleShapes() {
     std::size_t total = _shapeSpans.size(), runs = 0;
     for (const Paint& p : _paints) runs += p.count;
-    const std::size_t budget = std::max(SHAPE_SPANS_LEAST, 4 * runs);
+    std::size_t budget = std::max(SHAPE_SPANS_LEAST, 4 * runs);
+    // Paints drawn directly left no runs to count: the bound of the last capture that took all
+    // holds until one takes all again, and such a capture (which costs about what drawing costs)
+    // leaves the dropping to one that takes all, unless twice that bound is passed.
+    if (_deferred) {
+        budget = std::max(budget, _budget);
+        if (total <= 2 * budget) return;
+    } else {
+        _budget = budget;
+    }
     if (total <= budget) return;
     // Over the budget, the least recently used go until half of it is left: dropping (which
-    // moves what is kept) then comes every few captures at most.
-    _ages.clear();
-    for (const Shape& s : _shapes) _ages.push_back({s.used, s.spanCount});
-    std::sort(_ages.begin(), _ages.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::uint32_t oldest = _capture;
-    total = 0;
-    for (const auto& [used, spans] : _ages) {
-        if (used != oldest && total + spans > budget / 2) break;
-        total += spans;
-        oldest = used;
-    }
+    // moves what is kept) then comes every few captures at most. The runs of the shapes last used
+    // a captures ago, for a up to AGES (and older), say how many captures' shapes stay.
+    constexpr std::uint32_t AGES = 64;
+    std::size_t runsOfAge[AGES + 1] = {};
+    for (const Shape& s : _shapes) runsOfAge[std::min(_capture - s.used, AGES)] += s.spanCount;
+    std::uint32_t ages = 1;  // this capture's shapes always stay
+    total = runsOfAge[0];
+    while (ages <= AGES && total + runsOfAge[ages] <= budget / 2) total += runsOfAge[ages++];
     std::size_t kept = 0, forms = 0, spans = 0;
     _moved.assign(_shapes.size(), -1);
     for (std::size_t i = 0; i < _shapes.size(); ++i) {
         const Shape& s = _shapes[i];
-        if (s.used < oldest) continue;
+        if (_capture - s.used >= ages) continue;
         _moved[i] = std::int32_t(kept);
         Shape moved = s;
         // Moved toward the front, in order: each copy lands before what it copies from.
@@ -283,8 +377,10 @@ void CoverageCache::dropStaleShapes() {
     // This capture's paints use only shapes it used, which are all kept.
     for (Paint& p : _paints)
         if (p.shape >= 0) p.shape = _moved[std::size_t(p.shape)];
-    std::fill(_slots.begin(), _slots.end(), 0);
+    // Sized to what is left, so that looking a shape up stays in a small table.
+    _slots.assign(std::max<std::size_t>(64, std::bit_ceil(_shapes.size() * 4)), 0);
     for (std::size_t i = 0; i < _shapes.size(); ++i) indexShape(i);
+    ++_generation;
 }
 
 std::uint32_t CoverageCache::solidPixel(double red, double green, double blue, double alpha) {

@@ -18,7 +18,9 @@ namespace nme::render {
 // coverage cairo worked out for each of them, as runs of pixels. It is taken while the commands
 // are drawn (cairo rasterises each into an alpha image, and the fill or stroke is blended from
 // the runs read there), and when the same commands are drawn again with the same transform into
-// the same clip, each is blended from its runs instead of being rasterised anew. The blend is
+// the same clip, each is blended from its runs instead of being rasterised anew. Taking costs
+// more than cairo's own draw, so a fill or stroke is taken only when it is seen a second time
+// (see takeNow): one drawn only once costs what it costs without the cache. The blend is
 // the one cairo applies to a solid colour through a coverage mask, so the pixels do not change;
 // a colour or alpha change on the way (a colour transform, a parent's alpha) only changes the
 // colour blended. (Cairo blends into a surface it knows to be empty by other rules; no
@@ -44,7 +46,7 @@ public:
 
     enum class Use {
         Direct,   // draw the commands
-        Capture,  // draw them while taking their coverage (begin, take or skip..., end)
+        Capture,  // draw them while taking their coverage (begin, take, skip or defer..., end)
         Replay,   // blend from what was taken
     };
     // What to do with a draw of `g` placed by `m`, clipped to the box (x0, y0)-(x1, y1) of a
@@ -56,14 +58,31 @@ public:
     static void setEnabled(bool on) { _enabled = on; }
     static bool enabled() { return _enabled; }
 
+    // Where a shape's coverage is kept (see reuse): looked up once per paint.
+    struct Lookup {
+        std::uint64_t hash = 0;
+        std::ptrdiff_t shape = -1;  // -1: not kept
+        std::uint32_t generation = 0;  // shapes move when some are dropped: a lookup names one until then
+        bool seen = false;  // the shape was seen before (or is mistaken for one that was)
+    };
+
     void beginCapture();
+    // Whether the next paint, of no kept shape, is to be taken now. Taking costs more than
+    // drawing, so what is drawn for the first time is only drawn: a paint is taken when its
+    // commands are drawn again as they were, or its shape (`shape`; null for a paint of none)
+    // was seen before. When not, its shape is noted as seen and the paint is to be drawn, then
+    // passed to defer().
+    bool takeNow(const Lookup* shape);
+    // The next paint was drawn directly: these commands are captured again at their next draw.
+    void defer();
     // Takes the non-zero bytes of the box (x0, y0)-(x1, y1) of an A8 image as the next paint's
     // runs, and zeroes them. False once the runs pass MAX_SPANS: the paint is then not kept.
     bool take(std::uint32_t command, std::uint8_t* a8, int stride, int x0, int y0, int x1, int y1);
     // The next paint shows nothing now: it keeps no runs.
     void skip(std::uint32_t command);
-    // `complete`: every paint was taken or skipped; otherwise these commands are drawn directly
-    // until they change.
+    // `complete`: every paint was taken, skipped or deferred; otherwise these commands are drawn
+    // directly until they change. When some were deferred, the next draw of the same commands
+    // is a capture again.
     void endCapture(bool complete);
 
     // Coverage is also kept by shape (see pathForm), for the paints that lay inside the clip: the
@@ -72,11 +91,14 @@ public:
     // of it is shapes moved, recoloured or regrouped. The shapes least recently used are dropped
     // once their runs pass four times those of the last capture (or SHAPE_SPANS_LEAST).
     //
-    // Takes the runs kept for `form`, moved to its pixel (ox, oy), as the next paint's; false when
-    // none are kept or, moved, they would leave `clip`.
-    bool reuse(std::uint32_t command, const std::vector<std::int32_t>& form, int ox, int oy, const PixelBox& clip);
-    // Keeps the runs of the paint just taken for its shape.
-    void keep(const std::vector<std::int32_t>& form, int ox, int oy);
+    // Looks `form` up (Lookup::shape is -1 for a shape not kept, and always for one not seen).
+    Lookup find(const std::vector<std::int32_t>& form) const;
+    // Takes the runs kept for `form`, as found, moved to its pixel (ox, oy), as the next paint's;
+    // false when none are kept or, moved, they would leave `clip`.
+    bool reuse(std::uint32_t command, const Lookup& found, const std::vector<std::int32_t>& form, int ox, int oy,
+               const PixelBox& clip);
+    // Keeps the runs of the paint just taken for its shape `form`, as found before it was taken.
+    void keep(const Lookup& found, const std::vector<std::int32_t>& form, int ox, int oy);
     std::size_t shapeCount() const { return _shapes.size(); }
 
     const std::vector<Paint>& paints() const { return _paints; }
@@ -100,10 +122,14 @@ public:
     static constexpr std::int64_t MAX_TARGET_PIXELS = std::int64_t(1) << 22;
     // Runs of kept shapes that are never too many.
     static constexpr std::size_t SHAPE_SPANS_LEAST = std::size_t(1) << 14;
+    // Bits of each generation of the seen shapes, at the least (see _seen).
+    static constexpr std::size_t SEEN_LEAST = 4096;
+    static constexpr std::size_t SEEN_SPARSITY = 64;
 
 private:
     static inline bool _enabled = true;
-    enum class State { Taken, Refused };
+    // Deferred: some paints were drawn directly; the next draw of the same commands takes them.
+    enum class State { Taken, Refused, Deferred };
     struct Key {
         std::uint64_t version = 0;
         display::Affine m;
@@ -124,20 +150,44 @@ private:
         std::uint32_t used;  // the last capture that used it
         int x0, y0, x1, y1;  // the box of its runs
     };
+    // The index of the shape a lookup names, or -1 when it names none (any more).
+    std::ptrdiff_t shapeOf(const Lookup& found) const;
+    // A shape's two bits in one word of _seen (so one read finds both).
+    std::size_t seenWord(std::uint64_t hash) const;
+    static std::uint64_t seenBits(std::uint64_t hash);
+    bool wasSeen(std::uint64_t hash) const;
+    // Notes a shape as seen (in the newer generation of _seen).
+    void markSeen(std::uint64_t hash);
 
     Key _key;
     State _state = State::Refused;
     bool _valid = false;  // _key was set
+    bool _again = false;  // this capture draws the commands of the last one again: it takes every paint
+    bool _deferred = false;  // this capture drew some paints directly
+    std::uint32_t _generation = 0;  // counts the times kept shapes were moved or dropped
+    // The shapes seen, as two bits each (picked by hash, in one word) in two generations, their
+    // words interleaved (one generation's word i at 2i, the other's at 2i + 1): a shape noted in
+    // either is taken when it comes again, and looked for among those kept. Once the newer holds
+    // one shape in SEEN_SPARSITY bits, the older is cleared and becomes the newer; so a shape is
+    // seldom mistaken for one seen (and taken at once: about 1 in 250), and is forgotten (and
+    // drawn once more) only after as many others were seen.
+    std::vector<std::uint64_t> _seen;
+    int _seenNow = 0;  // the newer
+    std::size_t _seenCount = 0;  // shapes noted in the newer
+    std::size_t _noted = 0;  // shapes noted in this capture
+    std::size_t _budget = 0;  // the runs kept shapes may hold, as the last capture that took all set it
+    PixelBox _taken;  // the box of the runs of the last take
     std::vector<Paint> _paints;
     std::vector<Span> _spans;
     std::uint32_t _capture = 0;  // counts captures
     std::vector<Shape> _shapes;
     std::vector<std::int32_t> _forms;
     std::vector<Span> _shapeSpans;
-    // Open addressing: a shape's index + 1, or 0 for none; a power of two long.
-    std::vector<std::uint32_t> _slots;
-    // Scratch for dropping: each shape's last use and runs, and its index once the dropped are gone.
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> _ages;
+    // Open addressing: a shape's index + 1 in the low half, the high half of its hash above; 0
+    // for none. A power of two long.
+    std::vector<std::uint64_t> _slots;
+    static constexpr std::uint64_t SLOT_TAG = 0xFFFFFFFF00000000u;
+    // Scratch for dropping: each shape's index once the dropped are gone.
     std::vector<std::int32_t> _moved;
 };
 

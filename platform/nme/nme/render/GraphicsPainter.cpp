@@ -59,9 +59,10 @@ void GraphicsPainter::direct(const Graphics& gfx, const Affine& m, const ColorXf
 }
 
 // Each fill and stroke is drawn as cairo would draw it into the target, but into an alpha-only
-// image of the target's size, and blended from the runs read there. One that cannot be kept
-// (its points out of cairo's reach, too many runs) is drawn by cairo, as is everything after
-// it, and the commands are then drawn directly until they change.
+// image of the target's size, and blended from the runs read there. What is drawn for the first
+// time is drawn by cairo into the target instead (see CoverageCache::takeNow), placed once for
+// all of them. One that cannot be kept (its points out of cairo's reach, too many runs) is drawn
+// by cairo, as is everything after it, and the commands are then drawn directly until they change.
 void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorXf& ct, CoverageCache& cache) {
     const display::BitmapData& target = _t.bitmap();
     // A matrix cairo refuses leaves its context drawing nothing more: the direct draw shows that.
@@ -74,16 +75,14 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
     std::uint8_t* bytes = cairo_image_surface_get_data(scratch);
     const int stride = cairo_image_surface_get_stride(scratch);
     const PixelBox& clip = _t.clip();
-    cairo_t* cr = cairo_create(scratch);
-    cairo_rectangle(cr, clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0);
-    cairo_clip(cr);
-    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_t* cr = nullptr;  // on the scratch image, made at the first paint taken
+    cairo_t* const out = _t.cr();
+    bool placed = false;  // `out` placed for the paints drawn directly
     const cairo_matrix_t cm = toCairo(m);
-    // Every fill and stroke is placed alike, and each stroke sets its own width.
-    cairo_set_matrix(cr, &cm);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     bool capturing = true;
-    thread_local std::vector<std::int32_t> form;
+    thread_local std::vector<std::int32_t> formScratch;
+    // Named once: each use of a thread_local by name looks it up again.
+    std::vector<std::int32_t>& form = formScratch;
     cache.beginCapture();
     walk(
         gfx,
@@ -95,15 +94,51 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                     cache.skip(command);
                     return;
                 }
+                // A shape is known wherever it is moved by whole pixels. One seen for the first
+                // time is only drawn, and needs no more than that.
+                int ox = 0, oy = 0;
+                const bool formed = pathForm(gfx, p, m, form, ox, oy);
+                CoverageCache::Lookup found;
+                if (formed) found = cache.find(form);
+                const bool kept = found.shape >= 0;
+                if (!kept && !cache.takeNow(formed ? &found : nullptr)) {
+                    _t.endPixels();
+                    if (!placed) {
+                        cairo_save(out);
+                        cairo_set_matrix(out, &cm);
+                        cairo_set_fill_rule(out, CAIRO_FILL_RULE_EVEN_ODD);
+                        cairo_set_line_cap(out, CAIRO_LINE_CAP_ROUND);
+                        cairo_set_line_join(out, CAIRO_LINE_JOIN_ROUND);
+                        placed = true;
+                    }
+                    buildPath(out, gfx, p);
+                    _t.settle();
+                    cairo_set_source_rgba(out, r, g, b, a);
+                    if (p.stroke)
+                        stroke(out, *p.style, true);
+                    else
+                        cairo_fill(out);
+                    cache.defer();
+                    return;
+                }
                 PixelBox box;
                 bool whole;
                 if (paintPixels(gfx, p, m, clip, box, whole)) {
-                    // A shape kept inside the clip is covered alike wherever it is moved inside it.
-                    int ox = 0, oy = 0;
-                    const bool shaped = whole && pathForm(gfx, p, m, form, ox, oy);
-                    if (shaped && cache.reuse(command, form, ox, oy, clip)) {
+                    // Coverage is kept by shape only for those inside the clip: moved inside it,
+                    // they are covered alike.
+                    const bool shaped = formed && whole;
+                    if (shaped && kept && cache.reuse(command, found, form, ox, oy, clip)) {
                         blend(cache, cache.paints().back(), r, g, b, a);
                         return;
+                    }
+                    if (!cr) {
+                        cr = cairo_create(scratch);
+                        cairo_rectangle(cr, clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0);
+                        cairo_clip(cr);
+                        cairo_set_source_rgb(cr, 1, 1, 1);
+                        // Every fill and stroke is placed alike, and each stroke sets its own width.
+                        cairo_set_matrix(cr, &cm);
+                        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
                     }
                     buildPath(cr, gfx, p);
                     if (p.stroke)
@@ -116,7 +151,7 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                     const bool took = cache.take(command, bytes, stride, box.x0, box.y0, box.x1, box.y1);
                     cairo_surface_mark_dirty_rectangle(scratch, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
                     if (drawn && took) {
-                        if (shaped) cache.keep(form, ox, oy);
+                        if (shaped) cache.keep(found, form, ox, oy);
                         blend(cache, cache.paints().back(), r, g, b, a);
                         return;
                     }
@@ -127,7 +162,11 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
             paint(gfx, p, cm, ct);
         },
         [](const Graphics::Command&) {});  // none: not a candidate for capture
-    cairo_destroy(cr);
+    if (cr) cairo_destroy(cr);
+    if (placed) {
+        cairo_new_path(out);
+        cairo_restore(out);
+    }
     cache.endCapture(capturing);
     _t.endPixels();
 }

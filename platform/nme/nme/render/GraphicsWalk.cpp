@@ -52,9 +52,11 @@ void buildPath(cairo_t* cr, const Graphics& gfx, const GraphicsPaint& p) {
     }
 }
 
-void stroke(cairo_t* cr, const Graphics::Command& line) {
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+void stroke(cairo_t* cr, const Graphics::Command& line, bool capped) {
+    if (!capped) {
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    }
     if (unscaled(line)) {
         cairo_save(cr);
         cairo_identity_matrix(cr);

@@ -103,8 +103,9 @@ void walk(const display::Graphics& gfx, OnPaint&& paint, OnTiles&& tiles) {
 // Sets the paint's runs as the current path of `cr`.
 void buildPath(cairo_t* cr, const display::Graphics& gfx, const GraphicsPaint& p);
 
-// Strokes the current path of `cr` in the line style, with the source already set.
-void stroke(cairo_t* cr, const display::Graphics::Command& line);
+// Strokes the current path of `cr` in the line style, with the source already set. `capped`:
+// round caps and joins are set already.
+void stroke(cairo_t* cr, const display::Graphics::Command& line, bool capped = false);
 
 // The target pixels a paint placed by `m` can touch, inside `clip`: the box of its points
 // (control points included, which bound their curves), widened by a stroke's half width and
