@@ -366,7 +366,7 @@ struct WindowPresenter::State {
             const int b0 = std::max(0, (from - blockLead + 7) / 8), b1 = std::min(blocks, (to - blockLead) / 8);
             if (b0 < b1) {
                 const int v0 = blockLead + 8 * b0, v1 = blockLead + 8 * b1;
-                std::uint32_t* at[kMaxRows];
+                std::uint32_t* at[kMaxRows] = {};
                 for (int j = 0; j < n; ++j) at[j] = out[j] + v0;
                 gatherRowAvx2(at, n, in, blockBase.data() + b0, blockLanes.data() + 8 * b0, b1 - b0);
                 for (int j = 0; j < n; ++j) {
