@@ -4,6 +4,8 @@
 // time, so the sleep itself counts nothing and the way into and out of it everything.
 // - the loop's sleep (LoopWaiter), against
 // - the same sleep on a condition variable with a flag, as a portable loop would have it.
+// Another thread is kept parked meanwhile, as the audio thread is in the game: with one thread
+// only, the C library takes shortcuts on mutexes that a game never gets.
 // The cases run in rounds (--rounds=N, see Rounds.h); prints the median of the ratio's per-round
 // values.
 
@@ -11,8 +13,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "Rounds.h"
 #include "nme/backend/LoopWaiter.h"
@@ -48,6 +52,8 @@ void conditionVariable(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     bench::Rounds rounds(argc, argv);
+    std::promise<void> finish;
+    std::thread parked([done = finish.get_future()]() mutable { done.wait(); });
     const int sleeps = bench::smoke() ? 10 : 500;  // two seconds a case
     auto us = [sleeps](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMicrosecond)->Iterations(sleeps); };
     rounds.add("sleep_4ms/loop_waiter", loopWaiter, us);
@@ -56,5 +62,8 @@ int main(int argc, char** argv) {
     const std::string n = "/iterations:" + std::to_string(sleeps);  // in the names of fixed-count cases
     rounds.ratio("CPU per sleep: condition variable / loop waiter", "sleep_4ms/condition_variable" + n,
                  "sleep_4ms/loop_waiter" + n);
-    return bench::runMain(argc, argv, &rounds);
+    const int status = bench::runMain(argc, argv, &rounds);
+    finish.set_value();
+    parked.join();
+    return status;
 }

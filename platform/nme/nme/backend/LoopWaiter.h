@@ -14,8 +14,9 @@ namespace nme::backend {
 // The main loop's sleep, which another thread (the audio thread, when a sound ends) may cut
 // short. A wake while the loop is not asleep makes its next sleep return at once, and no later
 // one. The loop sleeps some 300 times a second (the engine's 4 ms timer and the frames), so on
-// Linux a sleep is one futex call on a word: a condition variable spends a second call on its
-// way out of every wait that times out.
+// Linux a sleep is one futex call on a word: in a process with other threads (the audio
+// thread), a condition variable's wait that times out takes its mutex back as contended and
+// spends a second call to release it.
 class LoopWaiter {
 public:
     // Any thread.
