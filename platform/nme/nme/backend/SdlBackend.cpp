@@ -4,13 +4,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <limits>
-#include <mutex>
 #include <random>
 #include <string>
 
 #include "nme/Lib.h"
+#include "nme/backend/LoopWaiter.h"
 #include "nme/backend/SdlAudio.h"
 #include "nme/backend/SdlDisplayProbe.h"
 #include "nme/backend/SdlEvents.h"
@@ -25,28 +24,6 @@ namespace {
 // Below about 20 frames a second, events are still read this often.
 constexpr double kMaxPumpGapMs = 50;
 
-// The loop's sleep, cut short when a sound ends on the audio thread.
-class Waiter {
-public:
-    void wake() {
-        {
-            std::lock_guard<std::mutex> g(_lock);
-            _woken = true;
-        }
-        _cv.notify_one();
-    }
-    void sleepUntil(std::chrono::steady_clock::time_point until) {
-        std::unique_lock<std::mutex> g(_lock);
-        _cv.wait_until(g, until, [this] { return _woken; });
-        _woken = false;
-    }
-
-private:
-    std::mutex _lock;
-    std::condition_variable _cv;
-    bool _woken = false;
-};
-
 }  // namespace
 
 struct SdlBackend::State {
@@ -60,7 +37,7 @@ struct SdlBackend::State {
     bool cursorVisible = true;
     std::unique_ptr<SdlAudio> audio;
     std::unique_ptr<SdlEvents> events = std::make_unique<SdlEvents>();
-    Waiter waiter;
+    LoopWaiter waiter;
     long long pumps = 0;
     SDL_Rect windowed{0, 0, 0, 0};  // where the window was before full screen
 
@@ -148,7 +125,7 @@ void SdlBackend::open(core::Platform& platform, int width, int height, int flags
     _s->presenter = std::make_unique<WindowPresenter>(_s->window, path, (flags & Lib::VSYNC) != 0);
     if (_s->fullScreen) _s->applyFullScreen();
     SDL_ShowCursor(_s->cursorVisible ? SDL_ENABLE : SDL_DISABLE);
-    Waiter* waiter = &_s->waiter;
+    LoopWaiter* waiter = &_s->waiter;
     platform.mixer().setFinishedHook([waiter] { waiter->wake(); });
     std::random_device rd;
     platform.seedRandom((std::uint64_t(rd()) << 32) ^ rd());
