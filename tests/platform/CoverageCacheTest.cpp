@@ -628,3 +628,48 @@ TEST(CoverageCache, StageFramesStayTheSame) {
 }
 
 }  // namespace
+
+// A capture blends each fill or stroke straight from the coverage cairo rasterised, sixteen
+// pixels at a time where it can; replays blend from the runs. Both must make the same pixels, for
+// opaque and translucent colours, over rows of empty, full and partial coverage of any length
+// and alignment, with and without AVX2.
+TEST(CoverageCache, BlendingFromCoverageMatchesBlendingFromRuns) {
+    std::mt19937 rng(7);
+    auto byte = [&](int lo, int hi) { return std::uint32_t(std::uniform_int_distribution<int>(lo, hi)(rng)); };
+    auto premultiplied = [&](std::uint32_t a) {
+        return a << 24 | byte(0, int(a)) << 16 | byte(0, int(a)) << 8 | byte(0, int(a));
+    };
+    const std::uint32_t colours[] = {0xFFFFFFFF, 0xFF203040, 0x80402010, 0x01010000, 0x00000000, 0xFE00FE7F};
+    for (const bool avx2 : {true, false}) {
+        CoverageCache::setAvx2(avx2);
+        for (const std::uint32_t colour : colours)
+            for (int n = 0; n <= 70; ++n)
+                for (int offset = 0; offset < 3; ++offset) {
+                    // Stretches of one coverage (0, 255 or partial) and of scattered ones.
+                    std::vector<std::uint8_t> coverage(std::size_t(offset + n));
+                    for (std::size_t i = 0; i < coverage.size();) {
+                        const std::size_t length = std::min<std::size_t>(byte(1, 20), coverage.size() - i);
+                        const int kind = int(byte(0, 3));
+                        const std::uint8_t same = std::uint8_t(kind == 0 ? 0 : kind == 1 ? 255 : byte(1, 254));
+                        for (std::size_t k = 0; k < length; ++k, ++i)
+                            coverage[i] = kind == 3 ? std::uint8_t(byte(0, 255)) : same;
+                    }
+                    std::vector<std::uint32_t> under(coverage.size());
+                    for (auto& p : under) p = premultiplied(byte(0, 3) ? 255 : byte(0, 255));
+                    std::vector<CoverageCache::Span> runs;
+                    for (int x = offset; x < offset + n;) {
+                        int end = x + 1;
+                        while (end < offset + n && coverage[std::size_t(end)] == coverage[std::size_t(x)]) ++end;
+                        if (coverage[std::size_t(x)])
+                            runs.push_back({0, std::uint16_t(x), std::uint16_t(end - x), coverage[std::size_t(x)]});
+                        x = end;
+                    }
+                    auto expected = under, actual = under;
+                    CoverageCache::blend(expected.data(), int(expected.size()), runs.data(), runs.size(), colour);
+                    CoverageCache::blendCoverage(actual.data() + offset, coverage.data() + offset, n, colour);
+                    ASSERT_EQ(actual, expected) << "avx2 " << avx2 << ", colour " << std::hex << colour << std::dec
+                                                << ", " << n << " pixels from " << offset;
+                }
+    }
+    CoverageCache::setAvx2(true);
+}

@@ -59,7 +59,7 @@ void GraphicsPainter::direct(const Graphics& gfx, const Affine& m, const ColorXf
 }
 
 // Each fill and stroke is drawn as cairo would draw it into the target, but into an alpha-only
-// image of the target's size, and blended from the runs read there. What is drawn for the first
+// image of the target's size, and blended from it while its runs are read. What is drawn for the first
 // time is drawn by cairo into the target instead (see CoverageCache::takeNow), placed once for
 // all of them. One that cannot be kept (its points out of cairo's reach, too many runs) is drawn
 // by cairo, as is everything after it, and the commands are then drawn directly until they change.
@@ -147,6 +147,18 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                         cairo_fill(cr);
                     cairo_surface_flush(scratch);
                     const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+                    if (drawn) {
+                        _t.settle();
+                        _t.beginPixels();
+                        display::BitmapData& pixels = _t.bitmap();
+                        if (cache.takeBlending(command, bytes, stride, box.x0, box.y0, box.x1, box.y1, pixels.pixels(),
+                                               pixels.stride(), CoverageCache::solidPixel(r, g, b, a))) {
+                            cairo_surface_mark_dirty_rectangle(scratch, box.x0, box.y0, box.x1 - box.x0,
+                                                               box.y1 - box.y0);
+                            if (shaped) cache.keep(found, form, ox, oy);
+                            return;
+                        }
+                    }
                     // Zeroes what was drawn whether it keeps the runs or not.
                     const bool took = cache.take(command, bytes, stride, box.x0, box.y0, box.x1, box.y1);
                     cairo_surface_mark_dirty_rectangle(scratch, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
