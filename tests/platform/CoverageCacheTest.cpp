@@ -629,10 +629,10 @@ TEST(CoverageCache, StageFramesStayTheSame) {
 
 }  // namespace
 
-// A capture blends each fill or stroke straight from the coverage cairo rasterised, sixteen
-// pixels at a time where it can; replays blend from the runs. Both must make the same pixels, for
-// opaque and translucent colours, over rows of empty, full and partial coverage of any length
-// and alignment, with and without AVX2.
+// A capture blends each fill or stroke straight from the coverage cairo rasterised, a cache line
+// at a time where it can; replays blend from the runs. Both must make the same pixels, for opaque
+// and translucent colours, over rows of empty, full and partial coverage of any length and
+// alignment, with and without AVX2.
 TEST(CoverageCache, BlendingFromCoverageMatchesBlendingFromRuns) {
     std::mt19937 rng(7);
     auto byte = [&](int lo, int hi) { return std::uint32_t(std::uniform_int_distribution<int>(lo, hi)(rng)); };
@@ -644,7 +644,7 @@ TEST(CoverageCache, BlendingFromCoverageMatchesBlendingFromRuns) {
         CoverageCache::setAvx2(avx2);
         for (const std::uint32_t colour : colours)
             for (int n = 0; n <= 70; ++n)
-                for (int offset = 0; offset < 3; ++offset) {
+                for (int offset = 0; offset <= 16; ++offset) {
                     // Stretches of one coverage (0, 255 or partial) and of scattered ones.
                     std::vector<std::uint8_t> coverage(std::size_t(offset + n));
                     for (std::size_t i = 0; i < coverage.size();) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -520,19 +521,42 @@ inline __m128i blend4(__m128i d, __m128i c, __m128i colour16, __m128i half16, bo
 inline void blend4At(std::uint32_t* d, const std::uint8_t* coverage, __m128i colour16, __m128i half16, bool opaque) {
     std::uint32_t c;
     std::memcpy(&c, coverage, 4);
+    // A line of the target written, even with the pixels it held, costs a write-back later.
+    if (c == 0) return;
     __m128i* p = reinterpret_cast<__m128i*>(d);
     _mm_storeu_si128(p, blend4(_mm_loadu_si128(p), _mm_cvtsi32_si128(int(c)), colour16, half16, opaque));
 }
 
-// Sixteen pixels at a time: those of no coverage are left, those of full coverage filled or
-// mixed as runs are, the rest blended four at a time.
+// The pixels before d's first cache line boundary in [0, n), one at a time to a 16-byte boundary,
+// then four at a time, so that no group of four straddles two lines; returns how many.
+inline int blendToLine(std::uint32_t* d, const std::uint8_t* coverage, int n, std::uint32_t colour, __m128i colour16,
+                       __m128i half16, bool opaque, std::uint32_t half) {
+    int i = 0;
+    for (; i < n && reinterpret_cast<std::uintptr_t>(d + i) % 16 != 0; ++i)
+        if (coverage[i]) d[i] = blendPixel(d[i], coverage[i], colour, opaque, half);
+    for (; i + 4 <= n && reinterpret_cast<std::uintptr_t>(d + i) % 64 != 0; i += 4)
+        blend4At(d + i, coverage + i, colour16, half16, opaque);
+    return i;
+}
+
+// The last pixels, fewer than a line from a line boundary: four at a time, then one at a time.
+inline void blendTail(std::uint32_t* d, const std::uint8_t* coverage, int n, std::uint32_t colour, __m128i colour16,
+                      __m128i half16, bool opaque, std::uint32_t half) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) blend4At(d + i, coverage + i, colour16, half16, opaque);
+    for (; i < n; ++i)
+        if (coverage[i]) d[i] = blendPixel(d[i], coverage[i], colour, opaque, half);
+}
+
+// A cache line of the target (sixteen pixels) at a time: lines of no coverage are left untouched,
+// those of full coverage filled or mixed as runs are, the rest blended four at a time.
 void blendCoverageSse2(std::uint32_t* d, const std::uint8_t* coverage, int n, std::uint32_t colour) {
     const bool opaque = colour >> 24 == 255;
     const std::uint32_t half = opaque ? 0x7F : 0x80;
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi8(char(0xFF)),
                   colour16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), zero),
                   half16 = _mm_set1_epi16(short(half));
-    int i = 0;
+    int i = blendToLine(d, coverage, n, colour, colour16, half16, opaque, half);
     for (; i + 16 <= n; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + i));
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)) == 0xFFFF) continue;
@@ -542,9 +566,7 @@ void blendCoverageSse2(std::uint32_t* d, const std::uint8_t* coverage, int n, st
         }
         for (int j = 0; j < 16; j += 4) blend4At(d + i + j, coverage + i + j, colour16, half16, opaque);
     }
-    for (; i + 4 <= n; i += 4) blend4At(d + i, coverage + i, colour16, half16, opaque);
-    for (; i < n; ++i)
-        if (coverage[i]) d[i] = blendPixel(d[i], coverage[i], colour, opaque, half);
+    blendTail(d + i, coverage + i, n - i, colour, colour16, half16, opaque, half);
 }
 
 // blendPixel on eight pixels, their coverage in c8 (byte i for pixel i).
@@ -581,7 +603,7 @@ __attribute__((target("avx2"))) inline void blend8At(std::uint32_t* d, const std
     _mm256_storeu_si256(p, blend8(_mm256_loadu_si256(p), word8(coverage), colour16, half16, opaque));
 }
 
-// blendCoverageSse2, eight pixels at a time.
+// blendCoverageSse2, eight pixels at a time within a line.
 __attribute__((target("avx2"))) void blendCoverageAvx2(std::uint32_t* d, const std::uint8_t* coverage, int n,
                                                        std::uint32_t colour) {
     const bool opaque = colour >> 24 == 255;
@@ -589,7 +611,9 @@ __attribute__((target("avx2"))) void blendCoverageAvx2(std::uint32_t* d, const s
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi8(char(0xFF));
     const __m256i colour16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(colour)), _mm256_setzero_si256()),
                   half16 = _mm256_set1_epi16(short(half));
-    int i = 0;
+    const __m128i colour16x4 = _mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), zero),
+                  half16x4 = _mm_set1_epi16(short(half));
+    int i = blendToLine(d, coverage, n, colour, colour16x4, half16x4, opaque, half);
     for (; i + 16 <= n; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + i));
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)) == 0xFFFF) continue;
@@ -603,11 +627,7 @@ __attribute__((target("avx2"))) void blendCoverageAvx2(std::uint32_t* d, const s
         blend8At(d + i, coverage + i, colour16, half16, opaque);
         blend8At(d + i + 8, coverage + i + 8, colour16, half16, opaque);
     }
-    if (i + 8 <= n) {
-        blend8At(d + i, coverage + i, colour16, half16, opaque);
-        i += 8;
-    }
-    if (i < n) blendCoverageSse2(d + i, coverage + i, n - i, colour);
+    blendTail(d + i, coverage + i, n - i, colour, colour16x4, half16x4, opaque, half);
 }
 #endif
 
