@@ -673,3 +673,53 @@ TEST(CoverageCache, BlendingFromCoverageMatchesBlendingFromRuns) {
     }
     CoverageCache::setAvx2(true);
 }
+
+// Shapes the clip cuts (here the frame's edges, or a clip rectangle) are covered alike only where
+// they were, in the same clip. Recorded anew every frame, they are blended from what was kept of
+// them while they stay; moved by whole pixels, or drawn in another clip, they are cut elsewhere
+// and must come out as cairo draws them.
+TEST(CoverageCache, ShapesTheClipCutsAreKeptWhereTheyWere) {
+    auto under = background(false);
+    auto s = rt::make<Sprite>();
+    Graphics& g = *s->get_graphics();
+    auto record = [&](double dx, double dy) {
+        g.clear();
+        g.beginFill(0x000000, 0.5);
+        g.drawRoundRect(-0.5 + dx, -0.25 + dy, 40.5, 20, 12, 12);  // over the top left corner
+        g.beginFill(0x2060FF, 0.8);
+        g.drawRect(W - 20.5 + dx, 30 + dy, 30, 10.5);  // over the right edge
+        g.endFill();
+        g.lineStyle(2, 0xFFFFFF);
+        g.drawCircle(30.25 + dx, H - 3 + dy, 9);  // over the bottom edge
+    };
+    auto reused = [&] {
+        std::size_t n = 0;
+        for (const CoverageCache::Paint& p : g.coverageCache().paints()) n += p.shape >= 0;
+        return n;
+    };
+    struct Frame {
+        const char* what;
+        double dx, dy;
+        rt::Ref<Rectangle> clip;
+        std::size_t reused;  // paints blended from kept shapes
+    };
+    const Frame frames[] = {
+        {"first seen, then taken, in a clip", 0, 0, rt::make<Rectangle>(1, 1, W - 4, H - 6), 0},
+        {"in that clip again", 0, 0, rt::make<Rectangle>(1, 1, W - 4, H - 6), 3},
+        {"without the clip, which cut them elsewhere", 0, 0, nullptr, 0},
+        {"again without it", 0, 0, nullptr, 3},
+        {"moved by whole pixels, away from the edges", 2, 1, nullptr, 0},
+        {"moved back", 0, 0, nullptr, 3},
+        {"in the clip again", 0, 0, rt::make<Rectangle>(1, 1, W - 4, H - 6), 3},
+    };
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.what);
+        record(f.dx, f.dy);
+        const Placement at{nullptr, nullptr, f.clip};
+        // Recorded anew: each paint is found by its shape, or taken.
+        EXPECT_TRUE(samePixels(drawOver(under, s, at), drawnByCairo(under, s, at)));
+        EXPECT_EQ(reused(), f.reused);
+        // Drawn again as recorded: blended from what was taken.
+        EXPECT_TRUE(samePixels(drawOver(under, s, at), drawnByCairo(under, s, at)));
+    }
+}

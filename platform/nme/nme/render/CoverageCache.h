@@ -91,10 +91,11 @@ public:
     // is a capture again.
     void endCapture(bool complete);
 
-    // Coverage is also kept by shape (see pathForm), for the paints that lay inside the clip: the
-    // same shape moved by whole pixels is covered alike, so a paint of a known shape takes the
-    // kept runs, moved, instead of being rasterised. That is what makes a change cheap when most
-    // of it is shapes moved, recoloured or regrouped. The shapes least recently used are dropped
+    // Coverage is also kept by shape (see pathForm): the same shape moved by whole pixels inside
+    // the clip is covered alike, so a paint of a known shape takes the kept runs, moved, instead
+    // of being rasterised. (One the clip cuts is covered alike only in place, in the same clip:
+    // the painter makes those part of its form.) That is what makes a change cheap when most of
+    // it is shapes moved, recoloured or regrouped. The shapes least recently used are dropped
     // once their runs pass four times those of the last capture (or SHAPE_SPANS_LEAST).
     //
     // Looks `form` up (Lookup::shape is -1 for a shape not kept, and always for one not seen).

@@ -124,10 +124,18 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                 PixelBox box;
                 bool whole;
                 if (paintPixels(gfx, p, m, clip, box, whole)) {
-                    // Coverage is kept by shape only for those inside the clip: moved inside it,
-                    // they are covered alike.
-                    const bool shaped = formed && whole;
-                    if (shaped && kept && cache.reuse(command, found, form, ox, oy, clip)) {
+                    // A shape inside the clip is covered alike wherever it is moved inside it; one
+                    // the clip cuts only where it was, in the same clip of a target of the same
+                    // size. Its form says so (a kind of its own, then those), so that it is kept
+                    // and found apart.
+                    if (formed && !whole) {
+                        form[0] += 2;
+                        form.insert(form.end(), {ox, oy, clip.x0, clip.y0, clip.x1, clip.y1, target.get_width(),
+                                                 target.get_height()});
+                        found = cache.find(form);
+                    }
+                    const bool shaped = formed;
+                    if (shaped && found.shape >= 0 && cache.reuse(command, found, form, ox, oy, clip)) {
                         blend(cache, cache.paints().back(), r, g, b, a);
                         return;
                     }
