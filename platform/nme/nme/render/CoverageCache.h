@@ -20,10 +20,10 @@ namespace nme::render {
 // that image as its runs are read), and when the same commands are drawn again with the same
 // transform into the same clip, each is blended from its runs instead of being rasterised anew.
 // Taking costs more than cairo's own draw, so a fill or stroke is taken only when it is seen a
-// second time (see takeNow): one drawn only once costs what it costs without the cache. The blend is
-// the one cairo applies to a solid colour through a coverage mask, so the pixels do not change;
-// a colour or alpha change on the way (a colour transform, a parent's alpha) only changes the
-// colour blended. (Cairo blends into a surface it knows to be empty by other rules; no
+// second time (see takeNow): one drawn only once costs what it costs without the cache. The
+// blend is the one cairo applies to a solid colour through a coverage mask, so the pixels do not
+// change; a colour or alpha change on the way (a colour transform, a parent's alpha) only changes
+// the colour blended. (Cairo blends into a surface it knows to be empty by other rules; no
 // BitmapData is ever such a surface, as each marks its pixels as written when it is made.)
 class CoverageCache {
 public:

@@ -59,9 +59,9 @@ void GraphicsPainter::direct(const Graphics& gfx, const Affine& m, const ColorXf
 }
 
 // Each fill and stroke is drawn as cairo would draw it into the target, but into an alpha-only
-// image of the target's size, and blended from it while its runs are read. What is drawn for the first
-// time is drawn by cairo into the target instead (see CoverageCache::takeNow), placed once for
-// all of them. One that cannot be kept (its points out of cairo's reach, too many runs) is drawn
+// image of the target's size, and blended from it while its runs are read. What is drawn for the
+// first time is drawn by cairo into the target instead (see CoverageCache::takeNow), placed once
+// for all of them. One that cannot be kept (its points out of cairo's reach, too many runs) is drawn
 // by cairo, as is everything after it, and the commands are then drawn directly until they change.
 void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorXf& ct, CoverageCache& cache) {
     const display::BitmapData& target = _t.bitmap();
@@ -134,8 +134,7 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                                                  target.get_height()});
                         found = cache.find(form);
                     }
-                    const bool shaped = formed;
-                    if (shaped && found.shape >= 0 && cache.reuse(command, found, form, ox, oy, clip)) {
+                    if (formed && found.shape >= 0 && cache.reuse(command, found, form, ox, oy, clip)) {
                         blend(cache, cache.paints().back(), r, g, b, a);
                         return;
                     }
@@ -163,7 +162,7 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                                                pixels.stride(), CoverageCache::solidPixel(r, g, b, a))) {
                             cairo_surface_mark_dirty_rectangle(scratch, box.x0, box.y0, box.x1 - box.x0,
                                                                box.y1 - box.y0);
-                            if (shaped) cache.keep(found, form, ox, oy);
+                            if (formed) cache.keep(found, form, ox, oy);
                             return;
                         }
                     }
@@ -171,7 +170,7 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                     const bool took = cache.take(command, bytes, stride, box.x0, box.y0, box.x1, box.y1);
                     cairo_surface_mark_dirty_rectangle(scratch, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
                     if (drawn && took) {
-                        if (shaped) cache.keep(found, form, ox, oy);
+                        if (formed) cache.keep(found, form, ox, oy);
                         blend(cache, cache.paints().back(), r, g, b, a);
                         return;
                     }
