@@ -15,8 +15,8 @@
 // Counters: each kind's median frame time (this thread's CPU time, us), the median over rounds of
 // each kind's time over the plain frame's in the same round (x_changed, x_next, x_still), and
 // the heap allocations of each kind of frame (allocs_plain, allocs_changed, ...): cairo allocates
-// once per stroke it draws; the cache's frames must allocate nothing, but for cairo's fill of the
-// panels' new curved shapes on the changed frame and cairo's strokes of shapes never seen before.
+// once per stroke it draws; the cache's frames must allocate nothing, but for cairo's strokes of
+// shapes never seen before.
 //   build/bench/bench_vector_draw
 
 #include <benchmark/benchmark.h>
@@ -98,12 +98,10 @@ void panels(Graphics& g) {
 enum Kind { Plain, Changed, Next, Still, Kinds };
 constexpr const char* kKindNames[Kinds] = {"plain", "changed", "next", "still"};
 
-// `changeAllocs`: what cairo still allocates to fill a changed frame's new shapes, which the
-// frames after it reuse. `allNew`: every shape is new on the changed frame, drawn by cairo then
-// and taken on the next, so those two may allocate what cairo allocates to draw them (once per
-// stroke), as much as the plain frame; the still frame nothing.
-void run(benchmark::State& state, const std::function<void(Graphics&)>& record, long long changeAllocs = 0,
-         bool allNew = false) {
+// `allNew`: every shape is new on the changed frame, drawn by cairo then and taken on the next,
+// so those two may allocate what cairo allocates to draw them (once per stroke), as much as the
+// plain frame; the still frame nothing.
+void run(benchmark::State& state, const std::function<void(Graphics&)>& record, bool allNew = false) {
     using nme::render::CoverageCache;
     auto frame = rt::make<nme::display::BitmapData>(kWidth, kHeight, false, int(0xFF203040));
     auto sprite = rt::make<nme::display::Sprite>();
@@ -163,12 +161,9 @@ void run(benchmark::State& state, const std::function<void(Graphics&)>& record, 
         bench::requireAllocationsAtMost(state, "allocs", allocs, double(state.iterations()) * 3,
                                         2 * kindAllocs[Plain], "cairo's strokes of the shapes drawn and taken");
         if (kindAllocs[Still] > 0) state.SkipWithError("the still frame allocated");
-    } else if (changeAllocs == 0)
+    } else {
         bench::requireNoAllocations(state, "allocs", allocs, double(state.iterations()) * 3);
-    else
-        bench::requireAllocationsAtMost(state, "allocs", allocs, double(state.iterations()) * 3,
-                                        changeAllocs * static_cast<long long>(state.iterations()),
-                                        "cairo's fill of the changed frame's new curved shapes");
+    }
 }
 
 }  // namespace
@@ -179,14 +174,14 @@ static void BM_Marks(benchmark::State& state) {
 static void BM_MarksSelected(benchmark::State& state) {
     run(state, [](Graphics& g) { marks(g, true); });
 }
-static void BM_Panels(benchmark::State& state) { run(state, panels, 9); }
+static void BM_Panels(benchmark::State& state) { run(state, panels); }
 static void BM_Fresh(benchmark::State& state) {
     std::uint64_t serial = 0;
-    run(state, [&](Graphics& g) { freshMarks(g, false, serial); }, 0, true);
+    run(state, [&](Graphics& g) { freshMarks(g, false, serial); }, true);
 }
 static void BM_FreshSelected(benchmark::State& state) {
     std::uint64_t serial = 0;
-    run(state, [&](Graphics& g) { freshMarks(g, true, serial); }, 0, true);
+    run(state, [&](Graphics& g) { freshMarks(g, true, serial); }, true);
 }
 
 BENCHMARK(BM_Marks)->Unit(benchmark::kMillisecond)->MinTime(bench::minTime(2));

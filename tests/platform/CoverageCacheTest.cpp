@@ -628,3 +628,98 @@ TEST(CoverageCache, StageFramesStayTheSame) {
 }
 
 }  // namespace
+
+// A capture blends each fill or stroke straight from the coverage cairo rasterised, a cache line
+// at a time where it can; replays blend from the runs. Both must make the same pixels, for opaque
+// and translucent colours, over rows of empty, full and partial coverage of any length and
+// alignment, with and without AVX2.
+TEST(CoverageCache, BlendingFromCoverageMatchesBlendingFromRuns) {
+    std::mt19937 rng(7);
+    auto byte = [&](int lo, int hi) { return std::uint32_t(std::uniform_int_distribution<int>(lo, hi)(rng)); };
+    auto premultiplied = [&](std::uint32_t a) {
+        return a << 24 | byte(0, int(a)) << 16 | byte(0, int(a)) << 8 | byte(0, int(a));
+    };
+    const std::uint32_t colours[] = {0xFFFFFFFF, 0xFF203040, 0x80402010, 0x01010000, 0x00000000, 0xFE00FE7F};
+    for (const bool avx2 : {true, false}) {
+        CoverageCache::setAvx2(avx2);
+        for (const std::uint32_t colour : colours)
+            for (int n = 0; n <= 70; ++n)
+                for (int offset = 0; offset <= 16; ++offset) {
+                    // Stretches of one coverage (0, 255 or partial) and of scattered ones.
+                    std::vector<std::uint8_t> coverage(std::size_t(offset + n));
+                    for (std::size_t i = 0; i < coverage.size();) {
+                        const std::size_t length = std::min<std::size_t>(byte(1, 20), coverage.size() - i);
+                        const int kind = int(byte(0, 3));
+                        const std::uint8_t same = std::uint8_t(kind == 0 ? 0 : kind == 1 ? 255 : byte(1, 254));
+                        for (std::size_t k = 0; k < length; ++k, ++i)
+                            coverage[i] = kind == 3 ? std::uint8_t(byte(0, 255)) : same;
+                    }
+                    std::vector<std::uint32_t> under(coverage.size());
+                    for (auto& p : under) p = premultiplied(byte(0, 3) ? 255 : byte(0, 255));
+                    std::vector<CoverageCache::Span> runs;
+                    for (int x = offset; x < offset + n;) {
+                        int end = x + 1;
+                        while (end < offset + n && coverage[std::size_t(end)] == coverage[std::size_t(x)]) ++end;
+                        if (coverage[std::size_t(x)])
+                            runs.push_back({0, std::uint16_t(x), std::uint16_t(end - x), coverage[std::size_t(x)]});
+                        x = end;
+                    }
+                    auto expected = under, actual = under;
+                    CoverageCache::blend(expected.data(), int(expected.size()), runs.data(), runs.size(), colour);
+                    CoverageCache::blendCoverage(actual.data() + offset, coverage.data() + offset, n, colour);
+                    ASSERT_EQ(actual, expected) << "avx2 " << avx2 << ", colour " << std::hex << colour << std::dec
+                                                << ", " << n << " pixels from " << offset;
+                }
+    }
+    CoverageCache::setAvx2(true);
+}
+
+// Shapes the clip cuts (here the frame's edges, or a clip rectangle) are covered alike only where
+// they were, in the same clip. Recorded anew every frame, they are blended from what was kept of
+// them while they stay; moved by whole pixels, or drawn in another clip, they are cut elsewhere
+// and must come out as cairo draws them.
+TEST(CoverageCache, ShapesTheClipCutsAreKeptWhereTheyWere) {
+    auto under = background(false);
+    auto s = rt::make<Sprite>();
+    Graphics& g = *s->get_graphics();
+    auto record = [&](double dx, double dy) {
+        g.clear();
+        g.beginFill(0x000000, 0.5);
+        g.drawRoundRect(-0.5 + dx, -0.25 + dy, 40.5, 20, 12, 12);  // over the top left corner
+        g.beginFill(0x2060FF, 0.8);
+        g.drawRect(W - 20.5 + dx, 30 + dy, 30, 10.5);  // over the right edge
+        g.endFill();
+        g.lineStyle(2, 0xFFFFFF);
+        g.drawCircle(30.25 + dx, H - 3 + dy, 9);  // over the bottom edge
+    };
+    auto reused = [&] {
+        std::size_t n = 0;
+        for (const CoverageCache::Paint& p : g.coverageCache().paints()) n += p.shape >= 0;
+        return n;
+    };
+    struct Frame {
+        const char* what;
+        double dx, dy;
+        rt::Ref<Rectangle> clip;
+        std::size_t reused;  // paints blended from kept shapes
+    };
+    const Frame frames[] = {
+        {"first seen, then taken, in a clip", 0, 0, rt::make<Rectangle>(1, 1, W - 4, H - 6), 0},
+        {"in that clip again", 0, 0, rt::make<Rectangle>(1, 1, W - 4, H - 6), 3},
+        {"without the clip, which cut them elsewhere", 0, 0, nullptr, 0},
+        {"again without it", 0, 0, nullptr, 3},
+        {"moved by whole pixels, away from the edges", 2, 1, nullptr, 0},
+        {"moved back", 0, 0, nullptr, 3},
+        {"in the clip again", 0, 0, rt::make<Rectangle>(1, 1, W - 4, H - 6), 3},
+    };
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.what);
+        record(f.dx, f.dy);
+        const Placement at{nullptr, nullptr, f.clip};
+        // Recorded anew: each paint is found by its shape, or taken.
+        EXPECT_TRUE(samePixels(drawOver(under, s, at), drawnByCairo(under, s, at)));
+        EXPECT_EQ(reused(), f.reused);
+        // Drawn again as recorded: blended from what was taken.
+        EXPECT_TRUE(samePixels(drawOver(under, s, at), drawnByCairo(under, s, at)));
+    }
+}

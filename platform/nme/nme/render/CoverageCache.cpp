@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -101,6 +102,18 @@ static_assert(std::endian::native == std::endian::little);
 }  // namespace
 
 bool CoverageCache::take(std::uint32_t command, std::uint8_t* a8, int stride, int x0, int y0, int x1, int y1) {
+    return takeRows(command, a8, stride, x0, y0, x1, y1, nullptr, 0, 0);
+}
+
+bool CoverageCache::takeBlending(std::uint32_t command, std::uint8_t* a8, int stride, int x0, int y0, int x1, int y1,
+                                 std::uint32_t* pixels, int pixelStride, std::uint32_t colour) {
+    // A box holds a run a pixel at most: then the take cannot fail once part of it is blended.
+    if (std::int64_t(_spans.size()) + std::int64_t(x1 - x0) * (y1 - y0) > std::int64_t(MAX_SPANS)) return false;
+    return takeRows(command, a8, stride, x0, y0, x1, y1, pixels, pixelStride, colour);
+}
+
+bool CoverageCache::takeRows(std::uint32_t command, std::uint8_t* a8, int stride, int x0, int y0, int x1, int y1,
+                             std::uint32_t* pixels, int pixelStride, std::uint32_t colour) {
     Paint paint{command, std::uint32_t(_spans.size()), 0, true};
     bool fits = true;
     PixelBox taken{x1, y1, x0, y0};
@@ -167,6 +180,9 @@ bool CoverageCache::take(std::uint32_t command, std::uint8_t* a8, int stride, in
             x = last = end;
         }
         if (first >= 0) {
+            // While the row is at hand.
+            if (pixels)
+                blendCoverage(pixels + std::ptrdiff_t(y) * pixelStride + first, row + first, last - first, colour);
             // Only what lies between covered bytes needs zeroing for the next capture.
             std::memset(row + first, 0, std::size_t(last - first));
             taken = {std::min(taken.x0, first), std::min(taken.y0, y), std::max(taken.x1, last), y + 1};
@@ -456,9 +472,188 @@ __attribute__((target("avx2"))) void mixRunAvx2(std::uint32_t* d, int n, std::ui
     if (i < n) mixRun(d + i, n - i, k, f, half);
 }
 const bool hasAvx2 = __builtin_cpu_supports("avx2");
+bool useAvx2 = hasAvx2;
+#endif
+
+// A pixel as blend() makes it through coverage c: k = colour × c, then k + d × f, f being 255 − c
+// for an opaque colour and 255 − k's alpha for a translucent one. It is blend()'s own at 255, and
+// leaves the pixel as it was at 0.
+inline std::uint32_t blendPixel(std::uint32_t d, std::uint32_t c, std::uint32_t colour, bool opaque,
+                                std::uint32_t half) {
+    const std::uint32_t k = mul(colour, c, half);
+    return k + mul(d, opaque ? 255 - c : 255 - (k >> 24), half);
+}
+
+// Pixels all of full coverage.
+inline void blendFull(std::uint32_t* d, int n, std::uint32_t colour, bool opaque, std::uint32_t half) {
+    if (opaque)
+        std::fill_n(d, n, colour);
+    else
+        mixRun(d, n, colour, 255 - (colour >> 24), half);
+}
+
+#if defined(__SSE2__)
+// blendPixel on four pixels, their coverage in the low four bytes of c; colour16: the colour's
+// channels in 16-bit lanes, twice.
+inline __m128i blend4(__m128i d, __m128i c, __m128i colour16, __m128i half16, bool opaque) {
+    const __m128i zero = _mm_setzero_si128(), k255 = _mm_set1_epi16(255);
+    c = _mm_unpacklo_epi8(c, c);
+    c = _mm_unpacklo_epi16(c, c);  // each pixel's coverage in its four bytes
+    const __m128i clo = _mm_unpacklo_epi8(c, zero), chi = _mm_unpackhi_epi8(c, zero);
+    auto scale = [&](__m128i x, __m128i f) {
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, f), half16);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    const __m128i klo = scale(colour16, clo), khi = scale(colour16, chi);
+    __m128i flo, fhi;
+    if (opaque) {
+        flo = _mm_sub_epi16(k255, clo);
+        fhi = _mm_sub_epi16(k255, chi);
+    } else {
+        flo = _mm_sub_epi16(k255, _mm_shufflehi_epi16(_mm_shufflelo_epi16(klo, 0xFF), 0xFF));
+        fhi = _mm_sub_epi16(k255, _mm_shufflehi_epi16(_mm_shufflelo_epi16(khi, 0xFF), 0xFF));
+    }
+    const __m128i lo = _mm_add_epi16(klo, scale(_mm_unpacklo_epi8(d, zero), flo));
+    const __m128i hi = _mm_add_epi16(khi, scale(_mm_unpackhi_epi8(d, zero), fhi));
+    return _mm_packus_epi16(lo, hi);
+}
+
+inline void blend4At(std::uint32_t* d, const std::uint8_t* coverage, __m128i colour16, __m128i half16, bool opaque) {
+    std::uint32_t c;
+    std::memcpy(&c, coverage, 4);
+    // A line of the target written, even with the pixels it held, costs a write-back later.
+    if (c == 0) return;
+    __m128i* p = reinterpret_cast<__m128i*>(d);
+    _mm_storeu_si128(p, blend4(_mm_loadu_si128(p), _mm_cvtsi32_si128(int(c)), colour16, half16, opaque));
+}
+
+// The pixels before d's first cache line boundary in [0, n), one at a time to a 16-byte boundary,
+// then four at a time, so that no group of four straddles two lines; returns how many.
+inline int blendToLine(std::uint32_t* d, const std::uint8_t* coverage, int n, std::uint32_t colour, __m128i colour16,
+                       __m128i half16, bool opaque, std::uint32_t half) {
+    int i = 0;
+    for (; i < n && reinterpret_cast<std::uintptr_t>(d + i) % 16 != 0; ++i)
+        if (coverage[i]) d[i] = blendPixel(d[i], coverage[i], colour, opaque, half);
+    for (; i + 4 <= n && reinterpret_cast<std::uintptr_t>(d + i) % 64 != 0; i += 4)
+        blend4At(d + i, coverage + i, colour16, half16, opaque);
+    return i;
+}
+
+// The last pixels, fewer than a line from a line boundary: four at a time, then one at a time.
+inline void blendTail(std::uint32_t* d, const std::uint8_t* coverage, int n, std::uint32_t colour, __m128i colour16,
+                      __m128i half16, bool opaque, std::uint32_t half) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) blend4At(d + i, coverage + i, colour16, half16, opaque);
+    for (; i < n; ++i)
+        if (coverage[i]) d[i] = blendPixel(d[i], coverage[i], colour, opaque, half);
+}
+
+// A cache line of the target (sixteen pixels) at a time: lines of no coverage are left untouched,
+// those of full coverage filled or mixed as runs are, the rest blended four at a time.
+void blendCoverageSse2(std::uint32_t* d, const std::uint8_t* coverage, int n, std::uint32_t colour) {
+    const bool opaque = colour >> 24 == 255;
+    const std::uint32_t half = opaque ? 0x7F : 0x80;
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi8(char(0xFF)),
+                  colour16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), zero),
+                  half16 = _mm_set1_epi16(short(half));
+    int i = blendToLine(d, coverage, n, colour, colour16, half16, opaque, half);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)) == 0xFFFF) continue;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, full)) == 0xFFFF) {
+            blendFull(d + i, 16, colour, opaque, half);
+            continue;
+        }
+        for (int j = 0; j < 16; j += 4) blend4At(d + i + j, coverage + i + j, colour16, half16, opaque);
+    }
+    blendTail(d + i, coverage + i, n - i, colour, colour16, half16, opaque, half);
+}
+
+// blendPixel on eight pixels, their coverage in c8 (byte i for pixel i).
+__attribute__((target("avx2"))) inline __m256i blend8(__m256i d, std::uint64_t c8, __m256i colour16, __m256i half16,
+                                                      bool opaque) {
+    const __m256i zero = _mm256_setzero_si256(), k255 = _mm256_set1_epi16(255);
+    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 6, 6,
+                                            6, 6, 7, 7, 7, 7);
+    // Each pixel's coverage in its four bytes (a shuffle stays in its half: both hold all eight).
+    const __m256i c = _mm256_shuffle_epi8(_mm256_set1_epi64x(static_cast<long long>(c8)), spread);
+    const __m256i clo = _mm256_unpacklo_epi8(c, zero), chi = _mm256_unpackhi_epi8(c, zero);
+    __m256i klo = _mm256_add_epi16(_mm256_mullo_epi16(colour16, clo), half16);
+    __m256i khi = _mm256_add_epi16(_mm256_mullo_epi16(colour16, chi), half16);
+    klo = _mm256_srli_epi16(_mm256_add_epi16(klo, _mm256_srli_epi16(klo, 8)), 8);
+    khi = _mm256_srli_epi16(_mm256_add_epi16(khi, _mm256_srli_epi16(khi, 8)), 8);
+    __m256i flo, fhi;
+    if (opaque) {
+        flo = _mm256_sub_epi16(k255, clo);
+        fhi = _mm256_sub_epi16(k255, chi);
+    } else {
+        flo = _mm256_sub_epi16(k255, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(klo, 0xFF), 0xFF));
+        fhi = _mm256_sub_epi16(k255, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(khi, 0xFF), 0xFF));
+    }
+    __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), flo), half16);
+    __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), fhi), half16);
+    lo = _mm256_add_epi16(klo, _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8));
+    hi = _mm256_add_epi16(khi, _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8));
+    return _mm256_packus_epi16(lo, hi);
+}
+
+__attribute__((target("avx2"))) inline void blend8At(std::uint32_t* d, const std::uint8_t* coverage, __m256i colour16,
+                                                     __m256i half16, bool opaque) {
+    __m256i* p = reinterpret_cast<__m256i*>(d);
+    _mm256_storeu_si256(p, blend8(_mm256_loadu_si256(p), word8(coverage), colour16, half16, opaque));
+}
+
+// blendCoverageSse2, eight pixels at a time within a line.
+__attribute__((target("avx2"))) void blendCoverageAvx2(std::uint32_t* d, const std::uint8_t* coverage, int n,
+                                                       std::uint32_t colour) {
+    const bool opaque = colour >> 24 == 255;
+    const std::uint32_t half = opaque ? 0x7F : 0x80;
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi8(char(0xFF));
+    const __m256i colour16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(colour)), _mm256_setzero_si256()),
+                  half16 = _mm256_set1_epi16(short(half));
+    const __m128i colour16x4 = _mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), zero),
+                  half16x4 = _mm_set1_epi16(short(half));
+    int i = blendToLine(d, coverage, n, colour, colour16x4, half16x4, opaque, half);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)) == 0xFFFF) continue;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, full)) == 0xFFFF) {
+            if (opaque)
+                std::fill_n(d + i, 16, colour);
+            else
+                mixRunAvx2(d + i, 16, colour, 255 - (colour >> 24), half);
+            continue;
+        }
+        blend8At(d + i, coverage + i, colour16, half16, opaque);
+        blend8At(d + i + 8, coverage + i + 8, colour16, half16, opaque);
+    }
+    blendTail(d + i, coverage + i, n - i, colour, colour16x4, half16x4, opaque, half);
+}
 #endif
 
 }  // namespace
+
+void CoverageCache::setAvx2(bool on) {
+#if defined(__SSE2__)
+    useAvx2 = on && hasAvx2;
+#else
+    (void)on;
+#endif
+}
+
+void CoverageCache::blendCoverage(std::uint32_t* d, const std::uint8_t* coverage, int n, std::uint32_t colour) {
+#if defined(__SSE2__)
+    if (useAvx2)
+        blendCoverageAvx2(d, coverage, n, colour);
+    else
+        blendCoverageSse2(d, coverage, n, colour);
+#else
+    const bool opaque = colour >> 24 == 255;
+    const std::uint32_t half = opaque ? 0x7F : 0x80;
+    for (int i = 0; i < n; ++i)
+        if (coverage[i]) d[i] = blendPixel(d[i], coverage[i], colour, opaque, half);
+#endif
+}
 
 void CoverageCache::blend(std::uint32_t* pixels, int stride, const Span* spans, std::size_t count, std::uint32_t colour,
                           int dx, int dy) {
@@ -484,7 +679,7 @@ void CoverageCache::blend(std::uint32_t* pixels, int stride, const Span* spans, 
             continue;
         }
 #if defined(__SSE2__)
-        if (hasAvx2 && s->length >= 8) {
+        if (useAvx2 && s->length >= 8) {
             mixRunAvx2(d, s->length, k, f, half);
             continue;
         }

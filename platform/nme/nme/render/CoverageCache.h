@@ -17,13 +17,13 @@ namespace nme::render {
 // What the compositor keeps of a Graphics whose fills and strokes are all of solid colours: the
 // coverage cairo worked out for each of them, as runs of pixels. It is taken while the commands
 // are drawn (cairo rasterises each into an alpha image, and the fill or stroke is blended from
-// the runs read there), and when the same commands are drawn again with the same transform into
-// the same clip, each is blended from its runs instead of being rasterised anew. Taking costs
-// more than cairo's own draw, so a fill or stroke is taken only when it is seen a second time
-// (see takeNow): one drawn only once costs what it costs without the cache. The blend is
-// the one cairo applies to a solid colour through a coverage mask, so the pixels do not change;
-// a colour or alpha change on the way (a colour transform, a parent's alpha) only changes the
-// colour blended. (Cairo blends into a surface it knows to be empty by other rules; no
+// that image as its runs are read), and when the same commands are drawn again with the same
+// transform into the same clip, each is blended from its runs instead of being rasterised anew.
+// Taking costs more than cairo's own draw, so a fill or stroke is taken only when it is seen a
+// second time (see takeNow): one drawn only once costs what it costs without the cache. The
+// blend is the one cairo applies to a solid colour through a coverage mask, so the pixels do not
+// change; a colour or alpha change on the way (a colour transform, a parent's alpha) only changes
+// the colour blended. (Cairo blends into a surface it knows to be empty by other rules; no
 // BitmapData is ever such a surface, as each marks its pixels as written when it is made.)
 class CoverageCache {
 public:
@@ -78,6 +78,12 @@ public:
     // Takes the non-zero bytes of the box (x0, y0)-(x1, y1) of an A8 image as the next paint's
     // runs, and zeroes them. False once the runs pass MAX_SPANS: the paint is then not kept.
     bool take(std::uint32_t command, std::uint8_t* a8, int stride, int x0, int y0, int x1, int y1);
+    // As take, and blends the premultiplied `colour` through that coverage onto `pixels`
+    // (premultiplied ARGB32, `pixelStride` a row, placed as the A8 image) in the same pass, as
+    // blend() would through the runs: reading the image once is what makes a capture cheap. False,
+    // with nothing taken, blended or zeroed, when the runs might pass MAX_SPANS (take, then blend).
+    bool takeBlending(std::uint32_t command, std::uint8_t* a8, int stride, int x0, int y0, int x1, int y1,
+                      std::uint32_t* pixels, int pixelStride, std::uint32_t colour);
     // The next paint shows nothing now: it keeps no runs.
     void skip(std::uint32_t command);
     // `complete`: every paint was taken, skipped or deferred; otherwise these commands are drawn
@@ -85,10 +91,11 @@ public:
     // is a capture again.
     void endCapture(bool complete);
 
-    // Coverage is also kept by shape (see pathForm), for the paints that lay inside the clip: the
-    // same shape moved by whole pixels is covered alike, so a paint of a known shape takes the
-    // kept runs, moved, instead of being rasterised. That is what makes a change cheap when most
-    // of it is shapes moved, recoloured or regrouped. The shapes least recently used are dropped
+    // Coverage is also kept by shape (see pathForm): the same shape moved by whole pixels inside
+    // the clip is covered alike, so a paint of a known shape takes the kept runs, moved, instead
+    // of being rasterised. (One the clip cuts is covered alike only in place, in the same clip:
+    // the painter makes those part of its form.) That is what makes a change cheap when most of
+    // it is shapes moved, recoloured or regrouped. The shapes least recently used are dropped
     // once their runs pass four times those of the last capture (or SHAPE_SPANS_LEAST).
     //
     // Looks `form` up (Lookup::shape is -1 for a shape not kept, and always for one not seen).
@@ -112,6 +119,12 @@ public:
     // premultiplied ARGB32 pixels.
     static void blend(std::uint32_t* pixels, int stride, const Span* spans, std::size_t count, std::uint32_t colour,
                       int dx = 0, int dy = 0);
+    // Blends the premultiplied `colour` onto n premultiplied ARGB32 pixels through the coverage of
+    // each, as blend() would through runs of those coverages (0 leaves a pixel as it is).
+    static void blendCoverage(std::uint32_t* pixels, const std::uint8_t* coverage, int n, std::uint32_t colour);
+    // Whether the blends use AVX2 where the processor has it (they do by default); off, they keep
+    // to SSE2, so that tests can hold both to the same pixels.
+    static void setAvx2(bool on);
     // The premultiplied pixel cairo makes of a straight colour (channels 0..1) as a source.
     static std::uint32_t solidPixel(double red, double green, double blue, double alpha);
 
@@ -137,6 +150,9 @@ private:
         bool operator==(const Key&) const = default;
     };
     void release();
+    // take, blending onto `pixels` when they are given.
+    bool takeRows(std::uint32_t command, std::uint8_t* a8, int stride, int x0, int y0, int x1, int y1,
+                  std::uint32_t* pixels, int pixelStride, std::uint32_t colour);
     // The index of the shape kept for `form` (of hash `hash`), or -1.
     std::ptrdiff_t findShape(std::uint64_t hash, const std::vector<std::int32_t>& form) const;
     void indexShape(std::size_t i);

@@ -59,9 +59,9 @@ void GraphicsPainter::direct(const Graphics& gfx, const Affine& m, const ColorXf
 }
 
 // Each fill and stroke is drawn as cairo would draw it into the target, but into an alpha-only
-// image of the target's size, and blended from the runs read there. What is drawn for the first
-// time is drawn by cairo into the target instead (see CoverageCache::takeNow), placed once for
-// all of them. One that cannot be kept (its points out of cairo's reach, too many runs) is drawn
+// image of the target's size, and blended from it while its runs are read. What is drawn for the
+// first time is drawn by cairo into the target instead (see CoverageCache::takeNow), placed once
+// for all of them. One that cannot be kept (its points out of cairo's reach, too many runs) is drawn
 // by cairo, as is everything after it, and the commands are then drawn directly until they change.
 void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorXf& ct, CoverageCache& cache) {
     const display::BitmapData& target = _t.bitmap();
@@ -124,10 +124,17 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                 PixelBox box;
                 bool whole;
                 if (paintPixels(gfx, p, m, clip, box, whole)) {
-                    // Coverage is kept by shape only for those inside the clip: moved inside it,
-                    // they are covered alike.
-                    const bool shaped = formed && whole;
-                    if (shaped && kept && cache.reuse(command, found, form, ox, oy, clip)) {
+                    // A shape inside the clip is covered alike wherever it is moved inside it; one
+                    // the clip cuts only where it was, in the same clip of a target of the same
+                    // size. Its form says so (a kind of its own, then those), so that it is kept
+                    // and found apart.
+                    if (formed && !whole) {
+                        form[0] += 2;
+                        form.insert(form.end(), {ox, oy, clip.x0, clip.y0, clip.x1, clip.y1, target.get_width(),
+                                                 target.get_height()});
+                        found = cache.find(form);
+                    }
+                    if (formed && found.shape >= 0 && cache.reuse(command, found, form, ox, oy, clip)) {
                         blend(cache, cache.paints().back(), r, g, b, a);
                         return;
                     }
@@ -147,11 +154,23 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                         cairo_fill(cr);
                     cairo_surface_flush(scratch);
                     const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+                    if (drawn) {
+                        _t.settle();
+                        _t.beginPixels();
+                        display::BitmapData& pixels = _t.bitmap();
+                        if (cache.takeBlending(command, bytes, stride, box.x0, box.y0, box.x1, box.y1, pixels.pixels(),
+                                               pixels.stride(), CoverageCache::solidPixel(r, g, b, a))) {
+                            cairo_surface_mark_dirty_rectangle(scratch, box.x0, box.y0, box.x1 - box.x0,
+                                                               box.y1 - box.y0);
+                            if (formed) cache.keep(found, form, ox, oy);
+                            return;
+                        }
+                    }
                     // Zeroes what was drawn whether it keeps the runs or not.
                     const bool took = cache.take(command, bytes, stride, box.x0, box.y0, box.x1, box.y1);
                     cairo_surface_mark_dirty_rectangle(scratch, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
                     if (drawn && took) {
-                        if (shaped) cache.keep(found, form, ox, oy);
+                        if (formed) cache.keep(found, form, ox, oy);
                         blend(cache, cache.paints().back(), r, g, b, a);
                         return;
                     }
