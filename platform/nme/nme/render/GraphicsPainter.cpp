@@ -1,6 +1,7 @@
 #include "nme/render/GraphicsPainter.h"
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "nme/render/BitmapPattern.h"
@@ -83,14 +84,28 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
     thread_local std::vector<std::int32_t> formScratch;
     // Named once: each use of a thread_local by name looks it up again.
     std::vector<std::int32_t>& form = formScratch;
+    // The colour of the last style seen: strokes and fills of one colour mostly come together
+    // or in turns, and working it out costs divisions.
+    struct Colour {
+        std::uint32_t rgb = 0;
+        double alpha = std::numeric_limits<double>::quiet_NaN();  // matches no style: none seen yet
+        bool shows = false;
+        double r = 0, g = 0, b = 0, a = 0;
+        std::uint32_t pixel = 0;
+    } colour;
     cache.beginCapture();
     walk(
         gfx,
         [&](const GraphicsPaint& p) {
             if (capturing) {
                 const auto command = std::uint32_t(p.style - gfx.commands().data());
-                double r, g, b, a;
-                if (!ct.paint(p.style->color, p.style->alpha, r, g, b, a)) {
+                if (!(p.style->color == colour.rgb && p.style->alpha == colour.alpha)) {
+                    colour.rgb = p.style->color;
+                    colour.alpha = p.style->alpha;
+                    colour.shows = ct.paint(colour.rgb, colour.alpha, colour.r, colour.g, colour.b, colour.a);
+                    colour.pixel = CoverageCache::solidPixel(colour.r, colour.g, colour.b, colour.a);
+                }
+                if (!colour.shows) {
                     cache.skip(command);
                     return;
                 }
@@ -113,7 +128,7 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                     }
                     buildPath(out, gfx, p);
                     _t.settle();
-                    cairo_set_source_rgba(out, r, g, b, a);
+                    cairo_set_source_rgba(out, colour.r, colour.g, colour.b, colour.a);
                     if (p.stroke)
                         stroke(out, *p.style, true);
                     else
@@ -128,7 +143,7 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                     // they are covered alike.
                     const bool shaped = formed && whole;
                     if (shaped && kept && cache.reuse(command, found, form, ox, oy, clip)) {
-                        blend(cache, cache.paints().back(), r, g, b, a);
+                        blend(cache, cache.paints().back(), colour.pixel);
                         return;
                     }
                     if (!cr) {
@@ -152,7 +167,7 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                     cairo_surface_mark_dirty_rectangle(scratch, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
                     if (drawn && took) {
                         if (shaped) cache.keep(found, form, ox, oy);
-                        blend(cache, cache.paints().back(), r, g, b, a);
+                        blend(cache, cache.paints().back(), colour.pixel);
                         return;
                     }
                 }
@@ -180,19 +195,18 @@ bool GraphicsPainter::replay(const Graphics& gfx, const CoverageCache& cache, co
     }
     for (const CoverageCache::Paint& p : cache.paints()) {
         const Graphics::Command& style = commands[p.command];
-        if (p.taken && ct.paint(style.color, style.alpha, r, g, b, a)) blend(cache, p, r, g, b, a);
+        if (p.taken && ct.paint(style.color, style.alpha, r, g, b, a))
+            blend(cache, p, CoverageCache::solidPixel(r, g, b, a));
     }
     _t.endPixels();
     return true;
 }
 
-void GraphicsPainter::blend(const CoverageCache& cache, const CoverageCache::Paint& p, double r, double g, double b,
-                            double a) {
+void GraphicsPainter::blend(const CoverageCache& cache, const CoverageCache::Paint& p, std::uint32_t pixel) {
     _t.settle();
     _t.beginPixels();
     display::BitmapData& target = _t.bitmap();
-    CoverageCache::blend(target.pixels(), target.stride(), cache.runsOf(p), p.count, CoverageCache::solidPixel(r, g, b, a),
-                         p.dx, p.dy);
+    CoverageCache::blend(target.pixels(), target.stride(), cache.runsOf(p), p.count, pixel, p.dx, p.dy);
 }
 
 void GraphicsPainter::paint(const Graphics& gfx, const GraphicsPaint& p, const cairo_matrix_t& cm, const ColorXf& ct) {
