@@ -74,8 +74,11 @@ bool paintPixels(const Graphics& gfx, const GraphicsPaint& p, const display::Aff
     const auto& ops = gfx.pathOps();
     double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
     bool numbers = true;
+    // A matrix that only moves maps a point by the additions alone: the same sums, and most
+    // paints are placed so.
+    const bool moves = m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1;
     auto add = [&](double x, double y) {
-        const double dx = m.mapX(x, y), dy = m.mapY(x, y);
+        const double dx = moves ? x + m.tx : m.mapX(x, y), dy = moves ? y + m.ty : m.mapY(x, y);
         numbers = numbers && dx == dx && dy == dy;
         x0 = std::min(x0, dx);
         y0 = std::min(y0, dy);
@@ -119,24 +122,38 @@ bool pathForm(const Graphics& gfx, const GraphicsPaint& p, const display::Affine
               int& ox, int& oy) {
     // Only then is a device point the user point plus (tx, ty), one rounding, as cairo makes it.
     if (!(m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1)) return false;
-    form.clear();
+    const auto& ops = gfx.pathOps();
+    // A move to the pen followed by a move leaves nothing in cairo's path.
+    auto movesToPen = [&](const PathRun& run) { return run.count == 0 || ops[run.first].kind != Graphics::PathOp::Move; };
+    auto points = [](Graphics::PathOp::Kind kind) {
+        return kind == Graphics::PathOp::Cubic ? 3 : kind == Graphics::PathOp::Close ? 0 : 1;
+    };
+    // Sized first and written in place: a form is made for every paint of every capture.
+    std::size_t size = p.stroke ? 4 : 1;
+    for (const PathRun* run = p.runs; run != p.runs + p.count; ++run) {
+        if (movesToPen(*run)) size += 3;
+        for (std::size_t i = run->first; i < run->first + run->count; ++i) size += 1 + 2 * std::size_t(points(ops[i].kind));
+    }
+    form.resize(size);
+    std::int32_t* out = form.data();
     // What stroke() reads of a line style; every fill is even-odd.
     if (p.stroke) {
         std::uint64_t bits;
         std::memcpy(&bits, &p.style->thickness, sizeof bits);
-        form.insert(form.end(), {1, std::int32_t(bits), std::int32_t(bits >> 32), p.style->scaleNone ? 1 : 0});
+        *out++ = 1;
+        *out++ = std::int32_t(bits);
+        *out++ = std::int32_t(bits >> 32);
+        *out++ = p.style->scaleNone ? 1 : 0;
     } else {
-        form.push_back(0);
+        *out++ = 0;
     }
-    bool ok = true, first = true;
+    bool first = true;
     std::int64_t baseX = 0, baseY = 0;
+    // False when the point is out of reach.
     auto point = [&](double x, double y) {
         const double dx = x + m.tx, dy = y + m.ty;
         // Written so that NaN fails too.
-        if (!(std::fabs(dx) < REACH && std::fabs(dy) < REACH)) {
-            ok = false;
-            return;
-        }
+        if (!(std::fabs(dx) < REACH && std::fabs(dy) < REACH)) return false;
         const std::int64_t fx = fixedOf(dx), fy = fixedOf(dy);
         if (first) {
             first = false;
@@ -145,24 +162,23 @@ bool pathForm(const Graphics& gfx, const GraphicsPaint& p, const display::Affine
             baseX = std::int64_t(ox) * 256;
             baseY = std::int64_t(oy) * 256;
         }
-        form.push_back(std::int32_t(fx - baseX));
-        form.push_back(std::int32_t(fy - baseY));
+        *out++ = std::int32_t(fx - baseX);
+        *out++ = std::int32_t(fy - baseY);
+        return true;
     };
-    const auto& ops = gfx.pathOps();
-    for (const PathRun* run = p.runs; ok && run != p.runs + p.count; ++run) {
-        // A move to the pen followed by a move leaves nothing in cairo's path.
-        if (run->count == 0 || ops[run->first].kind != Graphics::PathOp::Move) {
-            form.push_back(Graphics::PathOp::Move);
-            point(run->penX, run->penY);
+    for (const PathRun* run = p.runs; run != p.runs + p.count; ++run) {
+        if (movesToPen(*run)) {
+            *out++ = Graphics::PathOp::Move;
+            if (!point(run->penX, run->penY)) return false;
         }
-        for (std::size_t i = run->first; ok && i < run->first + run->count; ++i) {
+        for (std::size_t i = run->first; i < run->first + run->count; ++i) {
             const Graphics::PathOp& op = ops[i];
-            form.push_back(op.kind);
-            const int n = op.kind == Graphics::PathOp::Cubic ? 6 : op.kind == Graphics::PathOp::Close ? 0 : 2;
-            for (int k = 0; k < n; k += 2) point(op.p[k], op.p[k + 1]);
+            *out++ = op.kind;
+            for (int k = 0; k < 2 * points(op.kind); k += 2)
+                if (!point(op.p[k], op.p[k + 1])) return false;
         }
     }
-    return ok && !first;
+    return !first;
 }
 
 }  // namespace nme::render
