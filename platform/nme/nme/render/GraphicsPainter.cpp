@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "nme/render/BitmapPattern.h"
@@ -84,27 +85,36 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
     thread_local std::vector<std::int32_t> formScratch;
     // Named once: each use of a thread_local by name looks it up again.
     std::vector<std::int32_t>& form = formScratch;
-    // The colour of the last style seen: strokes and fills of one colour mostly come together
-    // or in turns, and working it out costs divisions.
+    // The colours of the last two styles seen: strokes and fills of one colour mostly come
+    // together or in turns with another (as outlines and marks do), and working one out costs
+    // divisions.
     struct Colour {
         std::uint32_t rgb = 0;
         double alpha = std::numeric_limits<double>::quiet_NaN();  // matches no style: none seen yet
         bool shows = false;
         double r = 0, g = 0, b = 0, a = 0;
         std::uint32_t pixel = 0;
-    } colour;
+        bool of(const Graphics::Command& style) const { return style.color == rgb && style.alpha == alpha; }
+    };
+    Colour colours[2];
     cache.beginCapture();
     walk(
         gfx,
         [&](const GraphicsPaint& p) {
             if (capturing) {
                 const auto command = std::uint32_t(p.style - gfx.commands().data());
-                if (!(p.style->color == colour.rgb && p.style->alpha == colour.alpha)) {
-                    colour.rgb = p.style->color;
-                    colour.alpha = p.style->alpha;
-                    colour.shows = ct.paint(colour.rgb, colour.alpha, colour.r, colour.g, colour.b, colour.a);
-                    colour.pixel = CoverageCache::solidPixel(colour.r, colour.g, colour.b, colour.a);
+                // The one seen last is first.
+                if (!colours[0].of(*p.style)) {
+                    std::swap(colours[0], colours[1]);
+                    Colour& c = colours[0];
+                    if (!c.of(*p.style)) {
+                        c.rgb = p.style->color;
+                        c.alpha = p.style->alpha;
+                        c.shows = ct.paint(c.rgb, c.alpha, c.r, c.g, c.b, c.a);
+                        c.pixel = CoverageCache::solidPixel(c.r, c.g, c.b, c.a);
+                    }
                 }
+                const Colour& colour = colours[0];
                 if (!colour.shows) {
                     cache.skip(command);
                     return;
@@ -112,7 +122,8 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                 // A shape is known wherever it is moved by whole pixels. One seen for the first
                 // time is only drawn, and needs no more than that.
                 int ox = 0, oy = 0;
-                const bool formed = pathForm(gfx, p, m, form, ox, oy);
+                PointBox points;
+                const bool formed = pathForm(gfx, p, m, form, ox, oy, &points);
                 CoverageCache::Lookup found;
                 if (formed) found = cache.find(form);
                 const bool kept = found.shape >= 0;
@@ -138,7 +149,8 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                 }
                 PixelBox box;
                 bool whole;
-                if (paintPixels(gfx, p, m, clip, box, whole)) {
+                // The points of a paint with a form were placed while it was made.
+                if (formed ? paintPixels(p, m, points, clip, box, whole) : paintPixels(gfx, p, m, clip, box, whole)) {
                     // Coverage is kept by shape only for those inside the clip: moved inside it,
                     // they are covered alike.
                     const bool shaped = formed && whole;
