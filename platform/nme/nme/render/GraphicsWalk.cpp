@@ -99,7 +99,6 @@ bool pixelsOf(const GraphicsPaint& p, const display::Affine& m, const PointBox& 
     return true;
 }
 
-
 }  // namespace
 
 bool paintPixels(const Graphics& gfx, const GraphicsPaint& p, const display::Affine& m, const PixelBox& clip,
@@ -135,7 +134,9 @@ bool pathForm(const Graphics& gfx, const GraphicsPaint& p, const display::Affine
     if (!(m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1)) return false;
     const auto& ops = gfx.pathOps();
     // A move to the pen followed by a move leaves nothing in cairo's path.
-    auto movesToPen = [&](const PathRun& run) { return run.count == 0 || ops[run.first].kind != Graphics::PathOp::Move; };
+    auto movesToPen = [&](const PathRun& run) {
+        return run.count == 0 || ops[run.first].kind != Graphics::PathOp::Move;
+    };
     auto pointsOf = [](Graphics::PathOp::Kind kind) {
         return kind == Graphics::PathOp::Cubic ? 3 : kind == Graphics::PathOp::Close ? 0 : 1;
     };
@@ -143,7 +144,8 @@ bool pathForm(const Graphics& gfx, const GraphicsPaint& p, const display::Affine
     std::size_t size = p.stroke ? 4 : 1;
     for (const PathRun* run = p.runs; run != p.runs + p.count; ++run) {
         if (movesToPen(*run)) size += 3;
-        for (std::size_t i = run->first; i < run->first + run->count; ++i) size += 1 + 2 * std::size_t(pointsOf(ops[i].kind));
+        for (std::size_t i = run->first; i < run->first + run->count; ++i)
+            size += 1 + 2 * std::size_t(pointsOf(ops[i].kind));
     }
     form.resize(size);
     std::int32_t* out = form.data();
