@@ -214,6 +214,23 @@ const Case cases[] = {
          g.endFill();
      },
      [] { return Placement{}; }},
+    // Paints of a run or a few, fewer than the blend looks ahead; one colour in turns with
+    // other alphas (none showing among them), so that a colour kept from the paint before is not
+    // taken for another's.
+    {"TinyShapesOfOneColourInOtherAlphas",
+     [](Graphics& g) {
+         const double alphas[] = {1, 0, 0.5, 1, 0.25, 0};
+         for (int i = 0; i < 12; ++i) {
+             const double x = 3 + i * 6.5, y = 4 + (i % 3) * 9.25;
+             g.beginFill(0xFF8040, alphas[i % 6]);
+             g.drawRect(x, y, i % 2 ? 1 : 0.5, 1);
+             g.endFill();
+             g.lineStyle(i % 3 == 0 ? 0 : 1, 0xFF8040, alphas[(i + 1) % 6]);
+             g.moveTo(x + 2, y + 3);
+             g.lineTo(x + 2 + (i % 4) * 0.75, y + 3.5);
+         }
+     },
+     [] { return Placement{}; }},
     {"RandomShapes", randomShapes, [] { return Placement{}; }},
     {"RandomShapesOnATransparentTarget", randomShapes, [] { return Placement{}; }, true},
     {"OnATransparentTarget",

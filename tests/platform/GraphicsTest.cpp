@@ -43,6 +43,47 @@ TEST(Graphics, SolidFillsCoverTheirShapeOnly) {
     EXPECT_EQ(px(b, 1, 3), 0xFF000000u);
 }
 
+// drawRect records its pieces at once: the same commands and pieces as the moves and lines
+// that trace it, joining a path in progress or starting one after a style.
+TEST(Graphics, RectanglesRecordWhatTheirMovesAndLinesRecord) {
+    Graphics rects, traced;
+    auto trace = [&](double x, double y, double w, double h) {
+        traced.moveTo(x, y);
+        traced.lineTo(x + w, y);
+        traced.lineTo(x + w, y + h);
+        traced.lineTo(x, y + h);
+        traced.moveTo(x, y);  // stands in for the close, put right below
+    };
+    for (Graphics* g : {&rects, &traced}) {
+        g->moveTo(1, 1);
+        g->lineTo(3, 2);
+    }
+    rects.drawRect(2.5, 3, -4, 0.25);  // joins the path in progress
+    trace(2.5, 3, -4, 0.25);
+    for (Graphics* g : {&rects, &traced}) g->lineStyle(1, 0xFF0000);
+    rects.drawRect(0.1, 0.2, 16, 16);  // a new path after the style
+    trace(0.1, 0.2, 16, 16);
+    rects.drawRect(-7, 1e6, 6, 6);
+    trace(-7, 1e6, 6, 6);
+    for (Graphics* g : {&rects, &traced}) g->lineTo(4, 4);  // from the pen the rectangle left
+
+    ASSERT_EQ(rects.commands().size(), traced.commands().size());
+    for (std::size_t i = 0; i < rects.commands().size(); ++i) {
+        EXPECT_EQ(rects.commands()[i].kind, traced.commands()[i].kind) << i;
+        EXPECT_EQ(rects.commands()[i].first, traced.commands()[i].first) << i;
+        EXPECT_EQ(rects.commands()[i].count, traced.commands()[i].count) << i;
+    }
+    ASSERT_EQ(rects.pathOps().size(), traced.pathOps().size());
+    for (std::size_t i = 0; i < rects.pathOps().size(); ++i) {
+        const Graphics::PathOp& a = rects.pathOps()[i];
+        const Graphics::PathOp& b = traced.pathOps()[i];
+        // The close of each rectangle is where the tracing moved back to its corner.
+        const bool close = a.kind == Graphics::PathOp::Close;
+        EXPECT_EQ(close ? Graphics::PathOp::Move : a.kind, b.kind) << i;
+        for (int k = 0; k < 6; ++k) EXPECT_EQ(a.p[k], close ? 0.0 : b.p[k]) << i << ", " << k;
+    }
+}
+
 TEST(Graphics, TranslucentFillIgnoresTheColoursAlphaByte) {
     auto s = rt::make<Sprite>();
     s->get_graphics()->beginFill(int(0xFF00FF00), 0.5);

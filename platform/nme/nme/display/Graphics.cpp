@@ -126,11 +126,27 @@ void Graphics::curveTo(double cx, double cy, double x, double y) {
 
 void Graphics::drawRect(double x, double y, double width, double height) {
     if (!finite({x, y, width, height})) return;
-    addOp(PathOp::Move, {x, y});
-    addOp(PathOp::Line, {x + width, y});
-    addOp(PathOp::Line, {x + width, y + height});
-    addOp(PathOp::Line, {x, y + height});
-    addOp(PathOp::Close, {});
+    ++_version;
+    // The five pieces at once (a debug view draws thousands of rectangles a frame), as addOp
+    // adds each: to the Path command last recorded, filled in place.
+    if (_commands.empty() || _commands.back().kind != Command::Path) {
+        _commands.emplace_back(Command::Path).first = _ops.size();
+    }
+    const std::size_t at = _ops.size();
+    _ops.resize(at + 5, PathOp{PathOp::Line, {0, 0, 0, 0, 0, 0}});
+    PathOp* op = _ops.data() + at;
+    const double right = x + width, bottom = y + height;
+    op[0].kind = PathOp::Move;
+    op[0].p[0] = x;
+    op[0].p[1] = y;
+    op[1].p[0] = right;
+    op[1].p[1] = y;
+    op[2].p[0] = right;
+    op[2].p[1] = bottom;
+    op[3].p[0] = x;
+    op[3].p[1] = bottom;
+    op[4].kind = PathOp::Close;
+    _commands.back().count += 5;
     _penX = x;
     _penY = y;
 }

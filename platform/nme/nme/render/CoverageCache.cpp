@@ -662,29 +662,66 @@ void CoverageCache::blend(std::uint32_t* pixels, int stride, const Span* spans, 
     // the coverage and put over the destination, s × c + d × (255 − its alpha), rounded to nearest.
     const bool opaque = colour >> 24 == 255;
     const std::uint32_t half = opaque ? 0x7F : 0x80;
-    const Span* const end = spans + count;
-    for (const Span* s = spans; s != end; ++s) {
-        // Outlines scatter their runs over the frame: ask for the pixels a few runs ahead.
-        if (end - s > 6) __builtin_prefetch(pixels + std::ptrdiff_t(s[6].y + dy) * stride + (s[6].x + dx), 1);
-        std::uint32_t* d = pixels + std::ptrdiff_t(s->y + dy) * stride + (s->x + dx);
-        if (s->coverage == 255 && opaque) {
-            std::fill_n(d, s->length, colour);
+    std::uint32_t* const origin = pixels + std::ptrdiff_t(dy) * stride + dx;
+    auto at = [&](const Span& s) { return origin + std::ptrdiff_t(s.y) * stride + s.x; };
+    // Outlines scatter their runs over the frame: the pixels of the run AHEAD places on are asked
+    // for, and where they lie is kept (in a ring of RING) until their run comes.
+    constexpr std::size_t AHEAD = 6, RING = 8;
+    std::uint32_t* ahead[RING];
+    for (std::size_t i = 0; i < std::min(count, AHEAD); ++i) ahead[i] = at(spans[i]);
+    // What a coverage blends with, worked out again only when it changes: an outline's runs
+    // mostly share one.
+    int covered = -1;
+    std::uint32_t k = 0, f = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), h16 = _mm_set1_epi16(short(half));
+    __m128i f16 = zero, k8 = zero;
+    // d = k + d × f / 255 on the two pixels in the low half of v, as mixRun does.
+    auto mixTwo = [&](__m128i v) {
+        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), f16), h16);
+        lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+        return _mm_add_epi8(_mm_packus_epi16(lo, lo), k8);
+    };
+#endif
+    for (std::size_t i = 0; i < count; ++i) {
+        const Span& s = spans[i];
+        std::uint32_t* const d = ahead[i % RING];
+        if (i + AHEAD < count) {
+            std::uint32_t* const next = at(spans[i + AHEAD]);
+            __builtin_prefetch(next, 1);
+            ahead[(i + AHEAD) % RING] = next;
+        }
+        if (s.coverage == 255 && opaque) {
+            std::fill_n(d, s.length, colour);
             continue;
         }
-        const std::uint32_t k = s->coverage == 255 ? colour : mul(colour, s->coverage, half);
-        const std::uint32_t f = opaque ? 255 - s->coverage : 255 - (k >> 24);
-        // Outlines are mostly runs of a pixel or two, too short to pay for the vector set-up.
-        if (s->length <= 2) {
-            for (int i = 0; i < s->length; ++i) d[i] = k + mul(d[i], f, half);
-            continue;
+        if (s.coverage != covered) {
+            covered = s.coverage;
+            k = s.coverage == 255 ? colour : mul(colour, s.coverage, half);
+            f = opaque ? 255 - s.coverage : 255 - (k >> 24);
+#if defined(__SSE2__)
+            f16 = _mm_set1_epi16(short(f));
+            k8 = _mm_set1_epi32(int(k));
+#endif
         }
 #if defined(__SSE2__)
-        if (useAvx2 && s->length >= 8) {
-            mixRunAvx2(d, s->length, k, f, half);
+        // Outlines are mostly runs of a pixel or two: those are mixed here, without the set-up
+        // of a longer run's loop.
+        if (s.length == 1) {
+            *d = std::uint32_t(_mm_cvtsi128_si32(mixTwo(_mm_cvtsi32_si128(int(*d)))));
+            continue;
+        }
+        if (s.length == 2) {
+            __m128i* p = reinterpret_cast<__m128i*>(d);
+            _mm_storel_epi64(p, mixTwo(_mm_loadl_epi64(p)));
+            continue;
+        }
+        if (useAvx2 && s.length >= 8) {
+            mixRunAvx2(d, s.length, k, f, half);
             continue;
         }
 #endif
-        mixRun(d, s->length, k, f, half);
+        mixRun(d, s.length, k, f, half);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "nme/render/GraphicsPainter.h"
 
 #include <cstdint>
+#include <limits>
+#include <utility>
 #include <vector>
 
 #include "nme/render/BitmapPattern.h"
@@ -83,21 +85,45 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
     thread_local std::vector<std::int32_t> formScratch;
     // Named once: each use of a thread_local by name looks it up again.
     std::vector<std::int32_t>& form = formScratch;
+    // The colours of the last two styles seen: strokes and fills of one colour mostly come
+    // together or in turns with another (as outlines and marks do), and working one out costs
+    // divisions.
+    struct Colour {
+        std::uint32_t rgb = 0;
+        double alpha = std::numeric_limits<double>::quiet_NaN();  // matches no style: none seen yet
+        bool shows = false;
+        double r = 0, g = 0, b = 0, a = 0;
+        std::uint32_t pixel = 0;
+        bool of(const Graphics::Command& style) const { return style.color == rgb && style.alpha == alpha; }
+    };
+    Colour colours[2];
     cache.beginCapture();
     walk(
         gfx,
         [&](const GraphicsPaint& p) {
             if (capturing) {
                 const auto command = std::uint32_t(p.style - gfx.commands().data());
-                double r, g, b, a;
-                if (!ct.paint(p.style->color, p.style->alpha, r, g, b, a)) {
+                // The one seen last is first.
+                if (!colours[0].of(*p.style)) {
+                    std::swap(colours[0], colours[1]);
+                    Colour& c = colours[0];
+                    if (!c.of(*p.style)) {
+                        c.rgb = p.style->color;
+                        c.alpha = p.style->alpha;
+                        c.shows = ct.paint(c.rgb, c.alpha, c.r, c.g, c.b, c.a);
+                        c.pixel = CoverageCache::solidPixel(c.r, c.g, c.b, c.a);
+                    }
+                }
+                const Colour& colour = colours[0];
+                if (!colour.shows) {
                     cache.skip(command);
                     return;
                 }
                 // A shape is known wherever it is moved by whole pixels. One seen for the first
                 // time is only drawn, and needs no more than that.
                 int ox = 0, oy = 0;
-                const bool formed = pathForm(gfx, p, m, form, ox, oy);
+                PointBox points;
+                const bool formed = pathForm(gfx, p, m, form, ox, oy, &points);
                 CoverageCache::Lookup found;
                 if (formed) found = cache.find(form);
                 const bool kept = found.shape >= 0;
@@ -113,7 +139,7 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                     }
                     buildPath(out, gfx, p);
                     _t.settle();
-                    cairo_set_source_rgba(out, r, g, b, a);
+                    cairo_set_source_rgba(out, colour.r, colour.g, colour.b, colour.a);
                     if (p.stroke)
                         stroke(out, *p.style, true);
                     else
@@ -123,7 +149,8 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                 }
                 PixelBox box;
                 bool whole;
-                if (paintPixels(gfx, p, m, clip, box, whole)) {
+                // The points of a paint with a form were placed while it was made.
+                if (formed ? paintPixels(p, m, points, clip, box, whole) : paintPixels(gfx, p, m, clip, box, whole)) {
                     // A shape inside the clip is covered alike wherever it is moved inside it; one
                     // the clip cuts only where it was, in the same clip of a target of the same
                     // size. Its form says so (a kind of its own, then those), so that it is kept
@@ -135,7 +162,7 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                         found = cache.find(form);
                     }
                     if (formed && found.shape >= 0 && cache.reuse(command, found, form, ox, oy, clip)) {
-                        blend(cache, cache.paints().back(), r, g, b, a);
+                        blend(cache, cache.paints().back(), colour.pixel);
                         return;
                     }
                     if (!cr) {
@@ -159,7 +186,7 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                         _t.beginPixels();
                         display::BitmapData& pixels = _t.bitmap();
                         if (cache.takeBlending(command, bytes, stride, box.x0, box.y0, box.x1, box.y1, pixels.pixels(),
-                                               pixels.stride(), CoverageCache::solidPixel(r, g, b, a))) {
+                                               pixels.stride(), colour.pixel)) {
                             cairo_surface_mark_dirty_rectangle(scratch, box.x0, box.y0, box.x1 - box.x0,
                                                                box.y1 - box.y0);
                             if (formed) cache.keep(found, form, ox, oy);
@@ -171,7 +198,7 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                     cairo_surface_mark_dirty_rectangle(scratch, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
                     if (drawn && took) {
                         if (formed) cache.keep(found, form, ox, oy);
-                        blend(cache, cache.paints().back(), r, g, b, a);
+                        blend(cache, cache.paints().back(), colour.pixel);
                         return;
                     }
                 }
@@ -199,19 +226,18 @@ bool GraphicsPainter::replay(const Graphics& gfx, const CoverageCache& cache, co
     }
     for (const CoverageCache::Paint& p : cache.paints()) {
         const Graphics::Command& style = commands[p.command];
-        if (p.taken && ct.paint(style.color, style.alpha, r, g, b, a)) blend(cache, p, r, g, b, a);
+        if (p.taken && ct.paint(style.color, style.alpha, r, g, b, a))
+            blend(cache, p, CoverageCache::solidPixel(r, g, b, a));
     }
     _t.endPixels();
     return true;
 }
 
-void GraphicsPainter::blend(const CoverageCache& cache, const CoverageCache::Paint& p, double r, double g, double b,
-                            double a) {
+void GraphicsPainter::blend(const CoverageCache& cache, const CoverageCache::Paint& p, std::uint32_t pixel) {
     _t.settle();
     _t.beginPixels();
     display::BitmapData& target = _t.bitmap();
-    CoverageCache::blend(target.pixels(), target.stride(), cache.runsOf(p), p.count, CoverageCache::solidPixel(r, g, b, a),
-                         p.dx, p.dy);
+    CoverageCache::blend(target.pixels(), target.stride(), cache.runsOf(p), p.count, pixel, p.dx, p.dy);
 }
 
 void GraphicsPainter::paint(const Graphics& gfx, const GraphicsPaint& p, const cairo_matrix_t& cm, const ColorXf& ct) {

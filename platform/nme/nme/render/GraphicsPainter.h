@@ -31,8 +31,9 @@ private:
     void strokeLine(const display::Graphics::Command& line, const ColorXf& ct);
     void tiles(const display::Graphics& gfx, const display::Graphics::Command& c, const display::Affine& m,
                const ColorXf& ct);
-    // Blends the kept coverage of one fill or stroke in its colour now.
-    void blend(const CoverageCache& cache, const CoverageCache::Paint& p, double r, double g, double b, double a);
+    // Blends the kept coverage of one fill or stroke in its colour now (premultiplied, see
+    // CoverageCache::solidPixel).
+    void blend(const CoverageCache& cache, const CoverageCache::Paint& p, std::uint32_t pixel);
 
     RenderTarget& _t;
 };

@@ -69,28 +69,12 @@ void stroke(cairo_t* cr, const Graphics::Command& line, bool capped) {
     }
 }
 
-bool paintPixels(const Graphics& gfx, const GraphicsPaint& p, const display::Affine& m, const PixelBox& clip,
-                 PixelBox& box, bool& whole) {
-    const auto& ops = gfx.pathOps();
-    double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
-    bool numbers = true;
-    auto add = [&](double x, double y) {
-        const double dx = m.mapX(x, y), dy = m.mapY(x, y);
-        numbers = numbers && dx == dx && dy == dy;
-        x0 = std::min(x0, dx);
-        y0 = std::min(y0, dy);
-        x1 = std::max(x1, dx);
-        y1 = std::max(y1, dy);
-    };
-    for (const PathRun* run = p.runs; run != p.runs + p.count; ++run) {
-        // A move to the pen followed by a move draws nothing.
-        if (run->count == 0 || ops[run->first].kind != Graphics::PathOp::Move) add(run->penX, run->penY);
-        for (std::size_t i = run->first; i < run->first + run->count; ++i) {
-            const Graphics::PathOp& op = ops[i];
-            if (op.kind == Graphics::PathOp::Close) continue;
-            for (int k = 0; k < (op.kind == Graphics::PathOp::Cubic ? 6 : 2); k += 2) add(op.p[k], op.p[k + 1]);
-        }
-    }
+namespace {
+
+// paintPixels from the box of the paint's points, and whether they were all numbers.
+bool pixelsOf(const GraphicsPaint& p, const display::Affine& m, const PointBox& points, bool numbers,
+              const PixelBox& clip, PixelBox& box, bool& whole) {
+    const double x0 = points.x0, y0 = points.y0, x1 = points.x1, y1 = points.y1;
     // Coverage stays in the pixels the geometry touches; one more for cairo's rounding to its
     // fixed point.
     double padX = 1, padY = 1;
@@ -115,28 +99,76 @@ bool paintPixels(const Graphics& gfx, const GraphicsPaint& p, const display::Aff
     return true;
 }
 
+}  // namespace
+
+bool paintPixels(const Graphics& gfx, const GraphicsPaint& p, const display::Affine& m, const PixelBox& clip,
+                 PixelBox& box, bool& whole) {
+    const auto& ops = gfx.pathOps();
+    PointBox points;
+    bool numbers = true;
+    auto add = [&](double x, double y) {
+        const double dx = m.mapX(x, y), dy = m.mapY(x, y);
+        numbers = numbers && dx == dx && dy == dy;
+        points.add(dx, dy);
+    };
+    for (const PathRun* run = p.runs; run != p.runs + p.count; ++run) {
+        // A move to the pen followed by a move draws nothing.
+        if (run->count == 0 || ops[run->first].kind != Graphics::PathOp::Move) add(run->penX, run->penY);
+        for (std::size_t i = run->first; i < run->first + run->count; ++i) {
+            const Graphics::PathOp& op = ops[i];
+            if (op.kind == Graphics::PathOp::Close) continue;
+            for (int k = 0; k < (op.kind == Graphics::PathOp::Cubic ? 6 : 2); k += 2) add(op.p[k], op.p[k + 1]);
+        }
+    }
+    return pixelsOf(p, m, points, numbers, clip, box, whole);
+}
+
+bool paintPixels(const GraphicsPaint& p, const display::Affine& m, const PointBox& points, const PixelBox& clip,
+                 PixelBox& box, bool& whole) {
+    return pixelsOf(p, m, points, true, clip, box, whole);
+}
+
 bool pathForm(const Graphics& gfx, const GraphicsPaint& p, const display::Affine& m, std::vector<std::int32_t>& form,
-              int& ox, int& oy) {
+              int& ox, int& oy, PointBox* points) {
     // Only then is a device point the user point plus (tx, ty), one rounding, as cairo makes it.
     if (!(m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1)) return false;
-    form.clear();
+    const auto& ops = gfx.pathOps();
+    // A move to the pen followed by a move leaves nothing in cairo's path.
+    auto movesToPen = [&](const PathRun& run) {
+        return run.count == 0 || ops[run.first].kind != Graphics::PathOp::Move;
+    };
+    auto pointsOf = [](Graphics::PathOp::Kind kind) {
+        return kind == Graphics::PathOp::Cubic ? 3 : kind == Graphics::PathOp::Close ? 0 : 1;
+    };
+    // Sized first and written in place: a form is made for every paint of every capture.
+    std::size_t size = p.stroke ? 4 : 1;
+    for (const PathRun* run = p.runs; run != p.runs + p.count; ++run) {
+        if (movesToPen(*run)) size += 3;
+        for (std::size_t i = run->first; i < run->first + run->count; ++i)
+            size += 1 + 2 * std::size_t(pointsOf(ops[i].kind));
+    }
+    form.resize(size);
+    std::int32_t* out = form.data();
     // What stroke() reads of a line style; every fill is even-odd.
     if (p.stroke) {
         std::uint64_t bits;
         std::memcpy(&bits, &p.style->thickness, sizeof bits);
-        form.insert(form.end(), {1, std::int32_t(bits), std::int32_t(bits >> 32), p.style->scaleNone ? 1 : 0});
+        *out++ = 1;
+        *out++ = std::int32_t(bits);
+        *out++ = std::int32_t(bits >> 32);
+        *out++ = p.style->scaleNone ? 1 : 0;
     } else {
-        form.push_back(0);
+        *out++ = 0;
     }
-    bool ok = true, first = true;
+    bool first = true;
     std::int64_t baseX = 0, baseY = 0;
+    PointBox box;
+    // False when the point is out of reach.
     auto point = [&](double x, double y) {
         const double dx = x + m.tx, dy = y + m.ty;
         // Written so that NaN fails too.
-        if (!(std::fabs(dx) < REACH && std::fabs(dy) < REACH)) {
-            ok = false;
-            return;
-        }
+        if (!(std::fabs(dx) < REACH && std::fabs(dy) < REACH)) return false;
+        box.add(dx, dy);
         const std::int64_t fx = fixedOf(dx), fy = fixedOf(dy);
         if (first) {
             first = false;
@@ -145,24 +177,24 @@ bool pathForm(const Graphics& gfx, const GraphicsPaint& p, const display::Affine
             baseX = std::int64_t(ox) * 256;
             baseY = std::int64_t(oy) * 256;
         }
-        form.push_back(std::int32_t(fx - baseX));
-        form.push_back(std::int32_t(fy - baseY));
+        *out++ = std::int32_t(fx - baseX);
+        *out++ = std::int32_t(fy - baseY);
+        return true;
     };
-    const auto& ops = gfx.pathOps();
-    for (const PathRun* run = p.runs; ok && run != p.runs + p.count; ++run) {
-        // A move to the pen followed by a move leaves nothing in cairo's path.
-        if (run->count == 0 || ops[run->first].kind != Graphics::PathOp::Move) {
-            form.push_back(Graphics::PathOp::Move);
-            point(run->penX, run->penY);
+    for (const PathRun* run = p.runs; run != p.runs + p.count; ++run) {
+        if (movesToPen(*run)) {
+            *out++ = Graphics::PathOp::Move;
+            if (!point(run->penX, run->penY)) return false;
         }
-        for (std::size_t i = run->first; ok && i < run->first + run->count; ++i) {
+        for (std::size_t i = run->first; i < run->first + run->count; ++i) {
             const Graphics::PathOp& op = ops[i];
-            form.push_back(op.kind);
-            const int n = op.kind == Graphics::PathOp::Cubic ? 6 : op.kind == Graphics::PathOp::Close ? 0 : 2;
-            for (int k = 0; k < n; k += 2) point(op.p[k], op.p[k + 1]);
+            *out++ = op.kind;
+            for (int k = 0; k < 2 * pointsOf(op.kind); k += 2)
+                if (!point(op.p[k], op.p[k + 1])) return false;
         }
     }
-    return ok && !first;
+    if (points) *points = box;
+    return !first;
 }
 
 }  // namespace nme::render

@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -107,6 +108,17 @@ void buildPath(cairo_t* cr, const display::Graphics& gfx, const GraphicsPaint& p
 // round caps and joins are set already.
 void stroke(cairo_t* cr, const display::Graphics::Command& line, bool capped = false);
 
+// The box of a paint's points placed in the target (control points included).
+struct PointBox {
+    double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+    void add(double x, double y) {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+    }
+};
+
 // The target pixels a paint placed by `m` can touch, inside `clip`: the box of its points
 // (control points included, which bound their curves), widened by a stroke's half width and
 // a pixel for rounding. False when some point lies where cairo's fixed-point
@@ -114,13 +126,17 @@ void stroke(cairo_t* cr, const display::Graphics::Command& line, bool capped = f
 // of where cairo draws. `whole`: the box lay inside the clip before it was cut to it.
 bool paintPixels(const display::Graphics& gfx, const GraphicsPaint& p, const display::Affine& m, const PixelBox& clip,
                  PixelBox& box, bool& whole);
+// The same from the box of its points as pathForm found it (all of them numbers).
+bool paintPixels(const GraphicsPaint& p, const display::Affine& m, const PointBox& points, const PixelBox& clip,
+                 PixelBox& box, bool& whole);
 
 // The paint's path as cairo holds it once placed by a matrix that only moves (`m` is
 // (1, 0, 0, 1, tx, ty)), with its line style: the points in cairo's 24.8 fixed point, less the
 // whole pixel (ox, oy) of the first one. Two paints with the same form are one shape moved by
 // whole pixels, which cairo covers alike. False when `m` does more than move, or a point is out
-// of reach (see paintPixels).
+// of reach (see paintPixels). `points`, when given, takes the box of the points placed, as
+// paintPixels would find it.
 bool pathForm(const display::Graphics& gfx, const GraphicsPaint& p, const display::Affine& m,
-              std::vector<std::int32_t>& form, int& ox, int& oy);
+              std::vector<std::int32_t>& form, int& ox, int& oy, PointBox* points = nullptr);
 
 }  // namespace nme::render
