@@ -47,19 +47,12 @@ SdlAudio::SdlAudio() {
     want.callback = &SdlAudio::callback;
     want.userdata = this;
     _device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (_device) {
-        _rate = have.freq;
-        return;
-    }
-    std::fprintf(stderr, "No audio device (%s): sound plays silently\n", SDL_GetError());
-    // Nothing opens a device later, and SDL's audio would keep a thread looking for new ones,
-    // waking ten times a second for as long as the program runs.
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (_device) _rate = have.freq;
+    else std::fprintf(stderr, "No audio device (%s): sound plays silently\n", SDL_GetError());
 }
 
 SdlAudio::~SdlAudio() {
-    if (!_device) return;
-    SDL_CloseAudioDevice(_device);
+    if (_device) SDL_CloseAudioDevice(_device);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
