@@ -89,16 +89,21 @@ void Graphics::lineStyle(double thickness, int color, double alpha, bool, const 
     _lineWidth = c.thickness;
 }
 
-void Graphics::addOp(PathOp::Kind kind, std::initializer_list<double> p) {
+Graphics::PathOp* Graphics::appendOps(std::size_t n, PathOp::Kind kind) {
     ++_version;
     // Consecutive path pieces share one Path command.
     if (_commands.empty() || _commands.back().kind != Command::Path) {
         _commands.emplace_back(Command::Path).first = _ops.size();
     }
     // Filled in place: a copy built on the stack first stalls on reading back its narrower stores.
-    PathOp& op = _ops.emplace_back(PathOp{kind, {0, 0, 0, 0, 0, 0}});
-    std::copy(p.begin(), p.end(), op.p);
-    ++_commands.back().count;
+    const std::size_t at = _ops.size();
+    _ops.resize(at + n, PathOp{kind, {0, 0, 0, 0, 0, 0}});
+    _commands.back().count += n;
+    return _ops.data() + at;
+}
+
+void Graphics::addOp(PathOp::Kind kind, std::initializer_list<double> p) {
+    std::copy(p.begin(), p.end(), appendOps(1, kind)->p);
 }
 
 void Graphics::moveTo(double x, double y) {
@@ -126,15 +131,8 @@ void Graphics::curveTo(double cx, double cy, double x, double y) {
 
 void Graphics::drawRect(double x, double y, double width, double height) {
     if (!finite({x, y, width, height})) return;
-    ++_version;
-    // The five pieces at once (a debug view draws thousands of rectangles a frame), as addOp
-    // adds each: to the Path command last recorded, filled in place.
-    if (_commands.empty() || _commands.back().kind != Command::Path) {
-        _commands.emplace_back(Command::Path).first = _ops.size();
-    }
-    const std::size_t at = _ops.size();
-    _ops.resize(at + 5, PathOp{PathOp::Line, {0, 0, 0, 0, 0, 0}});
-    PathOp* op = _ops.data() + at;
+    // The five pieces at once: a debug view draws thousands of rectangles a frame.
+    PathOp* op = appendOps(5, PathOp::Line);
     const double right = x + width, bottom = y + height;
     op[0].kind = PathOp::Move;
     op[0].p[0] = x;
@@ -146,7 +144,6 @@ void Graphics::drawRect(double x, double y, double width, double height) {
     op[3].p[0] = x;
     op[3].p[1] = bottom;
     op[4].kind = PathOp::Close;
-    _commands.back().count += 5;
     _penX = x;
     _penY = y;
 }

@@ -100,6 +100,9 @@ public:
 
 private:
     void addOp(PathOp::Kind kind, std::initializer_list<double> p);
+    // Appends n path pieces of zero points to the Path command last recorded (a new one if the
+    // last is not a Path) and returns the first, to be filled in place.
+    PathOp* appendOps(std::size_t n, PathOp::Kind kind);
 
     std::vector<Command> _commands;
     std::vector<PathOp> _ops;
