@@ -19,9 +19,9 @@
 // x_kept), and the heap allocations of each kind of frame (allocs_plain, allocs_changed, ...):
 // cairo allocates once per stroke it draws; the cache's frames must allocate nothing, but for
 // cairo's strokes of shapes not yet kept. And how the content came to be kept: keep_frame, the
-// frame (2 for next, 3 for still...) after which nothing was left to take; x_worst and x_mean,
-// the dearest and the mean of the frames from next to that one, over the plain frame (medians
-// over rounds).
+// frame (1 for changed, 2 for next, 3 for still...) after which nothing was left to take;
+// x_worst and x_mean, the dearest and the mean of the frames from next to that one (next alone
+// when none is left after it), over the plain frame (medians over rounds).
 //   build/bench/bench_vector_draw
 
 #include <benchmark/benchmark.h>
