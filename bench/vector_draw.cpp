@@ -4,7 +4,9 @@
 //   plain:   the cache off; cairo draws every fill and stroke (the reference);
 //   changed: the first frame after the commands were recorded anew;
 //   next:    the frame after that;
-//   still:   a later frame, nothing changed.
+//   still:   the frame after that, nothing changed;
+//   kept:    the first frame after the commands are fully kept (a draw takes only what the paints
+//            it blends from kept runs pay for, so new content is taken over a few frames).
 // Scenarios, as the debug console draws them for 1,000 entities:
 //   marks:    an outline and an origin mark per entity, the line colour alternating (2,000 strokes);
 //   selected: the same marks, all selected: one colour, so one stroke of 2,000 rectangles;
@@ -13,10 +15,13 @@
 //             so that no shape is ever seen again: what taking coverage costs on its own;
 //   fresh_selected: the same, all selected (one stroke of 2,000 rectangles over the frame).
 // Counters: each kind's median frame time (this thread's CPU time, us), the median over rounds of
-// each kind's time over the plain frame's in the same round (x_changed, x_next, x_still), and
-// the heap allocations of each kind of frame (allocs_plain, allocs_changed, ...): cairo allocates
-// once per stroke it draws; the cache's frames must allocate nothing, but for cairo's strokes of
-// shapes never seen before.
+// each kind's time over the plain frame's in the same round (x_changed, x_next, x_still,
+// x_kept), and the heap allocations of each kind of frame (allocs_plain, allocs_changed, ...):
+// cairo allocates once per stroke it draws; the cache's frames must allocate nothing, but for
+// cairo's strokes of shapes not yet kept. And how the content came to be kept: keep_frame, the
+// frame (1 for changed, 2 for next, 3 for still...) after which nothing was left to take;
+// x_worst and x_mean, the dearest and the mean of the frames from next to that one (next alone
+// when none is left after it), over the plain frame (medians over rounds).
 //   build/bench/bench_vector_draw
 
 #include <benchmark/benchmark.h>
@@ -95,12 +100,14 @@ void panels(Graphics& g) {
     g.endFill();
 }
 
-enum Kind { Plain, Changed, Next, Still, Kinds };
-constexpr const char* kKindNames[Kinds] = {"plain", "changed", "next", "still"};
+enum Kind { Plain, Changed, Next, Still, Kept, Kinds };
+constexpr const char* kKindNames[Kinds] = {"plain", "changed", "next", "still", "kept"};
+// Past this many frames the content is taken as never fully kept.
+constexpr int kMostFrames = 16;
 
-// `allNew`: every shape is new on the changed frame, drawn by cairo then and taken on the next,
-// so those two may allocate what cairo allocates to draw them (once per stroke), as much as the
-// plain frame; the still frame nothing.
+// `allNew`: every shape is new on the changed frame, drawn by cairo then and taken over the next
+// few, so each of those may allocate what cairo allocates to draw them (once per stroke), as much
+// as the plain frame; the kept frame nothing.
 void run(benchmark::State& state, const std::function<void(Graphics&)>& record, bool allNew = false) {
     using nme::render::CoverageCache;
     auto frame = rt::make<nme::display::BitmapData>(kWidth, kHeight, false, int(0xFF203040));
@@ -121,10 +128,14 @@ void run(benchmark::State& state, const std::function<void(Graphics&)>& record, 
         again();
         for (int k = 0; k < 3; ++k) draw();
     }
-    std::vector<double> times[Kinds], ratios[Kinds];
+    const CoverageCache& cache = g.coverageCache();
+    std::vector<double> times[Kinds], ratios[Kinds], keepFrames, worst, mean;
     for (auto& v : times) v.reserve(1 << 16);
     for (auto& v : ratios) v.reserve(1 << 16);
-    long long allocs = 0, kindAllocs[Kinds] = {};
+    for (auto* v : {&keepFrames, &worst, &mean}) v->reserve(1 << 16);
+    // allowed: what the plain frame allocates, once for each frame that may allocate as much.
+    long long allocs = 0, allowed = 0, frames = 0, kindAllocs[Kinds] = {};
+    bool neverKept = false;
     for (auto _ : state) {
         double t[Kinds];
         // Recorded first, so that the plain frame draws what the changed frame draws.
@@ -133,23 +144,48 @@ void run(benchmark::State& state, const std::function<void(Graphics&)>& record, 
         CoverageCache::setEnabled(false);
         t[Plain] = draw();
         CoverageCache::setEnabled(true);
-        kindAllocs[Plain] += bench::allocations() - p0;
-        const long long a0 = bench::allocations();
+        const long long plainAllocs = bench::allocations() - p0;
+        kindAllocs[Plain] += plainAllocs;
+        long long a = bench::allocations();
         t[Changed] = draw();
-        const long long a1 = bench::allocations();
-        t[Next] = draw();
-        const long long a2 = bench::allocations();
-        t[Still] = draw();
-        const long long a3 = bench::allocations();
-        allocs += a3 - a0;
-        kindAllocs[Changed] += a1 - a0;
-        kindAllocs[Next] += a2 - a1;
-        kindAllocs[Still] += a3 - a2;
-        if (times[Plain].size() < times[Plain].capacity())
+        kindAllocs[Changed] += bench::allocations() - a;
+        // Frames 2, 3, ... until one leaves nothing to take, and at least up to the still frame.
+        int keptAfter = cache.deferredCount() == 0 ? 1 : 0, n = 2;
+        double dearest = 0, sum = 0;
+        for (;; ++n) {
+            a = bench::allocations();
+            const double time = draw();
+            const long long made = bench::allocations() - a;
+            if (n == 2) t[Next] = time, kindAllocs[Next] += made;
+            if (n == 3) t[Still] = time, kindAllocs[Still] += made;
+            allocs += made;
+            if (keptAfter == 0 || n == 2) {
+                dearest = std::max(dearest, time / t[Plain]);
+                sum += time / t[Plain];
+            }
+            if (keptAfter == 0 && cache.deferredCount() == 0) keptAfter = n;
+            if (n >= 3 && keptAfter > 0) break;
+            if (n == kMostFrames) {
+                neverKept = true;
+                keptAfter = n;
+                break;
+            }
+        }
+        // The changed frame and frames 2..n may each allocate what the plain one does.
+        allowed += n * plainAllocs;
+        frames += n + 1;
+        a = bench::allocations();
+        t[Kept] = draw();
+        kindAllocs[Kept] += bench::allocations() - a;
+        if (times[Plain].size() < times[Plain].capacity()) {
             for (int k = 0; k < Kinds; ++k) {
                 times[k].push_back(t[k]);
                 ratios[k].push_back(t[k] / t[Plain]);
             }
+            keepFrames.push_back(keptAfter);
+            worst.push_back(dearest);
+            mean.push_back(sum / std::max(keptAfter - 1, 1));
+        }
     }
     for (int k = 0; k < Kinds; ++k) {
         state.counters[std::string(kKindNames[k]) + "_us"] = bench::median(times[k]);
@@ -157,12 +193,17 @@ void run(benchmark::State& state, const std::function<void(Graphics&)>& record, 
         state.counters[std::string("allocs_") + kKindNames[k]] =
                 double(kindAllocs[k]) / double(state.iterations());
     }
+    state.counters["keep_frame"] = bench::median(keepFrames);
+    state.counters["x_worst"] = bench::median(worst);
+    state.counters["x_mean"] = bench::median(mean);
+    if (neverKept) state.SkipWithError("the content was not fully kept within the frames allowed");
+    allocs += kindAllocs[Changed] + kindAllocs[Kept];
     if (allNew) {
-        bench::requireAllocationsAtMost(state, "allocs", allocs, double(state.iterations()) * 3,
-                                        2 * kindAllocs[Plain], "cairo's strokes of the shapes drawn and taken");
-        if (kindAllocs[Still] > 0) state.SkipWithError("the still frame allocated");
+        bench::requireAllocationsAtMost(state, "allocs", allocs, double(frames), allowed,
+                                        "cairo's strokes of the shapes drawn and taken");
+        if (kindAllocs[Kept] > 0) state.SkipWithError("the kept frame allocated");
     } else {
-        bench::requireNoAllocations(state, "allocs", allocs, double(state.iterations()) * 3);
+        bench::requireNoAllocations(state, "allocs", allocs, double(frames));
     }
 }
 

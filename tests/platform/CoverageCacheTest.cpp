@@ -420,22 +420,30 @@ TEST(CoverageCache, ShapesAreTakenTheSecondTimeTheyAreSeen) {
         return n;
     };
 
+    // A draw takes what the paints it blends pay for: frames until nothing is left to take.
+    auto untilKept = [&](const char* what) {
+        for (int i = 0; i < 4 && g.coverageCache().deferredCount() > 0; ++i) frame(what);
+        EXPECT_EQ(g.coverageCache().deferredCount(), 0u) << what;
+        return g.coverageCache().shapeCount();
+    };
+
     record(0, 0, 0);
     EXPECT_EQ(frame("seen once"), 0u) << "shapes seen once are only drawn";
-    EXPECT_EQ(frame("drawn again as they were"), 6u);
-    EXPECT_EQ(frame("and again"), 6u);
+    EXPECT_GT(frame("drawn again as they were"), 0u);
+    EXPECT_EQ(untilKept("and again"), 6u);
+    EXPECT_EQ(frame("kept"), 6u);
 
     record(3, -2, 3);
     EXPECT_EQ(frame("moved by whole pixels, over new ones"), 6u) << "new shapes were taken at once";
     EXPECT_EQ(reused(), 6u) << "the kept shapes are blended, moved";
-    EXPECT_EQ(frame("the frame after"), 9u);
+    EXPECT_EQ(untilKept("the frames after"), 9u);
 
     record(3.5, -2, 0);
     EXPECT_EQ(frame("moved by half a pixel"), 9u);
     record(5.5, 1, 0);
-    EXPECT_EQ(frame("the half-pixel ones again, moved by whole pixels"), 15u) << "seen before, they are taken";
+    EXPECT_GT(frame("the half-pixel ones again, moved by whole pixels"), 9u) << "seen before, they are taken";
     EXPECT_EQ(reused(), 0u);
-    EXPECT_EQ(frame("the frame after"), 15u);
+    EXPECT_EQ(untilKept("the frames after"), 15u);
     record(6.5, 3, 0);
     EXPECT_EQ(frame("moved again"), 15u);
     EXPECT_EQ(reused(), 6u);
@@ -592,9 +600,9 @@ TEST(CoverageCache, TooManyRunsAreNotKept) {
         g.lineTo(i * 1.2 + 40.7, size);
     }
     const auto first = drawOver(under, s, {});
-    EXPECT_TRUE(samePixels(drawOver(under, s, {}), first, size));
+    // Taken over a few frames, until the runs are too many.
+    for (int frame = 0; frame < 10; ++frame) EXPECT_TRUE(samePixels(drawOver(under, s, {}), first, size)) << frame;
     EXPECT_TRUE(g.coverageCache().paints().empty());
-    EXPECT_TRUE(samePixels(drawOver(under, s, {}), first, size));
 }
 
 // A bitmap made for the draw, as a masked object's content is. Cairo blends differently into
@@ -738,5 +746,78 @@ TEST(CoverageCache, ShapesTheClipCutsAreKeptWhereTheyWere) {
         EXPECT_EQ(reused(), f.reused);
         // Drawn again as recorded: blended from what was taken.
         EXPECT_TRUE(samePixels(drawOver(under, s, at), drawnByCairo(under, s, at)));
+    }
+}
+
+// More new shapes than one frame can afford to take: each frame takes what the paints it blends
+// pay for and cairo draws the rest, so shapes are drawn, taken and blended side by side, in
+// drawing order, over several frames. Every frame must be what cairo draws, whether the commands
+// stay or change while they are being taken, and content that stays ends fully kept.
+TEST(CoverageCache, ShapesTakenOverSeveralFramesComeOutAsCairoDrawsThem) {
+    // Overlapping outlines of three colours, some translucent, at fractional places.
+    auto outlines = [](Graphics& g, double dx, int count) {
+        for (int i = 0; i < count; ++i) {
+            g.lineStyle(i % 3 ? 1 : 2.5, i % 3 == 0 ? 0xFF0000 : i % 3 == 1 ? 0x00FF00 : 0xFFFFFF, i % 2 ? 1 : 0.6);
+            g.drawRect(dx + 2 + (i * 0.37 - std::floor(i * 0.37)) + (i * 7) % 80, 2.25 + (i * 11) % 60, 5 + i % 7,
+                       4 + i % 5);
+        }
+    };
+    struct Spread {
+        const char* name;
+        std::function<void(Graphics&)> draw;
+        Placement place;
+        bool spreads;  // some paints wait for a later frame
+    };
+    const Spread spreads[] = {
+        {"outlines", [&](Graphics& g) { outlines(g, 0, 240); }, {}, true},
+        {"fills and strokes of every kind", randomShapes, {}, true},
+        {"in a clip that cuts some", [&](Graphics& g) { outlines(g, 0, 240); },
+         {nullptr, nullptr, rt::make<Rectangle>(7, 5, 60, 50)}, true},
+        {"through a colour transform", [&](Graphics& g) { outlines(g, 0, 240); },
+         {nullptr, rt::make<ColorTransform>(0.5, 1, 1, 0.8, 10, 0, 0, 0)}, true},
+        // Shapes are not known apart from a scale: all are taken at their second draw.
+        {"scaled", [&](Graphics& g) { outlines(g, 0, 240); }, {rt::make<Matrix>(1.5, 0, 0, 1.25, 0.5, 0)}, false},
+    };
+    auto under = background(false);
+    for (const Spread& c : spreads) {
+        SCOPED_TRACE(c.name);
+        auto s = rt::make<Sprite>();
+        Graphics& g = *s->get_graphics();
+        c.draw(g);
+        const CoverageCache& cache = g.coverageCache();
+        const auto expected = drawnByCairo(under, s, c.place);
+        int frame = 1, waited = 0;
+        for (; frame <= 12; ++frame) {
+            ASSERT_TRUE(samePixels(drawOver(under, s, c.place), expected)) << "frame " << frame;
+            if (frame == 1) continue;
+            if (cache.deferredCount() == 0) break;
+            ++waited;
+        }
+        EXPECT_EQ(cache.deferredCount(), 0u) << "not fully kept after " << frame << " frames";
+        EXPECT_EQ(waited > 0, c.spreads) << waited << " frames left paints to take";
+        const std::size_t paints = cache.paints().size(), shapes = cache.shapeCount();
+        EXPECT_GT(paints, 0u);
+        for (int more = 0; more < 2; ++more) {
+            EXPECT_TRUE(samePixels(drawOver(under, s, c.place), expected)) << "kept, frame " << more;
+            EXPECT_EQ(cache.paints().size(), paints);
+            EXPECT_EQ(cache.shapeCount(), shapes);
+        }
+    }
+
+    // Changed while being taken: moved by whole pixels (what was kept is blended, moved), and
+    // with more shapes, at each frame of the spread.
+    for (int changeAt = 2; changeAt <= 4; ++changeAt) {
+        SCOPED_TRACE(changeAt);
+        auto s = rt::make<Sprite>();
+        Graphics& g = *s->get_graphics();
+        outlines(g, 0, 240);
+        const auto before = drawnByCairo(under, s, {});
+        for (int frame = 1; frame <= changeAt; ++frame) EXPECT_TRUE(samePixels(drawOver(under, s, {}), before)) << frame;
+        EXPECT_GT(g.coverageCache().deferredCount(), 0u) << "all taken before the change";
+        g.clear();
+        outlines(g, 3, 260);
+        const auto after = drawnByCairo(under, s, {});
+        for (int frame = 0; frame < 6; ++frame) EXPECT_TRUE(samePixels(drawOver(under, s, {}), after)) << frame;
+        EXPECT_EQ(g.coverageCache().deferredCount(), 0u);
     }
 }

@@ -45,7 +45,63 @@ void CoverageCache::beginCapture() {
     _spans.clear();
     ++_capture;
     _deferred = false;
+    _deferring = 0;
     _noted = 0;
+    // A draw of the same commands blends all that the last one blended or took and kept: that
+    // saving is had at once, so that takes before the paints blended are paid for too. What the
+    // last left unspent pays for later takes (enough for a paint of a quarter of the draw at most:
+    // what affords takes at once), so that each is taken in the end; and every draw may take a
+    // small paint, so that a few paints start being taken.
+    const std::int64_t left = _again ? std::clamp<std::int64_t>(_credit, 0, CREDIT_SPENT * _units / 4) : 0;
+    _lastKept = _again ? _kept : 0;
+    _credit = left + CREDIT_SPENT * 2 * PAINT_PIXELS + CREDIT_EARNED * _lastKept;
+    _credited = 0;
+    _lastUnits = _again ? _units : 0;
+    _units = 0;
+    _kept = 0;
+    _blended = 0;
+    _assessed = false;
+}
+
+void CoverageCache::count(std::int64_t cost) {
+    _units += cost;
+    _credit += CREDIT_SHARE * cost;
+}
+
+std::int64_t CoverageCache::costOf(const PixelBox& box) {
+    return PAINT_PIXELS + std::int64_t(std::max(box.x1 - box.x0, 0)) * std::max(box.y1 - box.y0, 0);
+}
+
+void CoverageCache::creditKept() {
+    for (; _credited < _paints.size(); ++_credited) {
+        const Paint& p = _paints[_credited];
+        if (p.shape < 0) continue;
+        const Shape& s = _shapes[std::size_t(p.shape)];
+        const std::int64_t cost = costOf({s.x0, s.y0, s.x1, s.y1});
+        count(cost);
+        // Past what was had at once.
+        _credit += CREDIT_EARNED * (std::max(_blended + cost, _lastKept) - std::max(_blended, _lastKept));
+        _blended += cost;
+        _kept += cost;
+    }
+}
+
+bool CoverageCache::affords(const Lookup* shape, const PixelBox& box) {
+    creditKept();
+    const std::int64_t cost = costOf(box);
+    count(cost);
+    if (!shape) return true;
+    const std::int64_t spend = CREDIT_SPENT * cost;
+    // The draw's size is known once the same commands were met before; until then, what was met.
+    if (spend <= _credit || 4 * cost > std::max(_units, _lastUnits)) {
+        _credit -= spend;
+        _kept += cost;
+        return true;
+    }
+    // Still known after a change, to be taken then.
+    markSeen(shape->hash);
+    _assessed = true;
+    return false;
 }
 
 bool CoverageCache::takeNow(const Lookup* shape) {
@@ -87,7 +143,13 @@ void CoverageCache::markSeen(std::uint64_t hash) {
     }
 }
 
-void CoverageCache::defer() { _deferred = true; }
+void CoverageCache::defer() {
+    _deferred = true;
+    ++_deferring;
+    // One drawn at its first sighting was not placed: its cost is mostly what any paint costs.
+    if (!_assessed) count(PAINT_PIXELS);
+    _assessed = false;
+}
 
 namespace {
 
@@ -201,6 +263,11 @@ bool CoverageCache::takeRows(std::uint32_t command, std::uint8_t* a8, int stride
 void CoverageCache::skip(std::uint32_t command) { _paints.push_back({command, std::uint32_t(_spans.size()), 0, false}); }
 
 void CoverageCache::endCapture(bool complete) {
+    // What the paints blended since the last take earned is left for the next draw.
+    creditKept();
+    // A draw of commands first met could take only what was seen before: its share was no saving.
+    if (!_again) _credit = 0;
+    _deferredCount = _deferring;
     if (!complete) {
         _state = State::Refused;
         release();

@@ -20,7 +20,9 @@ namespace nme::render {
 // that image as its runs are read), and when the same commands are drawn again with the same
 // transform into the same clip, each is blended from its runs instead of being rasterised anew.
 // Taking costs more than cairo's own draw, so a fill or stroke is taken only when it is seen a
-// second time (see takeNow): one drawn only once costs what it costs without the cache. The
+// second time (see takeNow): one drawn only once costs what it costs without the cache; and a
+// draw takes only as many as the paints it blends from kept runs pay for (see affords), the rest
+// being drawn directly and taken by later draws, so that no draw costs much more than cairo's. The
 // blend is the one cairo applies to a solid colour through a coverage mask, so the pixels do not
 // change; a colour or alpha change on the way (a colour transform, a parent's alpha) only changes
 // the colour blended. (Cairo blends into a surface it knows to be empty by other rules; no
@@ -67,12 +69,21 @@ public:
     };
 
     void beginCapture();
-    // Whether the next paint, of no kept shape, is to be taken now. Taking costs more than
-    // drawing, so what is drawn for the first time is only drawn: a paint is taken when its
-    // commands are drawn again as they were, or its shape (`shape`; null for a paint of none)
-    // was seen before. When not, its shape is noted as seen and the paint is to be drawn, then
-    // passed to defer().
+    // Whether the next paint, of no kept shape, is to be taken now (if affords allows). Taking
+    // costs more than drawing, so what is drawn for the first time is only drawn: a paint is
+    // taken when its commands are drawn again as they were, or its shape (`shape`; null for a
+    // paint of none) was seen before. When not, its shape is noted as seen and the paint is to be
+    // drawn, then passed to defer().
     bool takeNow(const Lookup* shape);
+    // Whether the next paint, one takeNow chose and of no kept shape, covering at most the pixel
+    // box `box`, is taken in this draw. Taking costs more than drawing, blending kept runs much
+    // less: what this draw blends (known at once when it draws the commands of the last draw
+    // again) and a small share of every paint's cost, so that new content starts being taken, pay
+    // for the takes. A paint of a quarter of the draw or more is taken at once, as the rest could
+    // seldom pay for it; so is a paint of no shape (`shape` null), which is not kept apart from
+    // its draw, so that all of those are taken in one draw. When not, the paint is to be drawn,
+    // then passed to defer(); a later draw takes it.
+    bool affords(const Lookup* shape, const PixelBox& box);
     // The next paint was drawn directly: these commands are captured again at their next draw.
     void defer();
     // Takes the non-zero bytes of the box (x0, y0)-(x1, y1) of an A8 image as the next paint's
@@ -107,6 +118,9 @@ public:
     // Keeps the runs of the paint just taken for its shape `form`, as found before it was taken.
     void keep(const Lookup& found, const std::vector<std::int32_t>& form, int ox, int oy);
     std::size_t shapeCount() const { return _shapes.size(); }
+    // The paints the last capture drew directly, to be taken by a later draw: none once the
+    // commands are fully kept.
+    std::size_t deferredCount() const { return _deferredCount; }
 
     const std::vector<Paint>& paints() const { return _paints; }
     const std::vector<Span>& spans() const { return _spans; }
@@ -138,6 +152,13 @@ public:
     // Bits of each generation of the seen shapes, at the least (see _seen).
     static constexpr std::size_t SEEN_LEAST = 4096;
     static constexpr std::size_t SEEN_SPARSITY = 64;
+    // The cost of a paint, in pixels of its box: what cairo spends on one before its pixels.
+    static constexpr std::int64_t PAINT_PIXELS = 8192;
+    // Credit, in 1/64 of a pixel of cost: a paint blended from kept runs saves most of what
+    // drawing it costs and earns its cost; taking one costs about half as much again as drawing
+    // it and spends half its cost (a margin for paints whose blend saves less); every paint earns
+    // a 64th of its cost.
+    static constexpr std::int64_t CREDIT_EARNED = 64, CREDIT_SPENT = 32, CREDIT_SHARE = 1;
 
 private:
     static inline bool _enabled = true;
@@ -178,8 +199,24 @@ private:
     Key _key;
     State _state = State::Refused;
     bool _valid = false;  // _key was set
-    bool _again = false;  // this capture draws the commands of the last one again: it takes every paint
+    bool _again = false;  // this capture draws the commands of the last one again: it takes every paint it affords
     bool _deferred = false;  // this capture drew some paints directly
+    std::size_t _deferredCount = 0;  // how many, once it ended
+    std::size_t _deferring = 0;  // how many so far
+    // What this capture may still spend on takes (see affords), and the paints it counted.
+    std::int64_t _credit = 0;
+    std::size_t _credited = 0;
+    // The cost of the paints this capture met so far, and of those the last one met: the size of
+    // the draw, when it draws the same commands again.
+    std::int64_t _units = 0, _lastUnits = 0;
+    // The cost of the paints this capture blended from kept runs, and of those it blended or took
+    // (to be blended by the next draw of the same commands), and the latter of the last capture.
+    std::int64_t _blended = 0, _kept = 0, _lastKept = 0;
+    bool _assessed = false;  // affords refused the next paint: its cost is counted
+    void count(std::int64_t cost);
+    // Credits the paints blended from kept runs since it was last called.
+    void creditKept();
+    static std::int64_t costOf(const PixelBox& box);
     std::uint32_t _generation = 0;  // counts the times kept shapes were moved or dropped
     // The shapes seen, as two bits each (picked by hash, in one word) in two generations, their
     // words interleaved (one generation's word i at 2i, the other's at 2i + 1): a shape noted in

@@ -62,8 +62,8 @@ void GraphicsPainter::direct(const Graphics& gfx, const Affine& m, const ColorXf
 
 // Each fill and stroke is drawn as cairo would draw it into the target, but into an alpha-only
 // image of the target's size, and blended from it while its runs are read. What is drawn for the
-// first time is drawn by cairo into the target instead (see CoverageCache::takeNow), placed once
-// for all of them. One that cannot be kept (its points out of cairo's reach, too many runs) is drawn
+// first time, or more than this draw can afford to take, is drawn by cairo into the target
+// instead (see CoverageCache::takeNow and affords), placed once for all of them. One that cannot be kept (its points out of cairo's reach, too many runs) is drawn
 // by cairo, as is everything after it, and the commands are then drawn directly until they change.
 void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorXf& ct, CoverageCache& cache) {
     const display::BitmapData& target = _t.bitmap();
@@ -126,8 +126,8 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                 const bool formed = pathForm(gfx, p, m, form, ox, oy, &points);
                 CoverageCache::Lookup found;
                 if (formed) found = cache.find(form);
-                const bool kept = found.shape >= 0;
-                if (!kept && !cache.takeNow(formed ? &found : nullptr)) {
+                // Drawn into the target by cairo, to be taken by a later draw.
+                auto defer = [&] {
                     _t.endPixels();
                     if (!placed) {
                         cairo_save(out);
@@ -145,6 +145,10 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                     else
                         cairo_fill(out);
                     cache.defer();
+                };
+                const bool kept = found.shape >= 0;
+                if (!kept && !cache.takeNow(formed ? &found : nullptr)) {
+                    defer();
                     return;
                 }
                 PixelBox box;
@@ -163,6 +167,10 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                     }
                     if (formed && found.shape >= 0 && cache.reuse(command, found, form, ox, oy, clip)) {
                         blend(cache, cache.paints().back(), colour.pixel);
+                        return;
+                    }
+                    if (!cache.affords(formed ? &found : nullptr, box)) {
+                        defer();
                         return;
                     }
                     if (!cr) {
