@@ -225,6 +225,7 @@ void CoverageCache::release() {
     std::vector<Shape>().swap(_shapes);
     std::vector<std::int32_t>().swap(_forms);
     std::vector<Span>().swap(_shapeSpans);
+    std::vector<Piece>().swap(_pieces);
     std::vector<std::uint64_t>().swap(_slots);
     std::vector<std::int32_t>().swap(_moved);
     std::vector<std::uint64_t>().swap(_seen);
@@ -383,6 +384,8 @@ void CoverageCache::dropStaleShapes() {
                         _shapeSpans.begin() + std::ptrdiff_t(spans));
         moved.formFirst = std::uint32_t(forms);
         moved.spanFirst = std::uint32_t(spans);
+        // Its pieces stay where they were: laid out again when next blended.
+        if (s.spanFirst != spans) moved.laidOut = 0;
         forms += s.formCount;
         spans += s.spanCount;
         _shapes[kept++] = moved;
@@ -653,6 +656,90 @@ void CoverageCache::blendCoverage(std::uint32_t* d, const std::uint8_t* coverage
     for (int i = 0; i < n; ++i)
         if (coverage[i]) d[i] = blendPixel(d[i], coverage[i], colour, opaque, half);
 #endif
+}
+
+bool CoverageCache::layOut(Shape& shape, int stride) {
+    const Span* runs = _shapeSpans.data() + shape.spanFirst;
+    // Offsets of 32 bits: a target the cache takes coverage for is far smaller than that.
+    if (stride <= 0 || (std::int64_t(0xFFFF) + 1) * stride > std::int64_t(INT32_MAX)) return false;
+    std::int16_t shadeOf[256];
+    std::fill_n(shadeOf, 256, std::int16_t(-1));
+    std::size_t shades = 0;
+    for (std::size_t i = 0; i < shape.spanCount; ++i) {
+        const std::uint8_t c = runs[i].coverage;
+        if (shadeOf[c] >= 0) continue;
+        if (shades == SHADES) {
+            shape.laidOut = -1;
+            return false;
+        }
+        shape.shades[shades] = c;
+        shadeOf[c] = std::int16_t(shades++);
+    }
+    shape.shadeCount = std::uint8_t(shades);
+    if (_pieces.size() < _shapeSpans.size()) _pieces.resize(_shapeSpans.size());
+    Piece* pieces = _pieces.data() + shape.spanFirst;
+    for (std::size_t i = 0; i < shape.spanCount; ++i)
+        pieces[i] = {std::int32_t(runs[i].y) * stride + runs[i].x, runs[i].length,
+                     std::uint8_t(shadeOf[runs[i].coverage])};
+    shape.laidOut = stride;
+    return true;
+}
+
+void CoverageCache::blendPaint(const Paint& p, std::uint32_t* pixels, int stride, std::uint32_t colour) {
+#if defined(__SSE2__)
+    if (p.shape >= 0 && std::size_t(p.shape) < _shapes.size()) {
+        Shape& shape = _shapes[std::size_t(p.shape)];
+        if (shape.spanCount == p.count && shape.spanCount != 0 &&
+            (shape.laidOut == stride || (shape.laidOut == 0 && layOut(shape, stride)))) {
+            // What each of the shape's coverages makes of the colour, as blend() works it out.
+            const bool opaque = colour >> 24 == 255;
+            const std::uint32_t half = opaque ? 0x7F : 0x80;
+            struct Mix {
+                __m128i k8, f16;
+                std::uint32_t k, f;
+            } mix[SHADES];
+            for (std::size_t i = 0; i < shape.shadeCount; ++i) {
+                const std::uint8_t c = shape.shades[i];
+                const std::uint32_t k = c == 255 ? colour : mul(colour, c, half);
+                const std::uint32_t f = opaque ? 255 - c : 255 - (k >> 24);
+                mix[i] = {_mm_set1_epi32(int(k)), _mm_set1_epi16(short(f)), k, f};
+            }
+            const __m128i zero = _mm_setzero_si128(), h16 = _mm_set1_epi16(short(half));
+            // d = k + d × f / 255 on the pixels in the low half of v, as mixRun does.
+            auto mixLow = [&](__m128i v, const Mix& m) {
+                __m128i t = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), m.f16), h16);
+                t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+                return _mm_add_epi8(_mm_packus_epi16(t, t), m.k8);
+            };
+            std::uint32_t* const origin = pixels + std::ptrdiff_t(p.dy) * stride + p.dx;
+            const Piece* pieces = _pieces.data() + shape.spanFirst;
+            const std::size_t count = shape.spanCount;
+            // As blend() asks for the pixels of the runs ahead.
+            constexpr std::size_t AHEAD = 6;
+            for (std::size_t i = 0; i < std::min(count, AHEAD); ++i) __builtin_prefetch(origin + pieces[i].offset, 1);
+            for (std::size_t i = 0; i < count; ++i) {
+                const Piece piece = pieces[i];
+                std::uint32_t* const d = origin + piece.offset;
+                if (i + AHEAD < count) __builtin_prefetch(origin + pieces[i + AHEAD].offset, 1);
+                const Mix& m = mix[piece.shade];
+                if (piece.length == 2) {
+                    __m128i* const q = reinterpret_cast<__m128i*>(d);
+                    _mm_storel_epi64(q, mixLow(_mm_loadl_epi64(q), m));
+                } else if (piece.length == 1) {
+                    *d = std::uint32_t(_mm_cvtsi128_si32(mixLow(_mm_cvtsi32_si128(int(*d)), m)));
+                } else if (opaque && m.k == colour && m.f == 0) {
+                    std::fill_n(d, piece.length, colour);
+                } else if (useAvx2 && piece.length >= 8) {
+                    mixRunAvx2(d, piece.length, m.k, m.f, half);
+                } else {
+                    mixRun(d, piece.length, m.k, m.f, half);
+                }
+            }
+            return;
+        }
+    }
+#endif
+    blend(pixels, stride, runsOf(p), p.count, colour, p.dx, p.dy);
 }
 
 void CoverageCache::blend(std::uint32_t* pixels, int stride, const Span* spans, std::size_t count, std::uint32_t colour,

@@ -115,6 +115,12 @@ public:
         return p.shape >= 0 ? _shapeSpans.data() + _shapes[std::size_t(p.shape)].spanFirst : _spans.data() + p.first;
     }
 
+    // Blends the premultiplied `colour` through the runs of `p` (one of paints()) onto premultiplied
+    // ARGB32 pixels, as blend() does through runsOf(p) moved by (p.dx, p.dy). A kept shape's runs
+    // are laid out for the target's stride the first time they are blended into one: most paints
+    // of a frame drawn anew are of a few shapes, and each is blended without working out where its
+    // runs lie or what each coverage makes of the colour.
+    void blendPaint(const Paint& p, std::uint32_t* pixels, int stride, std::uint32_t colour);
     // Blends the premultiplied `colour` through `count` runs, moved by (dx, dy), onto
     // premultiplied ARGB32 pixels.
     static void blend(std::uint32_t* pixels, int stride, const Span* spans, std::size_t count, std::uint32_t colour,
@@ -159,13 +165,29 @@ private:
     // Drops the shapes least recently used when they keep too many runs.
     void dropStaleShapes();
 
+    // The coverages a laid-out shape's runs take, at most.
+    static constexpr std::size_t SHADES = 8;
     struct Shape {
         std::uint64_t hash;
         std::uint32_t formFirst, formCount, spanFirst, spanCount;
         int ox, oy;
         std::uint32_t used;  // the last capture that used it
         int x0, y0, x1, y1;  // the box of its runs
+        // The stride its runs were laid out for (in _pieces, from spanFirst); 0 for none yet, -1
+        // when they take more than SHADES coverages (they are then blended as runs).
+        int laidOut = 0;
+        std::uint8_t shades[SHADES] = {};  // the coverages its pieces name
+        std::uint8_t shadeCount = 0;
     };
+    // A run laid out: where it starts from the shape's place, in pixels of the target, its length
+    // and its coverage (as an index into its shape's shades).
+    struct Piece {
+        std::int32_t offset;
+        std::uint16_t length;
+        std::uint8_t shade;
+    };
+    // Lays out the shape's runs for `stride`; false when they cannot be (too many coverages).
+    bool layOut(Shape& shape, int stride);
     // The index of the shape a lookup names, or -1 when it names none (any more).
     std::ptrdiff_t shapeOf(const Lookup& found) const;
     // A shape's two bits in one word of _seen (so one read finds both).
@@ -199,6 +221,7 @@ private:
     std::vector<Shape> _shapes;
     std::vector<std::int32_t> _forms;
     std::vector<Span> _shapeSpans;
+    std::vector<Piece> _pieces;  // of the laid-out shapes, each at the index of its runs in _shapeSpans
     // Open addressing: a shape's index + 1 in the low half, the high half of its hash above; 0
     // for none. A power of two long.
     std::vector<std::uint64_t> _slots;

@@ -217,7 +217,7 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
     _t.endPixels();
 }
 
-bool GraphicsPainter::replay(const Graphics& gfx, const CoverageCache& cache, const ColorXf& ct) {
+bool GraphicsPainter::replay(const Graphics& gfx, CoverageCache& cache, const ColorXf& ct) {
     const auto& commands = gfx.commands();
     double r, g, b, a;
     for (const CoverageCache::Paint& p : cache.paints()) {
@@ -233,11 +233,11 @@ bool GraphicsPainter::replay(const Graphics& gfx, const CoverageCache& cache, co
     return true;
 }
 
-void GraphicsPainter::blend(const CoverageCache& cache, const CoverageCache::Paint& p, std::uint32_t pixel) {
+void GraphicsPainter::blend(CoverageCache& cache, const CoverageCache::Paint& p, std::uint32_t pixel) {
     _t.settle();
     _t.beginPixels();
     display::BitmapData& target = _t.bitmap();
-    CoverageCache::blend(target.pixels(), target.stride(), cache.runsOf(p), p.count, pixel, p.dx, p.dy);
+    cache.blendPaint(p, target.pixels(), target.stride(), pixel);
 }
 
 void GraphicsPainter::paint(const Graphics& gfx, const GraphicsPaint& p, const cairo_matrix_t& cm, const ColorXf& ct) {
