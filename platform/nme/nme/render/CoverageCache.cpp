@@ -226,6 +226,7 @@ void CoverageCache::release() {
     std::vector<std::int32_t>().swap(_forms);
     std::vector<Span>().swap(_shapeSpans);
     std::vector<Piece>().swap(_pieces);
+    for (Found& f : _found) std::vector<std::int32_t>().swap(f.form);
     std::vector<std::uint64_t>().swap(_slots);
     std::vector<std::int32_t>().swap(_moved);
     std::vector<std::uint64_t>().swap(_seen);
@@ -280,10 +281,21 @@ void CoverageCache::indexShape(std::size_t index) {
 }
 
 CoverageCache::Lookup CoverageCache::find(const std::vector<std::int32_t>& form) const {
+    // Paints of a frame drawn anew mostly take turns among a few kept shapes: those found last are
+    // known by their form alone, until kept shapes move.
+    for (const Found& f : _found)
+        if (f.lookup.generation == _generation && f.lookup.shape >= 0 && f.form == form) return f.lookup;
     const std::uint64_t hash = hashOf(form);
     // Most shapes drawn for the first time are known to be so without a look at those kept.
     if (!wasSeen(hash)) return {hash, -1, _generation, false};
-    return {hash, findShape(hash, form), _generation, true};
+    const Lookup found{hash, findShape(hash, form), _generation, true};
+    if (found.shape >= 0) {
+        Found& last = _found[_foundNext];
+        _foundNext ^= 1;
+        last.form.assign(form.begin(), form.end());
+        last.lookup = found;
+    }
+    return found;
 }
 
 std::ptrdiff_t CoverageCache::shapeOf(const Lookup& found) const {

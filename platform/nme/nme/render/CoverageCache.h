@@ -226,6 +226,13 @@ private:
     // for none. A power of two long.
     std::vector<std::uint64_t> _slots;
     static constexpr std::uint64_t SLOT_TAG = 0xFFFFFFFF00000000u;
+    // The last two kept shapes find() found, and which of them goes next.
+    struct Found {
+        std::vector<std::int32_t> form;
+        Lookup lookup;
+    };
+    mutable Found _found[2];
+    mutable int _foundNext = 0;
     // Scratch for dropping: each shape's index once the dropped are gone.
     std::vector<std::int32_t> _moved;
 };
