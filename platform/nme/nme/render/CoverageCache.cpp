@@ -688,6 +688,12 @@ bool CoverageCache::layOut(Shape& shape, int stride) {
         shadeOf[c] = std::int16_t(shades++);
     }
     shape.shadeCount = std::uint8_t(shades);
+    // Past 2^32 layouts, the mixes kept could name a shape's old shades.
+    if (++_layouts == 0) {
+        for (Mixes& m : _mixes) m.layout = 0;
+        _layouts = 1;
+    }
+    shape.layout = _layouts;
     if (_pieces.size() < _shapeSpans.size()) _pieces.resize(_shapeSpans.size());
     Piece* pieces = _pieces.data() + shape.spanFirst;
     for (std::size_t i = 0; i < shape.spanCount; ++i)
@@ -697,31 +703,43 @@ bool CoverageCache::layOut(Shape& shape, int stride) {
     return true;
 }
 
+const CoverageCache::Mixes& CoverageCache::mixesOf(const Shape& shape, std::uint32_t colour) {
+    for (const Mixes& m : _mixes)
+        if (m.layout == shape.layout && m.colour == colour) return m;
+    Mixes& m = _mixes[_mixNext];
+    _mixNext = (_mixNext + 1) % std::size(_mixes);
+    m.layout = shape.layout;
+    m.colour = colour;
+    const bool opaque = colour >> 24 == 255;
+    const std::uint32_t half = opaque ? 0x7F : 0x80;
+    for (std::size_t i = 0; i < shape.shadeCount; ++i) {
+        const std::uint8_t c = shape.shades[i];
+        Mix& mix = m.mix[i];
+        mix.k = c == 255 ? colour : mul(colour, c, half);
+        mix.f = opaque ? 255 - c : 255 - (mix.k >> 24);
+        std::fill_n(mix.k4, 4, mix.k);
+        std::fill_n(mix.f8, 8, std::uint16_t(mix.f));
+    }
+    return m;
+}
+
 void CoverageCache::blendPaint(const Paint& p, std::uint32_t* pixels, int stride, std::uint32_t colour) {
 #if defined(__SSE2__)
     if (p.shape >= 0 && std::size_t(p.shape) < _shapes.size()) {
         Shape& shape = _shapes[std::size_t(p.shape)];
         if (shape.spanCount == p.count && shape.spanCount != 0 &&
             (shape.laidOut == stride || (shape.laidOut == 0 && layOut(shape, stride)))) {
-            // What each of the shape's coverages makes of the colour, as blend() works it out.
             const bool opaque = colour >> 24 == 255;
             const std::uint32_t half = opaque ? 0x7F : 0x80;
-            struct Mix {
-                __m128i k8, f16;
-                std::uint32_t k, f;
-            } mix[SHADES];
-            for (std::size_t i = 0; i < shape.shadeCount; ++i) {
-                const std::uint8_t c = shape.shades[i];
-                const std::uint32_t k = c == 255 ? colour : mul(colour, c, half);
-                const std::uint32_t f = opaque ? 255 - c : 255 - (k >> 24);
-                mix[i] = {_mm_set1_epi32(int(k)), _mm_set1_epi16(short(f)), k, f};
-            }
+            const Mix* const mix = mixesOf(shape, colour).mix;
             const __m128i zero = _mm_setzero_si128(), h16 = _mm_set1_epi16(short(half));
             // d = k + d × f / 255 on the pixels in the low half of v, as mixRun does.
             auto mixLow = [&](__m128i v, const Mix& m) {
-                __m128i t = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), m.f16), h16);
+                __m128i t = _mm_add_epi16(
+                    _mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), _mm_load_si128(reinterpret_cast<const __m128i*>(m.f8))),
+                    h16);
                 t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-                return _mm_add_epi8(_mm_packus_epi16(t, t), m.k8);
+                return _mm_add_epi8(_mm_packus_epi16(t, t), _mm_load_si128(reinterpret_cast<const __m128i*>(m.k4)));
             };
             std::uint32_t* const origin = pixels + std::ptrdiff_t(p.dy) * stride + p.dx;
             const Piece* pieces = _pieces.data() + shape.spanFirst;

@@ -178,6 +178,7 @@ private:
         int laidOut = 0;
         std::uint8_t shades[SHADES] = {};  // the coverages its pieces name
         std::uint8_t shadeCount = 0;
+        std::uint32_t layout = 0;  // which layout its pieces are (see _layouts)
     };
     // A run laid out: where it starts from the shape's place, in pixels of the target, its length
     // and its coverage (as an index into its shape's shades).
@@ -188,6 +189,20 @@ private:
     };
     // Lays out the shape's runs for `stride`; false when they cannot be (too many coverages).
     bool layOut(Shape& shape, int stride);
+    // What a coverage makes of a colour, as blend() works it out: k = colour × c, and the factor f
+    // of the destination, each also in the vector lanes the blend reads.
+    struct Mix {
+        alignas(16) std::uint32_t k4[4];
+        alignas(16) std::uint16_t f8[8];
+        std::uint32_t k, f;
+    };
+    // The mixes of a laid-out shape's shades in one colour. A shape is mostly blended in one colour
+    // or a few: the last few are kept.
+    struct Mixes {
+        std::uint32_t layout = 0, colour = 0;
+        Mix mix[SHADES];
+    };
+    const Mixes& mixesOf(const Shape& shape, std::uint32_t colour);
     // The index of the shape a lookup names, or -1 when it names none (any more).
     std::ptrdiff_t shapeOf(const Lookup& found) const;
     // A shape's two bits in one word of _seen (so one read finds both).
@@ -222,6 +237,9 @@ private:
     std::vector<std::int32_t> _forms;
     std::vector<Span> _shapeSpans;
     std::vector<Piece> _pieces;  // of the laid-out shapes, each at the index of its runs in _shapeSpans
+    std::uint32_t _layouts = 0;  // counts layouts: each names the shades of one shape until it is laid out again
+    Mixes _mixes[4];
+    std::size_t _mixNext = 0;
     // Open addressing: a shape's index + 1 in the low half, the high half of its hash above; 0
     // for none. A power of two long.
     std::vector<std::uint64_t> _slots;
