@@ -795,3 +795,33 @@ TEST(CoverageCache, PaintsOfKeptShapesBlendAsTheirRuns) {
     record(1, 0);
     EXPECT_TRUE(samePixels(drawOver(under, s, {}), drawnByCairo(under, s, {})));
 }
+
+// A kept shape moved by whole pixels until its runs touch the target's edges: the box its points
+// and line width could reach passes the edge, but every pixel it covers is inside, so it is blended
+// from its runs, and must come out as cairo draws it.
+TEST(CoverageCache, KeptShapesTouchingTheClipAreBlendedFromTheirRuns) {
+    auto under = background(false);
+    auto s = rt::make<Sprite>();
+    Graphics& g = *s->get_graphics();
+    auto record = [&](double x, double y) {
+        g.clear();
+        g.lineStyle(1, 0xFF8040);
+        g.drawRect(x, y, 16, 16);
+        g.lineStyle(1, 0x40C0FF, 0.6);
+        g.drawRect(x + 5, y + 5, 6, 6);
+    };
+    // Seen, then kept, inside the frame.
+    for (int frame = 0; frame < 2; ++frame) {
+        record(20, 20);
+        drawOver(under, s, {});
+    }
+    const double places[][2] = {{1, 20}, {20, 1}, {W - 17, H - 17}, {1, 1}};
+    for (const auto& at : places) {
+        SCOPED_TRACE(at[0]);
+        record(at[0], at[1]);
+        EXPECT_TRUE(samePixels(drawOver(under, s, {}), drawnByCairo(under, s, {})));
+        std::size_t reused = 0;
+        for (const CoverageCache::Paint& p : g.coverageCache().paints()) reused += p.shape >= 0;
+        EXPECT_EQ(reused, 2u);
+    }
+}

@@ -127,6 +127,12 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                 CoverageCache::Lookup found;
                 if (formed) found = cache.find(form);
                 const bool kept = found.shape >= 0;
+                // A kept shape whose runs stay inside the clip once moved is covered as they say,
+                // whether or not the clip crosses the box its points could reach: no box is needed.
+                if (kept && cache.reuse(command, found, form, ox, oy, clip)) {
+                    blend(cache, cache.paints().back(), colour.pixel);
+                    return;
+                }
                 if (!kept && !cache.takeNow(formed ? &found : nullptr)) {
                     _t.endPixels();
                     if (!placed) {
@@ -161,7 +167,8 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                                                  target.get_height()});
                         found = cache.find(form);
                     }
-                    if (formed && found.shape >= 0 && cache.reuse(command, found, form, ox, oy, clip)) {
+                    // (A shape found by its form inside the clip was tried above.)
+                    if (formed && !whole && found.shape >= 0 && cache.reuse(command, found, form, ox, oy, clip)) {
                         blend(cache, cache.paints().back(), colour.pixel);
                         return;
                     }
