@@ -821,3 +821,93 @@ TEST(CoverageCache, ShapesTakenOverSeveralFramesComeOutAsCairoDrawsThem) {
         EXPECT_EQ(g.coverageCache().deferredCount(), 0u);
     }
 }
+
+// A kept shape's runs are laid out for the target's stride the first time a paint of it is
+// blended: each such paint must make the pixels its runs make through blend(), moved, in opaque
+// and translucent colours, with and without AVX2, into targets of other strides (laid out again)
+// and for shapes of more coverages than a layout holds (blended as runs).
+TEST(CoverageCache, PaintsOfKeptShapesBlendAsTheirRuns) {
+    auto under = background(false);
+    auto s = rt::make<Sprite>();
+    Graphics& g = *s->get_graphics();
+    auto record = [&](double dx, double dy) {
+        g.clear();
+        consoleMarks(g);
+        for (int i = 0; i < 4; ++i) {
+            g.lineStyle(1, 0xFFFFFF);
+            g.drawRect(3.5 + 20 * i + dx, 50 + dy, 1 + i, 12);  // runs of 1 to 4 pixels, and long ones
+        }
+        g.lineStyle(1.5, 0x40C0FF);
+        g.drawCircle(60.3 + dx, 30.6 + dy, 9.2);  // many coverages
+        g.beginFill(0x2060FF);
+        g.drawRect(10 + dx, 12 + dy, 20, 3);  // full coverage
+        g.endFill();
+    };
+    // Drawn and moved by whole pixels until every shape is kept (a draw takes only what it can
+    // afford), then moved once more: that draw blends every paint from a kept shape.
+    CoverageCache& cache = g.coverageCache();
+    int frame = 0;
+    for (; frame < 2 || cache.deferredCount() > 0; ++frame) {
+        ASSERT_LT(frame, 16) << "the shapes were never all kept";
+        record(frame, -frame);
+        drawOver(under, s, {});
+    }
+    record(frame, -frame);
+    drawOver(under, s, {});
+    std::size_t kept = 0;
+    for (const CoverageCache::Paint& p : cache.paints()) kept += p.shape >= 0;
+    ASSERT_GT(kept, 20u);
+
+    std::mt19937 rng(3);
+    const std::uint32_t colours[] = {0xFFFF8040, 0xFFFFFFFF, 0x80402010, 0xB3B3B3B3, 0x01000001};
+    for (const bool avx2 : {true, false}) {
+        CoverageCache::setAvx2(avx2);
+        for (const int stride : {W + 5, W, W + 40})
+            for (const std::uint32_t colour : colours) {
+                std::vector<std::uint32_t> expected(std::size_t(stride) * H);
+                for (auto& p : expected) p = std::uint32_t(rng()) | (rng() % 4 ? 0xFF000000u : 0u);
+                auto actual = expected;
+                for (const CoverageCache::Paint& p : cache.paints()) {
+                    if (!p.taken) continue;
+                    CoverageCache::blend(expected.data(), stride, cache.runsOf(p), p.count, colour, p.dx, p.dy);
+                    cache.blendPaint(p, actual.data(), stride, colour);
+                }
+                ASSERT_TRUE(samePixels(actual, expected, std::size_t(stride)))
+                    << "avx2 " << avx2 << ", stride " << stride << ", colour " << std::hex << colour;
+            }
+    }
+    CoverageCache::setAvx2(true);
+    // Laid out for another stride, the frames stay what cairo draws.
+    record(1, 0);
+    EXPECT_TRUE(samePixels(drawOver(under, s, {}), drawnByCairo(under, s, {})));
+}
+
+// A kept shape moved by whole pixels until its runs touch the target's edges: the box its points
+// and line width could reach passes the edge, but every pixel it covers is inside, so it is blended
+// from its runs, and must come out as cairo draws it.
+TEST(CoverageCache, KeptShapesTouchingTheClipAreBlendedFromTheirRuns) {
+    auto under = background(false);
+    auto s = rt::make<Sprite>();
+    Graphics& g = *s->get_graphics();
+    auto record = [&](double x, double y) {
+        g.clear();
+        g.lineStyle(1, 0xFF8040);
+        g.drawRect(x, y, 16, 16);
+        g.lineStyle(1, 0x40C0FF, 0.6);
+        g.drawRect(x + 5, y + 5, 6, 6);
+    };
+    // Seen, then kept, inside the frame.
+    for (int frame = 0; frame < 2; ++frame) {
+        record(20, 20);
+        drawOver(under, s, {});
+    }
+    const double places[][2] = {{1, 20}, {20, 1}, {W - 17, H - 17}, {1, 1}};
+    for (const auto& at : places) {
+        SCOPED_TRACE(at[0]);
+        record(at[0], at[1]);
+        EXPECT_TRUE(samePixels(drawOver(under, s, {}), drawnByCairo(under, s, {})));
+        std::size_t reused = 0;
+        for (const CoverageCache::Paint& p : g.coverageCache().paints()) reused += p.shape >= 0;
+        EXPECT_EQ(reused, 2u);
+    }
+}

@@ -292,6 +292,8 @@ void CoverageCache::release() {
     std::vector<Shape>().swap(_shapes);
     std::vector<std::int32_t>().swap(_forms);
     std::vector<Span>().swap(_shapeSpans);
+    std::vector<Piece>().swap(_pieces);
+    for (Found& f : _found) std::vector<std::int32_t>().swap(f.form);
     std::vector<std::uint64_t>().swap(_slots);
     std::vector<std::int32_t>().swap(_moved);
     std::vector<std::uint64_t>().swap(_seen);
@@ -346,10 +348,21 @@ void CoverageCache::indexShape(std::size_t index) {
 }
 
 CoverageCache::Lookup CoverageCache::find(const std::vector<std::int32_t>& form) const {
+    // Paints of a frame drawn anew mostly take turns among a few kept shapes: those found last are
+    // known by their form alone, until kept shapes move.
+    for (const Found& f : _found)
+        if (f.lookup.generation == _generation && f.lookup.shape >= 0 && f.form == form) return f.lookup;
     const std::uint64_t hash = hashOf(form);
     // Most shapes drawn for the first time are known to be so without a look at those kept.
     if (!wasSeen(hash)) return {hash, -1, _generation, false};
-    return {hash, findShape(hash, form), _generation, true};
+    const Lookup found{hash, findShape(hash, form), _generation, true};
+    if (found.shape >= 0) {
+        Found& last = _found[_foundNext];
+        _foundNext ^= 1;
+        last.form.assign(form.begin(), form.end());
+        last.lookup = found;
+    }
+    return found;
 }
 
 std::ptrdiff_t CoverageCache::shapeOf(const Lookup& found) const {
@@ -450,6 +463,8 @@ void CoverageCache::dropStaleShapes() {
                         _shapeSpans.begin() + std::ptrdiff_t(spans));
         moved.formFirst = std::uint32_t(forms);
         moved.spanFirst = std::uint32_t(spans);
+        // Its pieces stay where they were: laid out again when next blended.
+        if (s.spanFirst != spans) moved.laidOut = 0;
         forms += s.formCount;
         spans += s.spanCount;
         _shapes[kept++] = moved;
@@ -720,6 +735,108 @@ void CoverageCache::blendCoverage(std::uint32_t* d, const std::uint8_t* coverage
     for (int i = 0; i < n; ++i)
         if (coverage[i]) d[i] = blendPixel(d[i], coverage[i], colour, opaque, half);
 #endif
+}
+
+bool CoverageCache::layOut(Shape& shape, int stride) {
+    const Span* runs = _shapeSpans.data() + shape.spanFirst;
+    // Offsets of 32 bits: a target the cache takes coverage for is far smaller than that.
+    if (stride <= 0 || (std::int64_t(0xFFFF) + 1) * stride > std::int64_t(INT32_MAX)) return false;
+    std::int16_t shadeOf[256];
+    std::fill_n(shadeOf, 256, std::int16_t(-1));
+    std::size_t shades = 0;
+    for (std::size_t i = 0; i < shape.spanCount; ++i) {
+        const std::uint8_t c = runs[i].coverage;
+        if (shadeOf[c] >= 0) continue;
+        if (shades == SHADES) {
+            shape.laidOut = -1;
+            return false;
+        }
+        shape.shades[shades] = c;
+        shadeOf[c] = std::int16_t(shades++);
+    }
+    shape.shadeCount = std::uint8_t(shades);
+    // Past 2^32 layouts, the mixes kept could name a shape's old shades.
+    if (++_layouts == 0) {
+        for (Mixes& m : _mixes) m.layout = 0;
+        _layouts = 1;
+    }
+    shape.layout = _layouts;
+    if (_pieces.size() < _shapeSpans.size()) _pieces.resize(_shapeSpans.size());
+    Piece* pieces = _pieces.data() + shape.spanFirst;
+    for (std::size_t i = 0; i < shape.spanCount; ++i)
+        pieces[i] = {std::int32_t(runs[i].y) * stride + runs[i].x, runs[i].length,
+                     std::uint8_t(shadeOf[runs[i].coverage])};
+    shape.laidOut = stride;
+    return true;
+}
+
+const CoverageCache::Mixes& CoverageCache::mixesOf(const Shape& shape, std::uint32_t colour) {
+    for (const Mixes& m : _mixes)
+        if (m.layout == shape.layout && m.colour == colour) return m;
+    Mixes& m = _mixes[_mixNext];
+    _mixNext = (_mixNext + 1) % std::size(_mixes);
+    m.layout = shape.layout;
+    m.colour = colour;
+    const bool opaque = colour >> 24 == 255;
+    const std::uint32_t half = opaque ? 0x7F : 0x80;
+    for (std::size_t i = 0; i < shape.shadeCount; ++i) {
+        const std::uint8_t c = shape.shades[i];
+        Mix& mix = m.mix[i];
+        mix.k = c == 255 ? colour : mul(colour, c, half);
+        mix.f = opaque ? 255 - c : 255 - (mix.k >> 24);
+        std::fill_n(mix.k4, 4, mix.k);
+        std::fill_n(mix.f8, 8, std::uint16_t(mix.f));
+    }
+    return m;
+}
+
+void CoverageCache::blendPaint(const Paint& p, std::uint32_t* pixels, int stride, std::uint32_t colour) {
+#if defined(__SSE2__)
+    if (p.shape >= 0 && std::size_t(p.shape) < _shapes.size()) {
+        Shape& shape = _shapes[std::size_t(p.shape)];
+        if (shape.spanCount == p.count && shape.spanCount != 0 &&
+            (shape.laidOut == stride || (shape.laidOut == 0 && layOut(shape, stride)))) {
+            const bool opaque = colour >> 24 == 255;
+            const std::uint32_t half = opaque ? 0x7F : 0x80;
+            const Mix* const mix = mixesOf(shape, colour).mix;
+            const __m128i zero = _mm_setzero_si128(), h16 = _mm_set1_epi16(short(half));
+            // d = k + d × f / 255 on the pixels in the low half of v, as mixRun does.
+            auto mixLow = [&](__m128i v, const Mix& m) {
+                __m128i t = _mm_add_epi16(
+                    _mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), _mm_load_si128(reinterpret_cast<const __m128i*>(m.f8))),
+                    h16);
+                t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+                return _mm_add_epi8(_mm_packus_epi16(t, t), _mm_load_si128(reinterpret_cast<const __m128i*>(m.k4)));
+            };
+            std::uint32_t* const origin = pixels + std::ptrdiff_t(p.dy) * stride + p.dx;
+            const Piece* pieces = _pieces.data() + shape.spanFirst;
+            const std::size_t count = shape.spanCount;
+            // As blend() asks for the pixels of the runs ahead.
+            constexpr std::size_t AHEAD = 6;
+            for (std::size_t i = 0; i < std::min(count, AHEAD); ++i) __builtin_prefetch(origin + pieces[i].offset, 1);
+            for (std::size_t i = 0; i < count; ++i) {
+                const Piece piece = pieces[i];
+                std::uint32_t* const d = origin + piece.offset;
+                if (i + AHEAD < count) __builtin_prefetch(origin + pieces[i + AHEAD].offset, 1);
+                const Mix& m = mix[piece.shade];
+                if (piece.length == 2) {
+                    __m128i* const q = reinterpret_cast<__m128i*>(d);
+                    _mm_storel_epi64(q, mixLow(_mm_loadl_epi64(q), m));
+                } else if (piece.length == 1) {
+                    *d = std::uint32_t(_mm_cvtsi128_si32(mixLow(_mm_cvtsi32_si128(int(*d)), m)));
+                } else if (opaque && m.k == colour && m.f == 0) {
+                    std::fill_n(d, piece.length, colour);
+                } else if (useAvx2 && piece.length >= 8) {
+                    mixRunAvx2(d, piece.length, m.k, m.f, half);
+                } else {
+                    mixRun(d, piece.length, m.k, m.f, half);
+                }
+            }
+            return;
+        }
+    }
+#endif
+    blend(pixels, stride, runsOf(p), p.count, colour, p.dx, p.dy);
 }
 
 void CoverageCache::blend(std::uint32_t* pixels, int stride, const Span* spans, std::size_t count, std::uint32_t colour,

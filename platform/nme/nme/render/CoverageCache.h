@@ -129,6 +129,12 @@ public:
         return p.shape >= 0 ? _shapeSpans.data() + _shapes[std::size_t(p.shape)].spanFirst : _spans.data() + p.first;
     }
 
+    // Blends the premultiplied `colour` through the runs of `p` (one of paints()) onto premultiplied
+    // ARGB32 pixels, as blend() does through runsOf(p) moved by (p.dx, p.dy). A kept shape's runs
+    // are laid out for the target's stride the first time they are blended into one: most paints
+    // of a frame drawn anew are of a few shapes, and each is blended without working out where its
+    // runs lie or what each coverage makes of the colour.
+    void blendPaint(const Paint& p, std::uint32_t* pixels, int stride, std::uint32_t colour);
     // Blends the premultiplied `colour` through `count` runs, moved by (dx, dy), onto
     // premultiplied ARGB32 pixels.
     static void blend(std::uint32_t* pixels, int stride, const Span* spans, std::size_t count, std::uint32_t colour,
@@ -180,13 +186,44 @@ private:
     // Drops the shapes least recently used when they keep too many runs.
     void dropStaleShapes();
 
+    // The coverages a laid-out shape's runs take, at most.
+    static constexpr std::size_t SHADES = 8;
     struct Shape {
         std::uint64_t hash;
         std::uint32_t formFirst, formCount, spanFirst, spanCount;
         int ox, oy;
         std::uint32_t used;  // the last capture that used it
         int x0, y0, x1, y1;  // the box of its runs
+        // The stride its runs were laid out for (in _pieces, from spanFirst); 0 for none yet, -1
+        // when they take more than SHADES coverages (they are then blended as runs).
+        int laidOut = 0;
+        std::uint8_t shades[SHADES] = {};  // the coverages its pieces name
+        std::uint8_t shadeCount = 0;
+        std::uint32_t layout = 0;  // which layout its pieces are (see _layouts)
     };
+    // A run laid out: where it starts from the shape's place, in pixels of the target, its length
+    // and its coverage (as an index into its shape's shades).
+    struct Piece {
+        std::int32_t offset;
+        std::uint16_t length;
+        std::uint8_t shade;
+    };
+    // Lays out the shape's runs for `stride`; false when they cannot be (too many coverages).
+    bool layOut(Shape& shape, int stride);
+    // What a coverage makes of a colour, as blend() works it out: k = colour × c, and the factor f
+    // of the destination, each also in the vector lanes the blend reads.
+    struct Mix {
+        alignas(16) std::uint32_t k4[4];
+        alignas(16) std::uint16_t f8[8];
+        std::uint32_t k, f;
+    };
+    // The mixes of a laid-out shape's shades in one colour. A shape is mostly blended in one colour
+    // or a few: the last few are kept.
+    struct Mixes {
+        std::uint32_t layout = 0, colour = 0;
+        Mix mix[SHADES];
+    };
+    const Mixes& mixesOf(const Shape& shape, std::uint32_t colour);
     // The index of the shape a lookup names, or -1 when it names none (any more).
     std::ptrdiff_t shapeOf(const Lookup& found) const;
     // A shape's two bits in one word of _seen (so one read finds both).
@@ -236,10 +273,21 @@ private:
     std::vector<Shape> _shapes;
     std::vector<std::int32_t> _forms;
     std::vector<Span> _shapeSpans;
+    std::vector<Piece> _pieces;  // of the laid-out shapes, each at the index of its runs in _shapeSpans
+    std::uint32_t _layouts = 0;  // counts layouts: each names the shades of one shape until it is laid out again
+    Mixes _mixes[4];
+    std::size_t _mixNext = 0;
     // Open addressing: a shape's index + 1 in the low half, the high half of its hash above; 0
     // for none. A power of two long.
     std::vector<std::uint64_t> _slots;
     static constexpr std::uint64_t SLOT_TAG = 0xFFFFFFFF00000000u;
+    // The last two kept shapes find() found, and which of them goes next.
+    struct Found {
+        std::vector<std::int32_t> form;
+        Lookup lookup;
+    };
+    mutable Found _found[2];
+    mutable int _foundNext = 0;
     // Scratch for dropping: each shape's index once the dropped are gone.
     std::vector<std::int32_t> _moved;
 };

@@ -126,6 +126,13 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                 const bool formed = pathForm(gfx, p, m, form, ox, oy, &points);
                 CoverageCache::Lookup found;
                 if (formed) found = cache.find(form);
+                const bool kept = found.shape >= 0;
+                // A kept shape whose runs stay inside the clip once moved is covered as they say,
+                // whether or not the clip crosses the box its points could reach: no box is needed.
+                if (kept && cache.reuse(command, found, form, ox, oy, clip)) {
+                    blend(cache, cache.paints().back(), colour.pixel);
+                    return;
+                }
                 // Drawn into the target by cairo, to be taken by a later draw.
                 auto defer = [&] {
                     _t.endPixels();
@@ -146,7 +153,6 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                         cairo_fill(out);
                     cache.defer();
                 };
-                const bool kept = found.shape >= 0;
                 if (!kept && !cache.takeNow(formed ? &found : nullptr)) {
                     defer();
                     return;
@@ -165,7 +171,8 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                                                  target.get_height()});
                         found = cache.find(form);
                     }
-                    if (formed && found.shape >= 0 && cache.reuse(command, found, form, ox, oy, clip)) {
+                    // (A shape found by its form inside the clip was tried above.)
+                    if (formed && !whole && found.shape >= 0 && cache.reuse(command, found, form, ox, oy, clip)) {
                         blend(cache, cache.paints().back(), colour.pixel);
                         return;
                     }
@@ -225,7 +232,7 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
     _t.endPixels();
 }
 
-bool GraphicsPainter::replay(const Graphics& gfx, const CoverageCache& cache, const ColorXf& ct) {
+bool GraphicsPainter::replay(const Graphics& gfx, CoverageCache& cache, const ColorXf& ct) {
     const auto& commands = gfx.commands();
     double r, g, b, a;
     for (const CoverageCache::Paint& p : cache.paints()) {
@@ -241,11 +248,11 @@ bool GraphicsPainter::replay(const Graphics& gfx, const CoverageCache& cache, co
     return true;
 }
 
-void GraphicsPainter::blend(const CoverageCache& cache, const CoverageCache::Paint& p, std::uint32_t pixel) {
+void GraphicsPainter::blend(CoverageCache& cache, const CoverageCache::Paint& p, std::uint32_t pixel) {
     _t.settle();
     _t.beginPixels();
     display::BitmapData& target = _t.bitmap();
-    CoverageCache::blend(target.pixels(), target.stride(), cache.runsOf(p), p.count, pixel, p.dx, p.dy);
+    cache.blendPaint(p, target.pixels(), target.stride(), pixel);
 }
 
 void GraphicsPainter::paint(const Graphics& gfx, const GraphicsPaint& p, const cairo_matrix_t& cm, const ColorXf& ct) {

@@ -24,7 +24,7 @@ private:
     void direct(const display::Graphics& gfx, const display::Affine& m, const ColorXf& ct);
     void capture(const display::Graphics& gfx, const display::Affine& m, const ColorXf& ct, CoverageCache& cache);
     // False when a fill or stroke that showed nothing when the coverage was taken shows now.
-    bool replay(const display::Graphics& gfx, const CoverageCache& cache, const ColorXf& ct);
+    bool replay(const display::Graphics& gfx, CoverageCache& cache, const ColorXf& ct);
 
     void paint(const display::Graphics& gfx, const GraphicsPaint& p, const cairo_matrix_t& cm, const ColorXf& ct);
     void fill(const display::Graphics::Command& style, const ColorXf& ct);
@@ -33,7 +33,7 @@ private:
                const ColorXf& ct);
     // Blends the kept coverage of one fill or stroke in its colour now (premultiplied, see
     // CoverageCache::solidPixel).
-    void blend(const CoverageCache& cache, const CoverageCache::Paint& p, std::uint32_t pixel);
+    void blend(CoverageCache& cache, const CoverageCache::Paint& p, std::uint32_t pixel);
 
     RenderTarget& _t;
 };

@@ -80,14 +80,19 @@ void walk(const display::Graphics& gfx, OnPaint&& paint, OnTiles&& tiles) {
                 const PathRun run{c.first, c.count, penX, penY, line};
                 if (fill) fillRuns.push_back(run);
                 if (line) lineRuns.push_back(run);
-                for (std::size_t i = c.first; i < c.first + c.count; ++i) {
+                // The pen rests on the last point moved or drawn to: read from the end, as a close
+                // leaves it where it was.
+                for (std::size_t i = c.first + c.count; i-- > c.first;) {
                     const Graphics::PathOp& op = ops[i];
                     if (op.kind == Graphics::PathOp::Move || op.kind == Graphics::PathOp::Line) {
                         penX = op.p[0];
                         penY = op.p[1];
-                    } else if (op.kind == Graphics::PathOp::Cubic) {
+                        break;
+                    }
+                    if (op.kind == Graphics::PathOp::Cubic) {
                         penX = op.p[4];
                         penY = op.p[5];
+                        break;
                     }
                 }
                 break;
