@@ -214,8 +214,16 @@ struct WindowPresenter::State {
     std::vector<RowRun> rowRuns;
     int rowsKey[4] = {0, 0, 0, -1};  // stage height, box height, first visible row, count
     bool repaint = true;
-    // Rows of a frame compared with the one before to tell whether it changed nearly everywhere.
+    // A few rows of the frame shown, kept to tell whether the next one changed nearly everywhere
+    // (see changesNearlyEverywhere): the frame rows, the columns [sampleC0, sampleC1) and their
+    // pixels, row after row. Empty when no frame was sampled.
     static constexpr int kSampleRows = 16;
+    std::vector<int> sampleRows;
+    int sampleC0 = 0, sampleC1 = 0;
+    std::vector<std::uint32_t> samplePixels;
+    // The last frame changed nearly everywhere: the next one is drawn over it (one frame's pixels
+    // stay in the caches, not two) and copied whole, unless its rows show otherwise.
+    bool overShown = false;
 
     ~State() {
         dropSurfaceImages();
@@ -449,24 +457,38 @@ struct WindowPresenter::State {
         return SDL_Rect{visible.x + x0, visible.y + y0, x1 - x0, y1 - y0};
     }
 
-    // Whether the frame differs from `before` nearly everywhere, from a few rows spread over the
-    // visible ones: then comparing every row would find little to skip, and the frame is copied
-    // whole. Either way the window ends up the same; this only picks the cheaper copy.
-    bool changesNearlyEverywhere(const SDL_Rect& dst, const SDL_Rect& visible, const display::BitmapData& before) const {
+    // Whether the frame differs nearly everywhere from the one sampled last (the frame shown),
+    // from a few rows spread over the visible ones: then comparing every row would find little
+    // to skip, and the frame is copied whole. Then keeps the frame's own rows for the next.
+    // Either way the window ends up the same; this only picks the cheaper copy.
+    bool changesNearlyEverywhere(const SDL_Rect& dst, const SDL_Rect& visible) {
         int c0, c1;
         sampledColumns(dst, visible, c0, c1);
         const std::size_t runs = rowRuns.size();
         const std::size_t samples = std::min<std::size_t>(runs, kSampleRows);
-        if (samples == 0) return false;
+        const std::size_t n = std::size_t(c1 - c0);
+        const bool same = c0 == sampleC0 && c1 == sampleC1 && sampleRows.size() == samples;
+        sampleRows.resize(samples);
+        samplePixels.resize(samples * n);
         std::size_t whole = 0;
+        bool compared = same && samples > 0;
         for (std::size_t i = 0; i < samples; ++i) {
             const int row = rowRuns[(2 * i + 1) * runs / (2 * samples)].row;
-            int lo, hi;
-            changedSpan(frame->pixels() + std::size_t(row) * std::size_t(frame->stride()) + c0,
-                        before.pixels() + std::size_t(row) * std::size_t(before.stride()) + c0, c1 - c0, lo, hi);
-            if (4 * (hi - lo) >= 3 * (c1 - c0)) ++whole;
+            const std::uint32_t* in = frame->pixels() + std::size_t(row) * std::size_t(frame->stride()) + c0;
+            std::uint32_t* kept = samplePixels.data() + i * n;
+            if (compared && sampleRows[i] == row) {
+                int lo, hi;
+                changedSpan(in, kept, int(n), lo, hi);
+                if (4 * (hi - lo) >= 3 * int(n)) ++whole;
+            } else {
+                compared = false;
+            }
+            sampleRows[i] = row;
+            std::memcpy(kept, in, n * 4);
         }
-        return 4 * whole >= 3 * samples;
+        sampleC0 = c0;
+        sampleC1 = c1;
+        return compared && 4 * whole >= 3 * samples;
     }
 
     // Whether the stage can be drawn straight into the window's pixels: the same pixel layout,
@@ -509,8 +531,9 @@ struct WindowPresenter::State {
             return;
         }
         inPlace = nullptr;
-        // Frames are drawn in turn into two buffers, so the one shown stays to compare with.
-        display::BitmapData& next = nextFrame(sw, sh, sameLayout, sameLayout);
+        // Frames are drawn in turn into two buffers, so the one shown stays to compare with,
+        // unless the last one changed nearly everywhere.
+        display::BitmapData& next = nextFrame(sw, sh, sameLayout && !overShown, sameLayout);
         render::renderStage(stage, next);
         frame = &next;
         SDL_Rect clip{0, 0, surface->w, surface->h};
@@ -544,7 +567,8 @@ struct WindowPresenter::State {
             // Comparing pays where frames change in part; where they change whole (a backdrop
             // that changes colour), the frame is copied whole.
             const display::BitmapData* before = repaint ? nullptr : previous;
-            if (before && changesNearlyEverywhere(dst, visible, *before)) before = nullptr;
+            overShown = changesNearlyEverywhere(dst, visible);
+            if (overShown) before = nullptr;
             changed = copyScaled(surface, dst, visible, before);
         } else if (any) {
             SDL_Rect to = dst;
