@@ -3,7 +3,9 @@
 // - a 1280 × 800 stage in a window of its size, drawn straight into the window's pixels, against
 //   the same stage one pixel off the window's edge, which goes through a frame and a copy;
 // - the stage at 1.35 (1728 × 1080, the full-screen game's scale), every pixel changing each frame
-//   (as the title, whose backdrop changes colour) and only a small box moving (the rest kept).
+//   (as the title, whose backdrop changes colour), only a small box moving (the rest kept), and
+//   the box moving with every pixel changing once a second (as a run, whose backdrop changes
+//   colour every second).
 // The cases run in rounds (--rounds=N, see Rounds.h); prints the median of each ratio's per-round
 // values.
 
@@ -25,8 +27,8 @@ namespace {
 
 constexpr int STAGE_W = 1280, STAGE_H = 800;
 
-// A stage of varied pixels under a translucent veil (each frame a new alpha when `whole`) and a
-// small box that moves every frame.
+// A stage of varied pixels under a translucent veil (a new alpha every `wholeEvery` frames, never
+// when 0) and a small box that moves every frame.
 class Scene {
 public:
     Scene() : app(STAGE_W, STAGE_H, 60, 0x203040) {
@@ -44,9 +46,9 @@ public:
         box->get_graphics()->drawRect(0, 0, 24, 24);
         app.platform().current()->addChild(box);
     }
-    void step(bool whole) {
+    void step(int wholeEvery) {
         ++_frame;
-        if (whole) veil->set_alpha(_frame % 2 ? 0.5 : 0.6);
+        if (wholeEvery > 0 && _frame % wholeEvery == 0) veil->set_alpha(_frame / wholeEvery % 2 ? 0.5 : 0.6);
         box->set_x(100 + double(_frame % 400));
         box->set_y(300);
     }
@@ -58,7 +60,7 @@ private:
     long long _frame = 0;
 };
 
-void present(benchmark::State& state, int windowW, int windowH, double scale, double ox, bool whole) {
+void present(benchmark::State& state, int windowW, int windowH, double scale, double ox, int wholeEvery) {
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError(SDL_GetError());
@@ -73,7 +75,7 @@ void present(benchmark::State& state, int windowW, int windowH, double scale, do
             nme::backend::WindowPresenter presenter(window, nme::backend::WindowPresenter::Path::Surface, false);
             presenter.present(scene.app.stage(), scale, ox, 0);
             for (auto _ : state) {
-                scene.step(whole);
+                scene.step(wholeEvery);
                 presenter.present(scene.app.stage(), scale, ox, 0);
             }
         }
@@ -87,12 +89,16 @@ void present(benchmark::State& state, int windowW, int windowH, double scale, do
 int main(int argc, char** argv) {
     bench::Rounds rounds(argc, argv);
     auto ms = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond); };
-    rounds.add("unscaled/in_place", [](benchmark::State& s) { present(s, STAGE_W, STAGE_H, 1, 0, true); }, ms);
-    rounds.add("unscaled/through_frame", [](benchmark::State& s) { present(s, STAGE_W, STAGE_H, 1, -1, true); }, ms);
-    rounds.add("scaled_1.35/all_changing", [](benchmark::State& s) { present(s, 1728, 1080, 1.35, 0, true); }, ms);
-    rounds.add("scaled_1.35/box_moving", [](benchmark::State& s) { present(s, 1728, 1080, 1.35, 0, false); }, ms);
+    rounds.add("unscaled/in_place", [](benchmark::State& s) { present(s, STAGE_W, STAGE_H, 1, 0, 1); }, ms);
+    rounds.add("unscaled/through_frame", [](benchmark::State& s) { present(s, STAGE_W, STAGE_H, 1, -1, 1); }, ms);
+    rounds.add("scaled_1.35/all_changing", [](benchmark::State& s) { present(s, 1728, 1080, 1.35, 0, 1); }, ms);
+    rounds.add("scaled_1.35/box_moving", [](benchmark::State& s) { present(s, 1728, 1080, 1.35, 0, 0); }, ms);
+    rounds.add("scaled_1.35/all_changing_each_second",
+               [](benchmark::State& s) { present(s, 1728, 1080, 1.35, 0, 60); }, ms);
     rounds.registerAll();
     rounds.ratio("unscaled: through a frame / in place", "unscaled/through_frame", "unscaled/in_place");
     rounds.ratio("at 1.35: all changing / a box moving", "scaled_1.35/all_changing", "scaled_1.35/box_moving");
+    rounds.ratio("at 1.35: all changing each second / a box moving", "scaled_1.35/all_changing_each_second",
+                 "scaled_1.35/box_moving");
     return bench::runMain(argc, argv, &rounds);
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "nme/backend/HeadlessApp.h"
 #include "nme/backend/WindowPresenter.h"
@@ -141,6 +142,10 @@ public:
             for (int x = 0; x < width; ++x) bitmap->setPixel(x, y, ((y * 7) << 12) ^ (x * 13) ^ (y << 3));
         image = rt::make<nme::display::Bitmap>(bitmap);
         app.platform().current()->addChild(image);
+        band = rt::make<nme::display::Sprite>();
+        band->get_graphics()->beginFill(0x3366CC, 0.5);
+        band->set_visible(false);
+        app.platform().current()->addChild(band);
         box = rt::make<nme::display::Sprite>();
         box->get_graphics()->beginFill(0xFF8800, 0.75);
         box->get_graphics()->drawCircle(0, 0, 3.5);
@@ -152,11 +157,18 @@ public:
         box->set_y(2.25 + (i * 3) % std::max(1, app.stage().get_stageHeight()));
     }
     void changeAll() { image->set_alpha(image->get_alpha() < 1 ? 1 : 0.8); }
+    // Shows or hides a veil over rows [from, to) of the stage, all of their width.
+    void changeRows(double from, double to) {
+        band->get_graphics()->clear();
+        band->get_graphics()->beginFill(0x3366CC, 0.5);
+        band->get_graphics()->drawRect(0, from, app.stage().get_stageWidth(), to - from);
+        band->set_visible(!band->get_visible());
+    }
     void resizeStage(int width, int height) { app.stage().setStageSize(width, height); }
 
     nme::backend::HeadlessApp app;
     rt::Ref<nme::display::Bitmap> image;
-    rt::Ref<nme::display::Sprite> box;
+    rt::Ref<nme::display::Sprite> band, box;
 };
 
 struct Layout {
@@ -287,6 +299,43 @@ TEST_F(WindowPixels, SmallChangesAfterManyWholeOnesAreRight) {
         presenter.present(scene.app.stage(), l.scale, l.ox, l.oy);
         if (i % 5 == 0 || i > 60) {
             ASSERT_EQ(wrongPixels(scene, l), 0) << "frame " << i;
+        }
+    }
+}
+
+// Sequences of changes whichever way each frame is copied (compared with the frame before, or
+// whole): whole changes then none, then a box; rows changing across the whole width, most of
+// them or a few; whole changes each followed by a small one.
+TEST_F(WindowPixels, EveryMixOfWholeAndPartialChangesIsRight) {
+    enum Change { Whole, Box, None, MostRows, FewRows };
+    const std::vector<Change> sequences[] = {
+        {Whole, Whole, Whole, None, None, Box, Whole, None, Box},
+        {MostRows, MostRows, Box, MostRows, Whole, MostRows, None, MostRows},
+        {FewRows, Whole, FewRows, Whole, Box, FewRows, FewRows, None},
+        {Whole, Box, Whole, Box, Whole, Whole, Box, Box},
+    };
+    const Layout layouts[] = {{320, 240, 432, 330, 1.35, 0, 3}, {320, 240, 320, 240, 1, -1, 0}};
+    for (const Layout& l : layouts) {
+        for (std::size_t q = 0; q < std::size(sequences); ++q) {
+            SCOPED_TRACE(testing::Message() << l << ", sequence " << q);
+            Scene scene(l.stageW, l.stageH);
+            open(l.windowW, l.windowH);
+            WindowPresenter presenter(window, Path::Surface, false);
+            int frame = 0;
+            for (Change c : sequences[q]) {
+                switch (c) {
+                    case Whole: scene.changeAll(); break;
+                    case Box: scene.step(frame); break;
+                    case None: break;
+                    case MostRows: scene.changeRows(l.stageH * 0.2, l.stageH * 0.95); break;
+                    case FewRows: scene.changeRows(l.stageH * 0.5, l.stageH * 0.5 + 3); break;
+                }
+                presenter.present(scene.app.stage(), l.scale, l.ox, l.oy);
+                ASSERT_EQ(wrongPixels(scene, l), 0) << "frame " << frame;
+                ++frame;
+            }
+            SDL_DestroyWindow(window);
+            window = nullptr;
         }
     }
 }

@@ -214,10 +214,16 @@ struct WindowPresenter::State {
     std::vector<RowRun> rowRuns;
     int rowsKey[4] = {0, 0, 0, -1};  // stage height, box height, first visible row, count
     bool repaint = true;
-    // Frames to copy whole, without comparing, after one that changed nearly everywhere.
-    static constexpr int kWholeFrames = 60;
-    int wholeFrames = 0;
-    bool changedWhole = false;  // of the last frame compared
+    // A few rows of the frame shown, kept to tell whether the next one changed nearly everywhere
+    // (see changesNearlyEverywhere): the frame rows, the columns [sampleC0, sampleC1) and their
+    // pixels, row after row. Empty when no frame was sampled.
+    static constexpr int kSampleRows = 16;
+    std::vector<int> sampleRows;
+    int sampleC0 = 0, sampleC1 = 0;
+    std::vector<std::uint32_t> samplePixels;
+    // The last frame changed nearly everywhere: the next one is drawn over it (one frame's pixels
+    // stay in the caches, not two) and copied whole, unless its rows show otherwise.
+    bool overShown = false;
 
     ~State() {
         dropSurfaceImages();
@@ -381,19 +387,29 @@ struct WindowPresenter::State {
         for (int j = 1; j < n; ++j) std::memcpy(out[j] + from, out[0] + from, std::size_t(to - from) * 4);
     }
 
+    // The frame columns [c0, c1) that the visible part of the drawn box samples.
+    void sampledColumns(const SDL_Rect& dst, const SDL_Rect& visible, int& c0, int& c1) const {
+        if (dst.w == frame->get_width()) {
+            c0 = visible.x - dst.x;
+            c1 = c0 + visible.w;
+        } else {
+            c0 = columns.front();
+            c1 = columns.back() + 1;
+        }
+    }
+
     // Copies the frame into `visible` (inside `dst`), scaled to `dst` by the nearest pixel; with
     // `before` (what the window shows, drawn the same way), only the pixels whose frame pixel
     // changed. Returns the window box written (empty when nothing changed).
     SDL_Rect copyScaled(SDL_Surface* surface, const SDL_Rect& dst, const SDL_Rect& visible,
                         const display::BitmapData* before) {
-        const int sw = frame->get_width();
         const int ox = visible.x - dst.x;
-        const bool plainRows = dst.w == sw;
-        // The frame columns the visible part samples.
-        const int c0 = plainRows ? ox : columns.front(), c1 = plainRows ? ox + visible.w : columns.back() + 1;
+        const bool plainRows = dst.w == frame->get_width();
+        int c0, c1;
+        sampledColumns(dst, visible, c0, c1);
         auto* base = static_cast<std::uint8_t*>(surface->pixels);
         int x0 = visible.w, x1 = 0, y0 = visible.h, y1 = 0;
-        int lo = c0, hi = c1, rows = 0, wholeRows = 0;
+        int lo = c0, hi = c1;
         for (const RowRun& run : rowRuns) {
             const std::uint32_t* in = frame->pixels() + std::size_t(run.row) * std::size_t(frame->stride());
             if (before) {
@@ -401,8 +417,6 @@ struct WindowPresenter::State {
                 changedSpan(in + c0, old + c0, c1 - c0, lo, hi);
                 lo += c0;
                 hi += c0;
-                ++rows;
-                if (4 * (hi - lo) >= 3 * (c1 - c0)) ++wholeRows;
             }
             if (lo == hi) continue;
             // The window columns that sample frame columns [lo, hi).
@@ -439,9 +453,42 @@ struct WindowPresenter::State {
 #if defined(__x86_64__) || defined(__i386__)
         if (kHaveAvx2) storeFence();
 #endif
-        changedWhole = rows > 0 && 4 * wholeRows >= 3 * rows;
         if (x0 >= x1) return SDL_Rect{visible.x, visible.y, 0, 0};
         return SDL_Rect{visible.x + x0, visible.y + y0, x1 - x0, y1 - y0};
+    }
+
+    // Whether the frame differs nearly everywhere from the one sampled last (the frame shown),
+    // from a few rows spread over the visible ones: then comparing every row would find little
+    // to skip, and the frame is copied whole. Then keeps the frame's own rows for the next.
+    // Either way the window ends up the same; this only picks the cheaper copy.
+    bool changesNearlyEverywhere(const SDL_Rect& dst, const SDL_Rect& visible) {
+        int c0, c1;
+        sampledColumns(dst, visible, c0, c1);
+        const std::size_t runs = rowRuns.size();
+        const std::size_t samples = std::min<std::size_t>(runs, kSampleRows);
+        const std::size_t n = std::size_t(c1 - c0);
+        const bool same = c0 == sampleC0 && c1 == sampleC1 && sampleRows.size() == samples;
+        sampleRows.resize(samples);
+        samplePixels.resize(samples * n);
+        std::size_t whole = 0;
+        bool compared = same && samples > 0;
+        for (std::size_t i = 0; i < samples; ++i) {
+            const int row = rowRuns[(2 * i + 1) * runs / (2 * samples)].row;
+            const std::uint32_t* in = frame->pixels() + std::size_t(row) * std::size_t(frame->stride()) + c0;
+            std::uint32_t* kept = samplePixels.data() + i * n;
+            if (compared && sampleRows[i] == row) {
+                int lo, hi;
+                changedSpan(in, kept, int(n), lo, hi);
+                if (4 * (hi - lo) >= 3 * int(n)) ++whole;
+            } else {
+                compared = false;
+            }
+            sampleRows[i] = row;
+            std::memcpy(kept, in, n * 4);
+        }
+        sampleC0 = c0;
+        sampleC1 = c1;
+        return compared && 4 * whole >= 3 * samples;
     }
 
     // Whether the stage can be drawn straight into the window's pixels: the same pixel layout,
@@ -484,11 +531,9 @@ struct WindowPresenter::State {
             return;
         }
         inPlace = nullptr;
-        // Comparing pays where frames change in part; where they change whole (a backdrop that
-        // changes colour), the frame is drawn over the one shown and copied whole for a while.
-        const bool compare = sameLayout && wholeFrames == 0;
-        if (wholeFrames > 0) --wholeFrames;
-        display::BitmapData& next = nextFrame(sw, sh, compare, sameLayout);
+        // Frames are drawn in turn into two buffers, so the one shown stays to compare with,
+        // unless the last one changed nearly everywhere.
+        display::BitmapData& next = nextFrame(sw, sh, sameLayout && !overShown, sameLayout);
         render::renderStage(stage, next);
         frame = &next;
         SDL_Rect clip{0, 0, surface->w, surface->h};
@@ -519,9 +564,12 @@ struct WindowPresenter::State {
         SDL_Rect changed = visible;
         bool shown = true;
         if (any && sameLayout) {
+            // Comparing pays where frames change in part; where they change whole (a backdrop
+            // that changes colour), the frame is copied whole.
             const display::BitmapData* before = repaint ? nullptr : previous;
+            overShown = changesNearlyEverywhere(dst, visible);
+            if (overShown) before = nullptr;
             changed = copyScaled(surface, dst, visible, before);
-            if (before && changedWhole) wholeFrames = kWholeFrames;
         } else if (any) {
             SDL_Rect to = dst;
             SDL_Surface* from = convertibleFrame();

@@ -17,8 +17,10 @@ namespace nme::backend {
 // drawn at the viewport's scale and offset, nearest pixel, and the rest of the window is black.
 // On the surface, an unscaled stage that fits the window is drawn straight into the window's
 // pixels; otherwise frames are drawn in turn into two buffers and only the window pixels whose
-// frame pixel changed since the last present are copied. The frames and the window's buffers are
-// kept while the sizes stay: once both frames exist, a present allocates nothing.
+// frame pixel changed since the last present are copied, except that a frame changed nearly
+// everywhere (told from a few of its rows) is copied whole and the next drawn over it. The frames
+// and the window's buffers are kept while the sizes stay: once both frames exist, a present
+// allocates nothing.
 class WindowPresenter {
 public:
     enum class Path { Surface, Renderer };
