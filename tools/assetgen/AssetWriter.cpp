@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+// Built by appending: GCC 12 at -O3 warns falsely on a literal put before a temporary string.
+std::string quoted(const fs::path& p) { return std::string("'") + p.string() + "'"; }
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }

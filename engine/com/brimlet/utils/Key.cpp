@@ -67,8 +67,9 @@ std::string charOf(int code) {
 }  // namespace
 
 std::string Key::nameOfKey(int code) {
-    if (code >= NUMPAD_0 && code <= NUMPAD_9) return "NUMPAD " + std::to_string(code - 96);
-    if (code >= F1 && code <= F15) return "F" + std::to_string(code - 111);
+    // Built by appending: GCC 12 at -O3 warns falsely on a literal put before a temporary string.
+    if (code >= NUMPAD_0 && code <= NUMPAD_9) return std::string("NUMPAD ") + std::to_string(code - 96);
+    if (code >= F1 && code <= F15) return std::string("F") + std::to_string(code - 111);
     switch (code) {
         case BACKSPACE: return "BACKSPACE";
         case TAB: return "TAB";
