@@ -555,7 +555,39 @@ __attribute__((target("avx2"))) void mixRunAvx2(std::uint32_t* d, int n, std::ui
 }
 const bool hasAvx2 = __builtin_cpu_supports("avx2");
 bool useAvx2 = hasAvx2;
+
+// d = k + d × f / 255 on the pixels in the low half of v, as mixRun does; k8 holds k, f16 f in
+// each lane.
+inline __m128i mixLow(__m128i v, __m128i k8, __m128i f16, __m128i h16) {
+    __m128i t = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, _mm_setzero_si128()), f16), h16);
+    t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    return _mm_add_epi8(_mm_packus_epi16(t, t), k8);
+}
+
+// mixRun on n pixels. Outlines are mostly runs of a pixel or two: those are mixed here, without
+// the set-up of a longer run's loop.
+inline void mixSpan(std::uint32_t* d, int n, std::uint32_t k, std::uint32_t f, std::uint32_t half, __m128i k8,
+                    __m128i f16, __m128i h16) {
+    if (n == 1) {
+        *d = std::uint32_t(_mm_cvtsi128_si32(mixLow(_mm_cvtsi32_si128(int(*d)), k8, f16, h16)));
+    } else if (n == 2) {
+        __m128i* const p = reinterpret_cast<__m128i*>(d);
+        _mm_storel_epi64(p, mixLow(_mm_loadl_epi64(p), k8, f16, h16));
+    } else if (useAvx2 && n >= 8) {
+        mixRunAvx2(d, n, k, f, half);
+    } else {
+        mixRun(d, n, k, f, half);
+    }
+}
 #endif
+
+// What coverage c makes of the colour: k = colour × c (the colour itself at full coverage), and
+// the factor f of the destination, 255 − c for an opaque colour and 255 − k's alpha otherwise.
+inline void mixOf(std::uint32_t colour, std::uint32_t c, bool opaque, std::uint32_t half, std::uint32_t& k,
+                  std::uint32_t& f) {
+    k = c == 255 ? colour : mul(colour, c, half);
+    f = opaque ? 255 - c : 255 - (k >> 24);
+}
 
 // A pixel as blend() makes it through coverage c: k = colour × c, then k + d × f, f being 255 − c
 // for an opaque colour and 255 − k's alpha for a translucent one. It is blend()'s own at 255, and
@@ -782,8 +814,7 @@ const CoverageCache::Mixes& CoverageCache::mixesOf(const Shape& shape, std::uint
     for (std::size_t i = 0; i < shape.shadeCount; ++i) {
         const std::uint8_t c = shape.shades[i];
         Mix& mix = m.mix[i];
-        mix.k = c == 255 ? colour : mul(colour, c, half);
-        mix.f = opaque ? 255 - c : 255 - (mix.k >> 24);
+        mixOf(colour, c, opaque, half, mix.k, mix.f);
         std::fill_n(mix.k4, 4, mix.k);
         std::fill_n(mix.f8, 8, std::uint16_t(mix.f));
     }
@@ -799,15 +830,7 @@ void CoverageCache::blendPaint(const Paint& p, std::uint32_t* pixels, int stride
             const bool opaque = colour >> 24 == 255;
             const std::uint32_t half = opaque ? 0x7F : 0x80;
             const Mix* const mix = mixesOf(shape, colour).mix;
-            const __m128i zero = _mm_setzero_si128(), h16 = _mm_set1_epi16(short(half));
-            // d = k + d × f / 255 on the pixels in the low half of v, as mixRun does.
-            auto mixLow = [&](__m128i v, const Mix& m) {
-                __m128i t = _mm_add_epi16(
-                    _mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), _mm_load_si128(reinterpret_cast<const __m128i*>(m.f8))),
-                    h16);
-                t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-                return _mm_add_epi8(_mm_packus_epi16(t, t), _mm_load_si128(reinterpret_cast<const __m128i*>(m.k4)));
-            };
+            const __m128i h16 = _mm_set1_epi16(short(half));
             std::uint32_t* const origin = pixels + std::ptrdiff_t(p.dy) * stride + p.dx;
             const Piece* pieces = _pieces.data() + shape.spanFirst;
             const std::size_t count = shape.spanCount;
@@ -819,18 +842,11 @@ void CoverageCache::blendPaint(const Paint& p, std::uint32_t* pixels, int stride
                 std::uint32_t* const d = origin + piece.offset;
                 if (i + AHEAD < count) __builtin_prefetch(origin + pieces[i + AHEAD].offset, 1);
                 const Mix& m = mix[piece.shade];
-                if (piece.length == 2) {
-                    __m128i* const q = reinterpret_cast<__m128i*>(d);
-                    _mm_storel_epi64(q, mixLow(_mm_loadl_epi64(q), m));
-                } else if (piece.length == 1) {
-                    *d = std::uint32_t(_mm_cvtsi128_si32(mixLow(_mm_cvtsi32_si128(int(*d)), m)));
-                } else if (opaque && m.k == colour && m.f == 0) {
+                if (piece.length > 2 && opaque && m.k == colour && m.f == 0)
                     std::fill_n(d, piece.length, colour);
-                } else if (useAvx2 && piece.length >= 8) {
-                    mixRunAvx2(d, piece.length, m.k, m.f, half);
-                } else {
-                    mixRun(d, piece.length, m.k, m.f, half);
-                }
+                else
+                    mixSpan(d, piece.length, m.k, m.f, half, _mm_load_si128(reinterpret_cast<const __m128i*>(m.k4)),
+                            _mm_load_si128(reinterpret_cast<const __m128i*>(m.f8)), h16);
             }
             return;
         }
@@ -858,14 +874,8 @@ void CoverageCache::blend(std::uint32_t* pixels, int stride, const Span* spans, 
     int covered = -1;
     std::uint32_t k = 0, f = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), h16 = _mm_set1_epi16(short(half));
-    __m128i f16 = zero, k8 = zero;
-    // d = k + d × f / 255 on the two pixels in the low half of v, as mixRun does.
-    auto mixTwo = [&](__m128i v) {
-        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), f16), h16);
-        lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
-        return _mm_add_epi8(_mm_packus_epi16(lo, lo), k8);
-    };
+    const __m128i h16 = _mm_set1_epi16(short(half));
+    __m128i f16 = _mm_setzero_si128(), k8 = _mm_setzero_si128();
 #endif
     for (std::size_t i = 0; i < count; ++i) {
         const Span& s = spans[i];
@@ -881,31 +891,17 @@ void CoverageCache::blend(std::uint32_t* pixels, int stride, const Span* spans, 
         }
         if (s.coverage != covered) {
             covered = s.coverage;
-            k = s.coverage == 255 ? colour : mul(colour, s.coverage, half);
-            f = opaque ? 255 - s.coverage : 255 - (k >> 24);
+            mixOf(colour, s.coverage, opaque, half, k, f);
 #if defined(__SSE2__)
             f16 = _mm_set1_epi16(short(f));
             k8 = _mm_set1_epi32(int(k));
 #endif
         }
 #if defined(__SSE2__)
-        // Outlines are mostly runs of a pixel or two: those are mixed here, without the set-up
-        // of a longer run's loop.
-        if (s.length == 1) {
-            *d = std::uint32_t(_mm_cvtsi128_si32(mixTwo(_mm_cvtsi32_si128(int(*d)))));
-            continue;
-        }
-        if (s.length == 2) {
-            __m128i* p = reinterpret_cast<__m128i*>(d);
-            _mm_storel_epi64(p, mixTwo(_mm_loadl_epi64(p)));
-            continue;
-        }
-        if (useAvx2 && s.length >= 8) {
-            mixRunAvx2(d, s.length, k, f, half);
-            continue;
-        }
-#endif
+        mixSpan(d, s.length, k, f, half, k8, f16, h16);
+#else
         mixRun(d, s.length, k, f, half);
+#endif
     }
 }
 

@@ -63,8 +63,9 @@ void GraphicsPainter::direct(const Graphics& gfx, const Affine& m, const ColorXf
 // Each fill and stroke is drawn as cairo would draw it into the target, but into an alpha-only
 // image of the target's size, and blended from it while its runs are read. What is drawn for the
 // first time, or more than this draw can afford to take, is drawn by cairo into the target
-// instead (see CoverageCache::takeNow and affords), placed once for all of them. One that cannot be kept (its points out of cairo's reach, too many runs) is drawn
-// by cairo, as is everything after it, and the commands are then drawn directly until they change.
+// instead (see CoverageCache::takeNow and affords), placed once for all of them. One that cannot
+// be kept (its points out of cairo's reach, too many runs) is drawn by cairo, as is everything
+// after it, and the commands are then drawn directly until they change.
 void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorXf& ct, CoverageCache& cache) {
     const display::BitmapData& target = _t.bitmap();
     // A matrix cairo refuses leaves its context drawing nothing more: the direct draw shows that.
