@@ -822,6 +822,38 @@ TEST(CoverageCache, ShapesTakenOverSeveralFramesComeOutAsCairoDrawsThem) {
     }
 }
 
+// A draw of the same commands as the last one reuses what that one worked out of each paint (its
+// place, the shape it found), even when a colour transform makes some paints show nothing, or
+// others show again, from one draw to the next: every draw must still come out as cairo draws it.
+TEST(CoverageCache, SameCommandsThroughChangingColoursComeOutAsCairoDrawsThem) {
+    auto s = rt::make<Sprite>();
+    Graphics& g = *s->get_graphics();
+    for (int i = 0; i < 240; ++i) {
+        // Repeated shapes (found kept) among fresh ones, some translucent.
+        const double x = 2 + (i % 5 == 0 ? 0 : i * 0.37 - std::floor(i * 0.37)) + (i * 7) % 80, y = 2.25 + (i * 11) % 60;
+        g.lineStyle(i % 3 ? 1 : 2.5, i % 2 ? 0xFF0000 : 0x00FFFF, i % 4 == 3 ? 0.03 : 1);
+        g.drawRect(x, y, 5 + i % 7, 4 + i % 5);
+    }
+    const rt::Ref<ColorTransform> colours[] = {
+        nullptr,
+        rt::make<ColorTransform>(1, 1, 1, 0.5, 0, 0, 0, 0),
+        // The faint lines no longer show; the rest do, darker.
+        rt::make<ColorTransform>(0.5, 0.2, 1, 1, 0, 0, 0, -10),
+        rt::make<ColorTransform>(1, 1, 1, 0, 0, 0, 0, 0),  // nothing shows
+        rt::make<ColorTransform>(0.2, 1, 0.5, 1, 40, 0, 0, 0),
+    };
+    auto under = background(true);
+    const CoverageCache& cache = g.coverageCache();
+    int frame = 0;
+    for (; frame < 20; ++frame) {
+        Placement place;
+        place.colour = colours[frame % std::size(colours)];
+        ASSERT_TRUE(samePixels(drawOver(under, s, place), drawnByCairo(under, s, place))) << "frame " << frame;
+        if (frame > 6 && cache.deferredCount() == 0) break;
+    }
+    EXPECT_EQ(cache.deferredCount(), 0u) << "not fully kept after " << frame << " frames";
+}
+
 // A kept shape's runs are laid out for the target's stride the first time a paint of it is
 // blended: each such paint must make the pixels its runs make through blend(), moved, in opaque
 // and translucent colours, with and without AVX2, into targets of other strides (laid out again)

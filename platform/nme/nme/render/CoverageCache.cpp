@@ -43,6 +43,15 @@ CoverageCache::Use CoverageCache::use(const display::Graphics& g, const display:
 void CoverageCache::beginCapture() {
     _paints.clear();
     _spans.clear();
+    // The last capture's sightings are read by this one; the shapes kept before it are found by
+    // looking up, so only its keeps and this capture's need noting.
+    _lastSightings.swap(_sightings);
+    _sightings.clear();
+    _keptNow ^= 1;
+    if (_keptAny[_keptNow]) {
+        for (std::size_t i = std::size_t(_keptNow); i < _keptSince.size(); i += 2) _keptSince[i] = 0;
+        _keptAny[_keptNow] = false;
+    }
     ++_capture;
     _deferred = false;
     _deferring = 0;
@@ -287,6 +296,10 @@ void CoverageCache::endCapture(bool complete) {
 
 void CoverageCache::release() {
     // Nothing of it is used again; give the memory back.
+    std::vector<Sighting>().swap(_sightings);
+    std::vector<Sighting>().swap(_lastSightings);
+    std::vector<std::uint64_t>().swap(_keptSince);
+    _keptAny[0] = _keptAny[1] = false;
     std::vector<Paint>().swap(_paints);
     std::vector<Span>().swap(_spans);
     std::vector<Shape>().swap(_shapes);
@@ -376,11 +389,21 @@ bool CoverageCache::reuse(std::uint32_t command, const Lookup& found, const std:
                           int oy, const PixelBox& clip) {
     const std::ptrdiff_t index = shapeOf(found);
     if (index < 0) return false;
-    Shape& shape = _shapes[std::size_t(index)];
+    const Shape& shape = _shapes[std::size_t(index)];
     // A lookup of another form would blend another shape's runs.
     if (shape.formCount != form.size() ||
         !std::equal(form.begin(), form.end(), _forms.begin() + std::ptrdiff_t(shape.formFirst)))
         return false;
+    return reuseShape(std::size_t(index), command, ox, oy, clip);
+}
+
+bool CoverageCache::reuse(std::uint32_t command, const Lookup& found, int ox, int oy, const PixelBox& clip) {
+    const std::ptrdiff_t index = shapeOf(found);
+    return index >= 0 && reuseShape(std::size_t(index), command, ox, oy, clip);
+}
+
+bool CoverageCache::reuseShape(std::size_t index, std::uint32_t command, int ox, int oy, const PixelBox& clip) {
+    Shape& shape = _shapes[index];
     const int dx = ox - shape.ox, dy = oy - shape.oy;
     // The runs lie inside the box their shape covers, so the box moved must stay in the clip;
     // this guards the pixels written.
@@ -395,6 +418,28 @@ bool CoverageCache::reuse(std::uint32_t command, const Lookup& found, const std:
     shape.used = _capture;
     markSeen(shape.hash);
     return true;
+}
+
+const CoverageCache::Sighting* CoverageCache::lastSighting(std::size_t n) const {
+    if (n >= _lastSightings.size()) return nullptr;
+    const Sighting& s = _lastSightings[n];
+    if (!s.met) return nullptr;
+    if (!s.formed) return &s;
+    if (s.found.shape >= 0) return shapeOf(s.found) >= 0 ? &s : nullptr;
+    if (_keptSince.empty()) return &s;
+    const std::size_t word = keptWord(s.found.hash);
+    return ((_keptSince[2 * word] | _keptSince[2 * word + 1]) & keptBit(s.found.hash)) ? nullptr : &s;
+}
+
+void CoverageCache::sight(std::size_t n, const Sighting& s) {
+    // Paints are met in order: mostly the next one.
+    if (n < _sightings.size()) {
+        _sightings[n] = s;
+    } else {
+        _sightings.resize(n);
+        _sightings.push_back(s);
+    }
+    _sightings[n].met = true;
 }
 
 void CoverageCache::keep(const Lookup& found, const std::vector<std::int32_t>& form, int ox, int oy) {
@@ -413,6 +458,9 @@ void CoverageCache::keep(const Lookup& found, const std::vector<std::int32_t>& f
                 paint.count, ox, oy, _capture, _taken.x0, _taken.y0, _taken.x1, _taken.y1};
     if (paint.count == 0) shape.x0 = shape.y0 = shape.x1 = shape.y1 = 0;
     _shapes.push_back(shape);
+    if (_keptSince.empty()) _keptSince.assign(2 * KEPT_WORDS, 0);
+    _keptSince[2 * keptWord(lookup.hash) + std::size_t(_keptNow)] |= keptBit(lookup.hash);
+    _keptAny[_keptNow] = true;
     _forms.insert(_forms.end(), form.begin(), form.end());
     _shapeSpans.insert(_shapeSpans.end(), _spans.begin() + std::ptrdiff_t(paint.first),
                        _spans.begin() + std::ptrdiff_t(paint.first + paint.count));

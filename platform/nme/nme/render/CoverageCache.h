@@ -115,8 +115,30 @@ public:
     // false when none are kept or, moved, they would leave `clip`.
     bool reuse(std::uint32_t command, const Lookup& found, const std::vector<std::int32_t>& form, int ox, int oy,
                const PixelBox& clip);
+    // As reuse, for the lookup of a sighting (which names the shape of this very form).
+    bool reuse(std::uint32_t command, const Lookup& found, int ox, int oy, const PixelBox& clip);
     // Keeps the runs of the paint just taken for its shape `form`, as found before it was taken.
     void keep(const Lookup& found, const std::vector<std::int32_t>& form, int ox, int oy);
+
+    // What a capture worked out of a paint: whether it has a form (see pathForm) and, if so,
+    // where its shape lies and what looking it up found. The next capture of the same commands (same placement, same clip) meets the
+    // same paints in the same order, so it needs neither to place them again nor, while what was
+    // found still holds, to look them up: most of the paints of content being taken over several
+    // draws are of shapes not kept, and looking those up is most of what such a draw adds to
+    // drawing them.
+    struct Sighting {
+        bool met = false;     // sighted at all (a paint that showed nothing is not)
+        bool formed = false;  // pathForm made a form (the rest is set only then)
+        int ox = 0, oy = 0;
+        PointBox points;
+        Lookup found;
+    };
+    // This capture's `n`th paint met (skipped ones counted), as the last capture of the same
+    // commands saw it, when what it found still holds: the shape it found is still where it was,
+    // or, when it found none, no shape of that hash was kept since. Null otherwise.
+    const Sighting* sighting(std::size_t n) const { return _again ? lastSighting(n) : nullptr; }
+    // Notes how this capture saw its `n`th paint met.
+    void sight(std::size_t n, const Sighting& s);
     std::size_t shapeCount() const { return _shapes.size(); }
     // The paints the last capture drew directly, to be taken by a later draw: none once the
     // commands are fully kept.
@@ -226,6 +248,10 @@ private:
     const Mixes& mixesOf(const Shape& shape, std::uint32_t colour);
     // The index of the shape a lookup names, or -1 when it names none (any more).
     std::ptrdiff_t shapeOf(const Lookup& found) const;
+    // reuse, of the shape at `index`.
+    bool reuseShape(std::size_t index, std::uint32_t command, int ox, int oy, const PixelBox& clip);
+    // The last capture's sighting of the `n`th paint met, when it still holds.
+    const Sighting* lastSighting(std::size_t n) const;
     // A shape's two bits in one word of _seen (so one read finds both).
     std::size_t seenWord(std::uint64_t hash) const;
     static std::uint64_t seenBits(std::uint64_t hash);
@@ -290,6 +316,18 @@ private:
     mutable int _foundNext = 0;
     // Scratch for dropping: each shape's index once the dropped are gone.
     std::vector<std::int32_t> _moved;
+    // This capture's sightings and the last one's, by paint met.
+    std::vector<Sighting> _sightings, _lastSightings;
+    // The hashes of the shapes kept by this capture and by the last one, a bit each (picked by
+    // hash), their words interleaved as in _seen: a sighting that found no shape still holds
+    // unless its hash is among them. Made at the first keep: most Graphics keep nothing, or
+    // little, and each capture clears the older half only if it holds any.
+    static constexpr std::size_t KEPT_WORDS = 64;
+    std::vector<std::uint64_t> _keptSince;
+    int _keptNow = 0;
+    bool _keptAny[2] = {false, false};
+    static std::size_t keptWord(std::uint64_t hash) { return std::size_t(hash >> 20) & (KEPT_WORDS - 1); }
+    static std::uint64_t keptBit(std::uint64_t hash) { return std::uint64_t(1) << ((hash >> 14) & 63); }
 };
 
 }  // namespace nme::render

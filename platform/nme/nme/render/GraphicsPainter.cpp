@@ -98,12 +98,14 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
         bool of(const Graphics::Command& style) const { return style.color == rgb && style.alpha == alpha; }
     };
     Colour colours[2];
+    std::size_t met = 0;  // paints met so far
     cache.beginCapture();
     walk(
         gfx,
         [&](const GraphicsPaint& p) {
             if (capturing) {
                 const auto command = std::uint32_t(p.style - gfx.commands().data());
+                const std::size_t n = met++;
                 // The one seen last is first.
                 if (!colours[0].of(*p.style)) {
                     std::swap(colours[0], colours[1]);
@@ -121,19 +123,36 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                     return;
                 }
                 // A shape is known wherever it is moved by whole pixels. One seen for the first
-                // time is only drawn, and needs no more than that.
-                int ox = 0, oy = 0;
-                PointBox points;
-                const bool formed = pathForm(gfx, p, m, form, ox, oy, &points);
-                CoverageCache::Lookup found;
-                if (formed) found = cache.find(form);
+                // time is only drawn, and needs no more than that. The last draw of these same
+                // commands saw it already, unless what it found has changed since: the form is
+                // then made only if it is to be kept.
+                CoverageCache::Sighting seen;
+                bool formMade = false;
+                if (const CoverageCache::Sighting* last = cache.sighting(n)) {
+                    seen = *last;
+                } else {
+                    seen.formed = pathForm(gfx, p, m, form, seen.ox, seen.oy, &seen.points);
+                    if (seen.formed) seen.found = cache.find(form);
+                    formMade = true;
+                }
+                const bool formed = seen.formed;
+                const int ox = seen.ox, oy = seen.oy;
+                CoverageCache::Lookup found = seen.found;
+                auto makeForm = [&] {
+                    if (!formMade) pathForm(gfx, p, m, form, seen.ox, seen.oy, nullptr);
+                    formMade = true;
+                };
                 const bool kept = found.shape >= 0;
                 // A kept shape whose runs stay inside the clip once moved is covered as they say,
                 // whether or not the clip crosses the box its points could reach: no box is needed.
-                if (kept && cache.reuse(command, found, form, ox, oy, clip)) {
+                if (kept && (formMade ? cache.reuse(command, found, form, ox, oy, clip)
+                                      : cache.reuse(command, found, ox, oy, clip))) {
                     blend(cache, cache.paints().back(), colour.pixel);
                     return;
                 }
+                // Noted only when not blended from kept runs: commands whose paints are all kept
+                // are blended again without a capture, so those notes would mostly go unread.
+                cache.sight(n, seen);
                 // Drawn into the target by cairo, to be taken by a later draw.
                 auto defer = [&] {
                     _t.endPixels();
@@ -161,12 +180,13 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                 PixelBox box;
                 bool whole;
                 // The points of a paint with a form were placed while it was made.
-                if (formed ? paintPixels(p, m, points, clip, box, whole) : paintPixels(gfx, p, m, clip, box, whole)) {
+                if (formed ? paintPixels(p, m, seen.points, clip, box, whole) : paintPixels(gfx, p, m, clip, box, whole)) {
                     // A shape inside the clip is covered alike wherever it is moved inside it; one
                     // the clip cuts only where it was, in the same clip of a target of the same
                     // size. Its form says so (a kind of its own, then those), so that it is kept
                     // and found apart.
                     if (formed && !whole) {
+                        makeForm();
                         form[0] += 2;
                         form.insert(form.end(), {ox, oy, clip.x0, clip.y0, clip.x1, clip.y1, target.get_width(),
                                                  target.get_height()});
@@ -205,7 +225,10 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                                                pixels.stride(), colour.pixel)) {
                             cairo_surface_mark_dirty_rectangle(scratch, box.x0, box.y0, box.x1 - box.x0,
                                                                box.y1 - box.y0);
-                            if (formed) cache.keep(found, form, ox, oy);
+                            if (formed) {
+                                makeForm();
+                                cache.keep(found, form, ox, oy);
+                            }
                             return;
                         }
                     }
@@ -213,7 +236,10 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                     const bool took = cache.take(command, bytes, stride, box.x0, box.y0, box.x1, box.y1);
                     cairo_surface_mark_dirty_rectangle(scratch, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
                     if (drawn && took) {
-                        if (formed) cache.keep(found, form, ox, oy);
+                        if (formed) {
+                            makeForm();
+                            cache.keep(found, form, ox, oy);
+                        }
                         blend(cache, cache.paints().back(), colour.pixel);
                         return;
                     }

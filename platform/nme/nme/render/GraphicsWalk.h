@@ -113,16 +113,6 @@ void buildPath(cairo_t* cr, const display::Graphics& gfx, const GraphicsPaint& p
 // round caps and joins are set already.
 void stroke(cairo_t* cr, const display::Graphics::Command& line, bool capped = false);
 
-// The box of a paint's points placed in the target (control points included).
-struct PointBox {
-    double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
-    void add(double x, double y) {
-        x0 = std::min(x0, x);
-        y0 = std::min(y0, y);
-        x1 = std::max(x1, x);
-        y1 = std::max(y1, y);
-    }
-};
 
 // The target pixels a paint placed by `m` can touch, inside `clip`: the box of its points
 // (control points included, which bound their curves), widened by a stroke's half width and
