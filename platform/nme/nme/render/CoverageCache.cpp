@@ -442,18 +442,20 @@ void CoverageCache::sight(std::size_t n, const Sighting& s) {
     _sightings[n].met = true;
 }
 
-void CoverageCache::keep(const Lookup& found, const std::vector<std::int32_t>& form, int ox, int oy) {
-    if (_paints.empty() || !_paints.back().taken || _paints.back().shape >= 0) return;
+CoverageCache::Lookup CoverageCache::keep(const Lookup& found, const std::vector<std::int32_t>& form, int ox, int oy) {
+    if (_paints.empty() || !_paints.back().taken || _paints.back().shape >= 0) return {found.hash, -1, _generation, true};
     const Paint& paint = _paints.back();
     // A lookup from before shapes were dropped is made again.
-    const Lookup lookup = found.generation == _generation ? found : find(form);
+    Lookup lookup = found.generation == _generation ? found : find(form);
     // Kept shapes are noted as seen, so that find looks for them.
     markSeen(lookup.hash);
+    lookup.seen = true;
     if (const std::ptrdiff_t index = shapeOf(lookup); index >= 0) {
         _shapes[std::size_t(index)].used = _capture;
-        return;
+        return lookup;
     }
-    if (_shapeSpans.size() + paint.count > MAX_SPANS || _forms.size() + form.size() > MAX_SPANS) return;
+    lookup.shape = -1;
+    if (_shapeSpans.size() + paint.count > MAX_SPANS || _forms.size() + form.size() > MAX_SPANS) return lookup;
     Shape shape{lookup.hash, std::uint32_t(_forms.size()), std::uint32_t(form.size()), std::uint32_t(_shapeSpans.size()),
                 paint.count, ox, oy, _capture, _taken.x0, _taken.y0, _taken.x1, _taken.y1};
     if (paint.count == 0) shape.x0 = shape.y0 = shape.x1 = shape.y1 = 0;
@@ -471,6 +473,8 @@ void CoverageCache::keep(const Lookup& found, const std::vector<std::int32_t>& f
     } else {
         indexShape(_shapes.size() - 1);
     }
+    lookup.shape = std::ptrdiff_t(_shapes.size() - 1);
+    return lookup;
 }
 
 void CoverageCache::dropStaleShapes() {

@@ -118,7 +118,8 @@ public:
     // As reuse, for the lookup of a sighting (which names the shape of this very form).
     bool reuse(std::uint32_t command, const Lookup& found, int ox, int oy, const PixelBox& clip);
     // Keeps the runs of the paint just taken for its shape `form`, as found before it was taken.
-    void keep(const Lookup& found, const std::vector<std::int32_t>& form, int ox, int oy);
+    // Returns the lookup of the shape now kept for it (shape -1 when none could be).
+    Lookup keep(const Lookup& found, const std::vector<std::int32_t>& form, int ox, int oy);
 
     // What a capture worked out of a paint: whether it has a form (see pathForm) and, if so,
     // where its shape lies and what looking it up found. The next capture of the same commands (same placement, same clip) meets the

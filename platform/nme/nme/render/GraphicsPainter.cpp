@@ -142,6 +142,11 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                     if (!formMade) pathForm(gfx, p, m, form, seen.ox, seen.oy, nullptr);
                     formMade = true;
                 };
+                // Kept, the shape is found by the next draw of these commands without a look.
+                auto keepShape = [&](const CoverageCache::Lookup& lookup) {
+                    seen.found = cache.keep(lookup, form, ox, oy);
+                    if (seen.found.shape >= 0) cache.sight(n, seen);
+                };
                 const bool kept = found.shape >= 0;
                 // A kept shape whose runs stay inside the clip once moved is covered as they say,
                 // whether or not the clip crosses the box its points could reach: no box is needed.
@@ -227,7 +232,7 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                                                                box.y1 - box.y0);
                             if (formed) {
                                 makeForm();
-                                cache.keep(found, form, ox, oy);
+                                keepShape(found);
                             }
                             return;
                         }
@@ -238,7 +243,7 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                     if (drawn && took) {
                         if (formed) {
                             makeForm();
-                            cache.keep(found, form, ox, oy);
+                            keepShape(found);
                         }
                         blend(cache, cache.paints().back(), colour.pixel);
                         return;
