@@ -144,6 +144,7 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                 };
                 // Kept, the shape is found by the next draw of these commands without a look.
                 auto keepShape = [&](const CoverageCache::Lookup& lookup) {
+                    makeForm();
                     seen.found = cache.keep(lookup, form, ox, oy);
                     if (seen.found.shape >= 0) cache.sight(n, seen);
                 };
@@ -230,10 +231,7 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                                                pixels.stride(), colour.pixel)) {
                             cairo_surface_mark_dirty_rectangle(scratch, box.x0, box.y0, box.x1 - box.x0,
                                                                box.y1 - box.y0);
-                            if (formed) {
-                                makeForm();
-                                keepShape(found);
-                            }
+                            if (formed) keepShape(found);
                             return;
                         }
                     }
@@ -241,10 +239,7 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                     const bool took = cache.take(command, bytes, stride, box.x0, box.y0, box.x1, box.y1);
                     cairo_surface_mark_dirty_rectangle(scratch, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
                     if (drawn && took) {
-                        if (formed) {
-                            makeForm();
-                            keepShape(found);
-                        }
+                        if (formed) keepShape(found);
                         blend(cache, cache.paints().back(), colour.pixel);
                         return;
                     }
