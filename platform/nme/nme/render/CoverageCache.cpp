@@ -385,25 +385,10 @@ std::ptrdiff_t CoverageCache::shapeOf(const Lookup& found) const {
     return found.shape;
 }
 
-bool CoverageCache::reuse(std::uint32_t command, const Lookup& found, const std::vector<std::int32_t>& form, int ox,
-                          int oy, const PixelBox& clip) {
-    const std::ptrdiff_t index = shapeOf(found);
-    if (index < 0) return false;
-    const Shape& shape = _shapes[std::size_t(index)];
-    // A lookup of another form would blend another shape's runs.
-    if (shape.formCount != form.size() ||
-        !std::equal(form.begin(), form.end(), _forms.begin() + std::ptrdiff_t(shape.formFirst)))
-        return false;
-    return reuseShape(std::size_t(index), command, ox, oy, clip);
-}
-
 bool CoverageCache::reuse(std::uint32_t command, const Lookup& found, int ox, int oy, const PixelBox& clip) {
     const std::ptrdiff_t index = shapeOf(found);
-    return index >= 0 && reuseShape(std::size_t(index), command, ox, oy, clip);
-}
-
-bool CoverageCache::reuseShape(std::size_t index, std::uint32_t command, int ox, int oy, const PixelBox& clip) {
-    Shape& shape = _shapes[index];
+    if (index < 0) return false;
+    Shape& shape = _shapes[std::size_t(index)];
     const int dx = ox - shape.ox, dy = oy - shape.oy;
     // The runs lie inside the box their shape covers, so the box moved must stay in the clip;
     // this guards the pixels written.

@@ -111,22 +111,21 @@ public:
     //
     // Looks `form` up (Lookup::shape is -1 for a shape not kept, and always for one not seen).
     Lookup find(const std::vector<std::int32_t>& form) const;
-    // Takes the runs kept for `form`, as found, moved to its pixel (ox, oy), as the next paint's;
-    // false when none are kept or, moved, they would leave `clip`.
-    bool reuse(std::uint32_t command, const Lookup& found, const std::vector<std::int32_t>& form, int ox, int oy,
-               const PixelBox& clip);
-    // As reuse, for the lookup of a sighting (which names the shape of this very form).
+    // Takes the runs kept for the paint's form, as `found` by looking that form up (or by a
+    // sighting of it), moved to its pixel (ox, oy), as the next paint's; false when none are kept
+    // (any more) or, moved, they would leave `clip`. A lookup names a shape only while kept shapes
+    // stay where they are, and find names only a shape of the very form it was given.
     bool reuse(std::uint32_t command, const Lookup& found, int ox, int oy, const PixelBox& clip);
     // Keeps the runs of the paint just taken for its shape `form`, as found before it was taken.
     // Returns the lookup of the shape now kept for it (shape -1 when none could be).
     Lookup keep(const Lookup& found, const std::vector<std::int32_t>& form, int ox, int oy);
 
     // What a capture worked out of a paint: whether it has a form (see pathForm) and, if so,
-    // where its shape lies and what looking it up found. The next capture of the same commands (same placement, same clip) meets the
-    // same paints in the same order, so it needs neither to place them again nor, while what was
-    // found still holds, to look them up: most of the paints of content being taken over several
-    // draws are of shapes not kept, and looking those up is most of what such a draw adds to
-    // drawing them.
+    // where its shape lies and what looking it up found. The next capture of the same commands
+    // (same placement, same clip) meets the same paints in the same order, so it needs neither to
+    // place them again nor, while what was found still holds, to look them up: most of the paints
+    // of content being taken over several draws are of shapes not kept, and looking those up is
+    // most of what such a draw adds to drawing them.
     struct Sighting {
         bool met = false;     // sighted at all (a paint that showed nothing is not)
         bool formed = false;  // pathForm made a form (the rest is set only then)
@@ -249,8 +248,6 @@ private:
     const Mixes& mixesOf(const Shape& shape, std::uint32_t colour);
     // The index of the shape a lookup names, or -1 when it names none (any more).
     std::ptrdiff_t shapeOf(const Lookup& found) const;
-    // reuse, of the shape at `index`.
-    bool reuseShape(std::size_t index, std::uint32_t command, int ox, int oy, const PixelBox& clip);
     // The last capture's sighting of the `n`th paint met, when it still holds.
     const Sighting* lastSighting(std::size_t n) const;
     // A shape's two bits in one word of _seen (so one read finds both).

@@ -151,8 +151,7 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                 const bool kept = found.shape >= 0;
                 // A kept shape whose runs stay inside the clip once moved is covered as they say,
                 // whether or not the clip crosses the box its points could reach: no box is needed.
-                if (kept && (formMade ? cache.reuse(command, found, form, ox, oy, clip)
-                                      : cache.reuse(command, found, ox, oy, clip))) {
+                if (kept && cache.reuse(command, found, ox, oy, clip)) {
                     blend(cache, cache.paints().back(), colour.pixel);
                     return;
                 }
@@ -186,7 +185,8 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                 PixelBox box;
                 bool whole;
                 // The points of a paint with a form were placed while it was made.
-                if (formed ? paintPixels(p, m, seen.points, clip, box, whole) : paintPixels(gfx, p, m, clip, box, whole)) {
+                if (formed ? paintPixels(p, m, seen.points, clip, box, whole)
+                           : paintPixels(gfx, p, m, clip, box, whole)) {
                     // A shape inside the clip is covered alike wherever it is moved inside it; one
                     // the clip cuts only where it was, in the same clip of a target of the same
                     // size. Its form says so (a kind of its own, then those), so that it is kept
@@ -199,7 +199,7 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                         found = cache.find(form);
                     }
                     // (A shape found by its form inside the clip was tried above.)
-                    if (formed && !whole && found.shape >= 0 && cache.reuse(command, found, form, ox, oy, clip)) {
+                    if (formed && !whole && found.shape >= 0 && cache.reuse(command, found, ox, oy, clip)) {
                         blend(cache, cache.paints().back(), colour.pixel);
                         return;
                     }
