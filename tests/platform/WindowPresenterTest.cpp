@@ -13,6 +13,11 @@
 #include "nme/display/Bitmap.h"
 #include "nme/display/BitmapData.h"
 #include "nme/display/Sprite.h"
+#include "nme/display/Tilesheet.h"
+#include "nme/geom/Point.h"
+#include "nme/geom/Rectangle.h"
+#include "nme/text/TextField.h"
+#include "nme/text/TextFormat.h"
 
 using nme::backend::WindowPresenter;
 using Path = WindowPresenter::Path;
@@ -185,8 +190,9 @@ class WindowPixels : public DummyWindow {
 protected:
     // Every pixel of the window against the stage rendered alone: the nearest frame pixel inside
     // the drawn box, black outside. Counts the wrong ones and names the first few.
-    int wrongPixels(Scene& scene, const Layout& l) {
-        const auto frame = scene.app.captureFrame();
+    int wrongPixels(Scene& scene, const Layout& l) { return wrongPixels(scene.app, l); }
+    int wrongPixels(nme::backend::HeadlessApp& app, const Layout& l) {
+        const auto frame = app.captureFrame();
         SDL_Surface* s = SDL_GetWindowSurface(window);
         const int ox = int(std::lround(l.ox)), oy = int(std::lround(l.oy));
         const int dw = int(std::lround(l.stageW * l.scale)), dh = int(std::lround(l.stageH * l.scale));
@@ -337,5 +343,119 @@ TEST_F(WindowPixels, EveryMixOfWholeAndPartialChangesIsRight) {
             SDL_DestroyWindow(window);
             window = nullptr;
         }
+    }
+}
+
+// What the engine's tile path puts on the stage: an opaque backdrop of tiles (tinted, its colour
+// changing everywhere at once), tiles blended over it (scaled, turned, faded; one batch smoothed)
+// and text fields at half pixels, all composed a band of rows at a time. A vector shape shown now
+// and then, or a turned text, sends the frame through the whole-frame path instead.
+class TileScene {
+public:
+    static constexpr int FLAGS = nme::display::Graphics::TILE_TRANS_2x2 | nme::display::Graphics::TILE_RGB |
+                                 nme::display::Graphics::TILE_ALPHA;
+
+    TileScene(int width, int height) : app(width, height, 60, 0x102030) {
+        auto image = rt::make<nme::display::BitmapData>(64, 48, true, 0);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const auto rgb = std::uint32_t((x * 37) ^ (y * 91) << 8 ^ (x * y) << 16) & 0xFFFFFFu;
+                const std::uint32_t a = y < 32 ? 0xFF : std::uint32_t(40 + 4 * x) & 0xFF;
+                image->setPixel32(x, y, int(a << 24 | rgb));
+            }
+        sheet = rt::make<nme::display::Tilesheet>(image);
+        sheet->addTileRect(rt::make<nme::geom::Rectangle>(0, 0, 32, 32));  // opaque
+        sheet->addTileRect(rt::make<nme::geom::Rectangle>(0, 20, 64, 28));  // translucent below
+        sheet->addTileRect(rt::make<nme::geom::Rectangle>(30, 10, 17, 13), rt::make<nme::geom::Point>(8.5, 6));
+        for (auto* s : {&backdrop, &actors, &smoothed, &shape}) {
+            *s = rt::make<nme::display::Sprite>();
+            app.platform().current()->addChild(*s);
+        }
+        for (int i = 0; i < 2; ++i) {
+            auto field = rt::make<nme::text::TextField>();
+            field->set_defaultTextFormat(rt::make<nme::text::TextFormat>(rt::Dynamic(), 14 + 10 * i, 0xFFEE88));
+            field->set_text(i == 0 ? "Score 12" : "Title");
+            field->set_width(120);
+            field->set_height(40);
+            app.platform().current()->addChild(field);
+            fields.push_back(field);
+        }
+        shape->get_graphics()->beginFill(0x3366CC, 0.5);
+        shape->get_graphics()->drawCircle(30, 20, 11.5);
+        shape->set_visible(false);
+        recolour(0);
+        step(0);
+    }
+    // A new tint for every backdrop tile: every pixel changes.
+    void recolour(int i) {
+        std::vector<double> data;
+        const int w = app.stage().get_stageWidth(), h = app.stage().get_stageHeight();
+        for (int y = 0; y < h; y += 32)
+            for (int x = 0; x < w; x += 32) {
+                const double q[] = {double(x), double(y), 0, 1, 0, 0, 1, 0.3 + 0.1 * (i % 7), 1 - 0.05 * (i % 5), 0.7, 1};
+                data.insert(data.end(), std::begin(q), std::end(q));
+            }
+        backdrop->get_graphics()->clear();
+        backdrop->get_graphics()->drawTiles(sheet, data, false, FLAGS);
+    }
+    // Moves the blended tiles and the texts by whole and half pixels.
+    void step(int i) {
+        for (int s = 0; s < 2; ++s) {
+            std::vector<double> data;
+            for (int k = 0; k < 12; ++k) {
+                const double angle = (k + i) * 0.7, scale = 0.6 + 0.25 * (k % 5);
+                const double q[] = {5.5 + (k * 29 + i * 3) % 300, 3.0 + (k * 17 + i * 5) % 220, double(1 + k % 2),
+                                    std::cos(angle) * scale, std::sin(angle) * scale, -std::sin(angle) * scale,
+                                    std::cos(angle) * scale, 1, 0.5 + 0.04 * k, 1, 0.4 + 0.05 * k};
+                data.insert(data.end(), std::begin(q), std::end(q));
+            }
+            (s == 0 ? actors : smoothed)->get_graphics()->clear();
+            (s == 0 ? actors : smoothed)->get_graphics()->drawTiles(sheet, data, s == 1, FLAGS);
+        }
+        fields[0]->set_x(10.5 + i % 9);
+        fields[0]->set_y(20.5 + (i * 7) % 200);
+        fields[1]->set_x(140 - i % 4 * 0.5);
+        fields[1]->set_y(90.5 - i % 3);
+    }
+
+    nme::backend::HeadlessApp app;
+    rt::Ref<nme::display::Tilesheet> sheet;
+    rt::Ref<nme::display::Sprite> backdrop, actors, smoothed, shape;
+    std::vector<rt::Ref<nme::text::TextField>> fields;
+};
+
+// Whatever the layout and however frames change, the window shows the frame the stage renders
+// to: composed a band at a time (scaled, or unscaled but cut by the window), or whole when a
+// shape or a turned text is on the stage, in any order.
+TEST_F(WindowPixels, TileStagesComposedABandAtATimeShowTheFrame) {
+    enum Change { Recolour, Move, None, ShapeShown, ShapeHidden, TextTurned, TextStraight };
+    const std::vector<Change> sequence = {Recolour, Move,      None,       Recolour,     ShapeShown, Move,
+                                          Recolour, ShapeHidden, Move,     TextTurned,   Recolour,   None,
+                                          TextStraight, Recolour, Move,    None};
+    const Layout layouts[] = {{320, 240, 432, 330, 1.35, 0, 3},  {320, 240, 640, 480, 2, 0, 0},
+                              {320, 240, 300, 200, 1, -10, -20}, {320, 240, 200, 150, 0.5, 20, 15},
+                              {321, 239, 500, 400, 1.5625, -3, 12}, {320, 240, 448, 336, 1.35, 6, -40}};
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(testing::Message() << l);
+        TileScene scene(l.stageW, l.stageH);
+        open(l.windowW, l.windowH);
+        WindowPresenter presenter(window, Path::Surface, false);
+        int frame = 0;
+        for (Change c : sequence) {
+            switch (c) {
+                case Recolour: scene.recolour(frame); break;
+                case Move: scene.step(frame); break;
+                case None: break;
+                case ShapeShown: scene.shape->set_visible(true); break;
+                case ShapeHidden: scene.shape->set_visible(false); break;
+                case TextTurned: scene.fields[1]->set_rotation(10); break;
+                case TextStraight: scene.fields[1]->set_rotation(0); break;
+            }
+            presenter.present(scene.app.stage(), l.scale, l.ox, l.oy);
+            ASSERT_EQ(wrongPixels(scene.app, l), 0) << "frame " << frame;
+            ++frame;
+        }
+        SDL_DestroyWindow(window);
+        window = nullptr;
     }
 }

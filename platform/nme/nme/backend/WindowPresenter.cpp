@@ -21,6 +21,7 @@
 #include "nme/display/BitmapData.h"
 #include "nme/display/Stage.h"
 #include "nme/render/StageRenderer.h"
+#include "nme/render/TileStage.h"
 #include "rt/Error.h"
 
 namespace nme::backend {
@@ -224,6 +225,11 @@ struct WindowPresenter::State {
     // The last frame changed nearly everywhere: the next one is drawn over it (one frame's pixels
     // stay in the caches, not two) and copied whole, unless its rows show otherwise.
     bool overShown = false;
+    // A stage of tile batches alone is composed kBandRows rows at a time into `band`, each band
+    // copied to the window while it is in the cache: no frame is written out and read back.
+    static constexpr int kBandRows = 16;
+    render::TileStage tileStage;
+    std::vector<std::uint32_t> band;
 
     ~State() {
         dropSurfaceImages();
@@ -398,6 +404,35 @@ struct WindowPresenter::State {
         }
     }
 
+    // Window columns [from, to) of the window rows of `run` (inside `visible`) from frame row `in`:
+    // its pixels from `lo` on when `plainRows` (unscaled), else through the column map.
+    void writeRun(SDL_Surface* surface, const SDL_Rect& visible, const RowRun& run, const std::uint32_t* in, int lo,
+                  int from, int to, bool plainRows) const {
+        auto* base = static_cast<std::uint8_t*>(surface->pixels);
+        // The window's pages are mostly out of the TLB by now, and a store that misses it waits
+        // for the walk: touching the rows a few ahead overlaps the walks with the copy.
+        for (int r = run.first + kAhead; r < std::min(visible.h, run.first + run.count + kAhead); ++r) {
+            const auto* at =
+                base + std::size_t(visible.y + r) * std::size_t(surface->pitch) + std::size_t(visible.x) * 4;
+            for (std::size_t b = 0; b < std::size_t(visible.w) * 4; b += 4096) __builtin_prefetch(at + b);
+            __builtin_prefetch(at + std::size_t(visible.w) * 4 - 1);
+        }
+        // The rows of a run sample the same frame row: each group is read from it once.
+        for (int r = run.first; r < run.first + run.count; r += kMaxRows) {
+            const int n = std::min(kMaxRows, run.first + run.count - r);
+            std::uint32_t* out[kMaxRows];
+            for (int j = 0; j < n; ++j)
+                out[j] =
+                    reinterpret_cast<std::uint32_t*>(base + std::size_t(visible.y + r + j) * std::size_t(surface->pitch)) +
+                    visible.x;
+            if (plainRows) {
+                for (int j = 0; j < n; ++j) std::memcpy(out[j] + from, in + lo, std::size_t(to - from) * 4);
+            } else {
+                gatherColumns(out, n, in, from, to);
+            }
+        }
+    }
+
     // Copies the frame into `visible` (inside `dst`), scaled to `dst` by the nearest pixel; with
     // `before` (what the window shows, drawn the same way), only the pixels whose frame pixel
     // changed. Returns the window box written (empty when nothing changed).
@@ -407,7 +442,6 @@ struct WindowPresenter::State {
         const bool plainRows = dst.w == frame->get_width();
         int c0, c1;
         sampledColumns(dst, visible, c0, c1);
-        auto* base = static_cast<std::uint8_t*>(surface->pixels);
         int x0 = visible.w, x1 = 0, y0 = visible.h, y1 = 0;
         int lo = c0, hi = c1;
         for (const RowRun& run : rowRuns) {
@@ -423,28 +457,7 @@ struct WindowPresenter::State {
             const int from = plainRows ? lo - ox : firstColumn[std::size_t(lo)];
             const int to = plainRows ? hi - ox : firstColumn[std::size_t(hi)];
             if (from >= to) continue;
-            // The window's pages are mostly out of the TLB by now, and a store that misses it
-            // waits for the walk: touching the rows a few ahead overlaps the walks with the copy.
-            for (int r = run.first + kAhead; r < std::min(visible.h, run.first + run.count + kAhead); ++r) {
-                const auto* at = base + std::size_t(visible.y + r) * std::size_t(surface->pitch) +
-                                 std::size_t(visible.x) * 4;
-                for (std::size_t b = 0; b < std::size_t(visible.w) * 4; b += 4096) __builtin_prefetch(at + b);
-                __builtin_prefetch(at + std::size_t(visible.w) * 4 - 1);
-            }
-            // The rows of a run sample the same frame row: each group is read from it once.
-            for (int r = run.first; r < run.first + run.count; r += kMaxRows) {
-                const int n = std::min(kMaxRows, run.first + run.count - r);
-                std::uint32_t* out[kMaxRows];
-                for (int j = 0; j < n; ++j)
-                    out[j] = reinterpret_cast<std::uint32_t*>(base + std::size_t(visible.y + r + j) *
-                                                                         std::size_t(surface->pitch)) +
-                             visible.x;
-                if (plainRows) {
-                    for (int j = 0; j < n; ++j) std::memcpy(out[j] + from, in + lo, std::size_t(to - from) * 4);
-                } else {
-                    gatherColumns(out, n, in, from, to);
-                }
-            }
+            writeRun(surface, visible, run, in, lo, from, to, plainRows);
             x0 = std::min(x0, from);
             x1 = std::max(x1, to);
             y0 = std::min(y0, run.first);
@@ -520,6 +533,46 @@ struct WindowPresenter::State {
         previous = nullptr;  // the window's pixels are no frame
     }
 
+    // The stage collected in tileStage, composed a band of rows at a time and each band copied to
+    // `visible` (inside `dst`) at once. The window then shows no frame kept in memory: the next
+    // frame drawn whole is copied whole. False, with the window part drawn, when a band could not
+    // be composed: the caller then draws the frame whole.
+    bool presentBanded(SDL_Surface* surface, const SDL_Rect& dst, const SDL_Rect& visible) {
+        const int sw = tileStage.width();
+        if (repaint) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        const bool plainRows = dst.w == sw;
+        const int lo = plainRows ? visible.x - dst.x : 0;  // the first frame column of an unscaled row
+        band.resize(std::size_t(kBandRows) * std::size_t(sw));
+        const int last = rowRuns.back().row + 1;
+        std::size_t r = 0;
+        for (int y0 = rowRuns.front().row; y0 < last; y0 += kBandRows) {
+            const int y1 = std::min(last, y0 + kBandRows);
+            if (!tileStage.draw(band.data(), sw, y0, y1)) {
+                repaint = true;
+                previous = nullptr;
+                return false;
+            }
+            for (; r < rowRuns.size() && rowRuns[r].row < y1; ++r) {
+                const RowRun& run = rowRuns[r];
+                const std::uint32_t* in = band.data() + std::size_t(run.row - y0) * std::size_t(sw);
+                writeRun(surface, visible, run, in, lo, 0, visible.w, plainRows);
+            }
+        }
+#if defined(__x86_64__) || defined(__i386__)
+        if (kHaveAvx2) storeFence();
+#endif
+        if (repaint)
+            SDL_UpdateWindowSurface(window);
+        else
+            SDL_UpdateWindowSurfaceRects(window, &visible, 1);
+        drawn = dst;
+        repaint = false;
+        previous = nullptr;
+        overShown = false;
+        sampleRows.clear();
+        return true;
+    }
+
     void presentSurface(display::Stage& stage, const SDL_Rect& dst) {
         const int sw = stage.get_stageWidth(), sh = stage.get_stageHeight();
         // Fetched every time: a resize replaces the surface.
@@ -531,11 +584,6 @@ struct WindowPresenter::State {
             return;
         }
         inPlace = nullptr;
-        // Frames are drawn in turn into two buffers, so the one shown stays to compare with,
-        // unless the last one changed nearly everywhere.
-        display::BitmapData& next = nextFrame(sw, sh, sameLayout && !overShown, sameLayout);
-        render::renderStage(stage, next);
-        frame = &next;
         SDL_Rect clip{0, 0, surface->w, surface->h};
         SDL_Rect visible;
         bool any = SDL_IntersectRect(&dst, &clip, &visible) == SDL_TRUE;
@@ -558,6 +606,14 @@ struct WindowPresenter::State {
                 std::copy(key, key + 4, rowsKey);
             }
         }
+        if (any && sameLayout && !SDL_MUSTLOCK(surface) && !rowRuns.empty() && tileStage.collect(stage, sw, sh) &&
+            presentBanded(surface, dst, visible))
+            return;
+        // Frames are drawn in turn into two buffers, so the one shown stays to compare with,
+        // unless the last one changed nearly everywhere.
+        display::BitmapData& next = nextFrame(sw, sh, sameLayout && !overShown, sameLayout);
+        render::renderStage(stage, next);
+        frame = &next;
         const bool lock = SDL_MUSTLOCK(surface);
         if (lock && SDL_LockSurface(surface) != 0) return;
         if (repaint) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));

@@ -18,7 +18,9 @@ namespace nme::backend {
 // On the surface, an unscaled stage that fits the window is drawn straight into the window's
 // pixels; otherwise frames are drawn in turn into two buffers and only the window pixels whose
 // frame pixel changed since the last present are copied, except that a frame changed nearly
-// everywhere (told from a few of its rows) is copied whole and the next drawn over it. The frames
+// everywhere (told from a few of its rows) is copied whole and the next drawn over it. A stage of
+// tile batches and moved text fields alone (the engine's tile path) is instead composed a band of
+// rows at a time, each band scaled into the window while it is still in the cache. The frames
 // and the window's buffers are kept while the sizes stay: once both frames exist, a present
 // allocates nothing.
 class WindowPresenter {

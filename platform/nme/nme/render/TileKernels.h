@@ -49,11 +49,15 @@ struct PlacedTile {
     };
 };
 
-// Where a band draws: the target's pixels and the rows [y0, y1) of its clip box.
+// Where a band draws: the target's pixels, held from row `top` on, and the rows [y0, y1) of its
+// clip box (none above `top`).
 struct Band {
     std::uint32_t* pixels;
     int stride;  // in pixels
     int y0, y1;
+    int top = 0;
+
+    std::uint32_t* row(int y) const { return pixels + std::ptrdiff_t(y - top) * stride; }
 };
 
 // Tiles to draw, in order.

@@ -270,6 +270,42 @@ void TileRenderer::configure(const Settings& settings) {
     st.settings = s;
 }
 
+struct TileRenderer::PlacedBatch::Tiles {
+    std::vector<PlacedTile> tiles;  // grown to the largest batch, never shrunk
+    std::vector<Sampling> samplings;
+    std::size_t count = 0;
+    int imageStride = 0;
+};
+
+TileRenderer::PlacedBatch::PlacedBatch() : _tiles(std::make_unique<Tiles>()) {}
+TileRenderer::PlacedBatch::~PlacedBatch() = default;
+TileRenderer::PlacedBatch::PlacedBatch(PlacedBatch&&) noexcept = default;
+TileRenderer::PlacedBatch& TileRenderer::PlacedBatch::operator=(PlacedBatch&&) noexcept = default;
+
+void TileRenderer::prepare(const PixelTarget& target, const TileBatch& batch, PlacedBatch& out) {
+    if (!out._tiles) out._tiles = std::make_unique<PlacedBatch::Tiles>();
+    PlacedBatch::Tiles& p = *out._tiles;
+    p.count = 0;
+    if (!batch.sheet || !batch.quads || batch.count == 0) return;
+    const display::BitmapData* image = batch.sheet->image().get();
+    if (!image || !image->pixels() || target.x0 >= target.x1 || target.y0 >= target.y1) return;
+    if (p.tiles.size() < batch.count) {
+        p.tiles.resize(batch.count);
+        p.samplings.resize(batch.count);
+    }
+    const BatchContext context{&target, &batch, image, batch.sheet->coverage()};
+    for (std::size_t i = 0; i < batch.count; ++i)
+        if (place(context, batch.quads[i], p.tiles[p.count], p.samplings[p.count])) ++p.count;
+    p.imageStride = image->stride();
+}
+
+void TileRenderer::drawRows(const PlacedBatch& placed, std::uint32_t* rows, int stride, int y0, int y1) {
+    const PlacedBatch::Tiles* p = placed._tiles.get();
+    if (!p || p->count == 0 || !rows || y0 >= y1) return;
+    const TileRun run{p->tiles.data(), p->count};
+    state.kernels->drawBand(Band{rows, stride, y0, y1, y0}, p->imageStride, &run, 1);
+}
+
 void TileRenderer::blendSpan(std::uint32_t* dst, const std::uint32_t* src, int n, const std::uint16_t mult[4]) {
     Mult m;
     std::copy(mult, mult + 4, m.c);
@@ -279,7 +315,7 @@ void TileRenderer::blendSpan(std::uint32_t* dst, const std::uint32_t* src, int n
 bool TileRenderer::overwrites(const PixelTarget& target, const TileBatch& batch) {
     if (!batch.sheet || !batch.quads || batch.count == 0) return false;
     const display::BitmapData* image = batch.sheet->image().get();
-    if (!image || !image->pixels() || !target.pixels || target.x0 >= target.x1 || target.y0 >= target.y1) return false;
+    if (!image || !image->pixels() || target.x0 >= target.x1 || target.y0 >= target.y1) return false;
     const BatchContext context{&target, &batch, image, batch.sheet->coverage()};
     // The leading opaque tiles (a backdrop's, say), as many as are worth checking.
     constexpr int MOST = 128;

@@ -47,7 +47,30 @@ public:
     static void draw(const PixelTarget& target, const TileBatch& batch);
     // True when the first quads of the batch, before any that blends, are opaque and drawn with
     // alpha 1 and together cover the target's box: whatever the box held before is overwritten.
+    // The target's pixels are not read.
     static bool overwrites(const PixelTarget& target, const TileBatch& batch);
+
+    // A batch placed on a target's box once, then drawn a few rows at a time into pixels that
+    // hold only those rows (a frame composed a band at a time). Each row comes out as draw()
+    // makes it.
+    class PlacedBatch {
+    public:
+        PlacedBatch();
+        ~PlacedBatch();
+        PlacedBatch(PlacedBatch&&) noexcept;
+        PlacedBatch& operator=(PlacedBatch&&) noexcept;
+
+    private:
+        friend class TileRenderer;
+        struct Tiles;
+        std::unique_ptr<Tiles> _tiles;
+    };
+    // Places `batch` on the box of `target` (its pixels are not used) into `out`. The batch's tile
+    // sheet and image must stay as they are while `out` is drawn.
+    static void prepare(const PixelTarget& target, const TileBatch& batch, PlacedBatch& out);
+    // Rows [y0, y1) of the placed batch, over the pixels of `rows` (row y0 first, `stride` pixels
+    // apart, the box's columns); always on the calling thread.
+    static void drawRows(const PlacedBatch& placed, std::uint32_t* rows, int stride, int y0, int y1);
 
     // Blends `n` premultiplied pixels of `src` over `dst` (the two apart), each scaled by the
     // 0..256 multipliers (blue, green, red, alpha).

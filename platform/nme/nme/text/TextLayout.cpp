@@ -609,7 +609,7 @@ struct TargetImage {
 
 bool TextLayout::blend(std::uint32_t* pixels, int width, int height, int stride, int x0, int y0, int x1, int y1,
                        double tx, double ty, double fieldWidth, double fieldHeight, double red, double green,
-                       double blue, double alpha) const {
+                       double blue, double alpha, int top) const {
     if (lines.empty() || !(alpha > 0) || !(fieldWidth > 0) || !(fieldHeight > 0)) return true;
     if (!std::isfinite(tx) || !std::isfinite(ty) || !coverage(fieldWidth, fieldHeight)) return false;
     if (_coverage.w == 0) return true;
@@ -618,9 +618,9 @@ bool TextLayout::blend(std::uint32_t* pixels, int width, int height, int stride,
     const double mx = std::round(tx) + _coverage.x, my = std::round(ty) + _coverage.y;
     const int mw = _coverage.w, mh = _coverage.h;
     x0 = std::max(x0, 0);
-    y0 = std::max(y0, 0);
+    y0 = std::max(y0, top);
     x1 = std::min(x1, width);
-    y1 = std::min(y1, height);
+    y1 = std::min(y1, top + height);
     const double bx0 = std::max(double(x0), mx), by0 = std::max(double(y0), my),
                  bx1 = std::min(double(x1), mx + mw), by1 = std::min(double(y1), my + mh);
     if (!(bx1 > bx0) || !(by1 > by0)) return true;
@@ -639,8 +639,14 @@ bool TextLayout::blend(std::uint32_t* pixels, int width, int height, int stride,
     if (!dest) return false;
     const int dx = int(bx0), dy = int(by0);
     pixman_image_composite32(PIXMAN_OP_OVER, _solid.get(), _maskImage.get(), dest, 0, 0, dx - int(mx),
-                             dy - int(my), dx, dy, int(bx1) - dx, int(by1) - dy);
+                             dy - int(my), dx, dy - top, int(bx1) - dx, int(by1) - dy);
     return true;
+}
+
+bool TextLayout::blends(double tx, double ty, double fieldWidth, double fieldHeight, double alpha) const {
+    if (lines.empty() || !(alpha > 0) || !(fieldWidth > 0) || !(fieldHeight > 0)) return true;
+    if (!std::isfinite(tx) || !std::isfinite(ty) || !coverage(fieldWidth, fieldHeight)) return false;
+    return _coverage.w == 0 || _maskImage;
 }
 
 }  // namespace nme::text

@@ -56,9 +56,12 @@ struct TextLayout {
     // straight into premultiplied ARGB32 pixels and kept inside the box [x0, x1) × [y0, y1) of
     // them: the kept coverage in one colour, with none of cairo's per-call allocations. False,
     // with nothing drawn, when no coverage can be kept for this field (the caller then draws).
+    // `pixels` may hold only the `height` rows from row `top` on (a band of a larger frame).
     bool blend(std::uint32_t* pixels, int width, int height, int stride, int x0, int y0, int x1, int y1, double tx,
                double ty, double fieldWidth, double fieldHeight, double red, double green, double blue,
-               double alpha) const;
+               double alpha, int top = 0) const;
+    // Whether blend() can draw this field so moved, short of running out of memory.
+    bool blends(double tx, double ty, double fieldWidth, double fieldHeight, double alpha) const;
 
     // Fields larger than this are filled from their outlines at every draw instead.
     static constexpr double MAX_MASK_PIXELS = 4 << 20;
