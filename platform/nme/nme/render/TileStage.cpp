@@ -18,7 +18,8 @@ namespace nme::render {
 using display::DisplayObject;
 using display::Graphics;
 
-// Walked as DisplayListRenderer walks it, for what it would draw.
+// Whether something under `o`, itself included, is masked by another object: the renderer draws
+// that through cairo.
 bool TileStage::hasMasks(const DisplayObject& o) const {
     if (o.get_mask() && o.get_mask().get() != &o) return true;
     if (auto* c = dynamic_cast<const display::DisplayObjectContainer*>(&o))
@@ -37,20 +38,7 @@ bool TileStage::collect(display::Stage& stage, int width, int height) {
     _fillColour = 0xFF000000u | std::uint32_t(stage.get_color());
     if (width <= 0 || height <= 0) return false;
     _quads = 0;
-    const auto& kids = stage.children();
-    for (std::size_t i = 0; i < kids.size(); ++i)
-        if (const rt::Ref<DisplayObject> child = kids[i]) {
-            if (!child->get_visible()) continue;
-            const display::Affine m = child->localAffine().then(stage.localAffine());
-            const ColorXf ct = ColorXf::alpha(child->get_alpha());
-            if (ct.invisible() || !finiteAffine(m)) continue;
-            if (!visit(*child, m, ct)) {
-                _count = 0;
-                _items.clear();
-                return false;
-            }
-        }
-    if (hasMasks(stage)) {
+    if (!children(stage, stage.localAffine(), ColorXf{}) || hasMasks(stage)) {
         _count = 0;
         _items.clear();
         return false;
@@ -103,16 +91,19 @@ bool TileStage::visit(const DisplayObject& o, const display::Affine& m, const Co
             _items.push_back(Item{&layout, 0, m.tx, m.ty, t->get_width(), t->get_height(), red, green, blue, alpha});
         }
     }
-    if (auto* c = dynamic_cast<const display::DisplayObjectContainer*>(&o)) {
-        for (std::size_t i = 0; i < c->children().size(); ++i)
-            if (const rt::Ref<DisplayObject> child = c->children()[i]) {
-                if (!child->get_visible()) continue;
-                const display::Affine mm = child->localAffine().then(m);
-                const ColorXf cc = ColorXf::alpha(child->get_alpha()).then(ct);
-                if (cc.invisible() || !finiteAffine(mm)) continue;
-                if (!visit(*child, mm, cc)) return false;
-            }
-    }
+    auto* c = dynamic_cast<const display::DisplayObjectContainer*>(&o);
+    return !c || children(*c, m, ct);
+}
+
+bool TileStage::children(const display::DisplayObjectContainer& c, const display::Affine& m, const ColorXf& ct) {
+    for (std::size_t i = 0; i < c.children().size(); ++i)
+        if (const rt::Ref<DisplayObject> child = c.children()[i]) {
+            if (!child->get_visible()) continue;
+            const display::Affine mm = child->localAffine().then(m);
+            const ColorXf cc = ColorXf::alpha(child->get_alpha()).then(ct);
+            if (cc.invisible() || !finiteAffine(mm)) continue;
+            if (!visit(*child, mm, cc)) return false;
+        }
     return true;
 }
 

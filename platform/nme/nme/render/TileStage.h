@@ -9,6 +9,7 @@
 
 namespace nme::display {
 class DisplayObject;
+class DisplayObjectContainer;
 class Stage;
 }  // namespace nme::display
 
@@ -32,14 +33,16 @@ public:
     // Quads are placed anew for every frame composed so (renderStage keeps the placing of a batch
     // that did not change): past this many, that costs more than the pass over memory saved.
     static constexpr std::size_t MAX_QUADS = 2048;
-    // Rows [y0, y1) of the frame (inside [0, height)) into `rows`: row y0 first, `stride` pixels
-    // apart, `width` pixels each. False when a text could not be drawn (out of memory): the rows
+    // Rows [y0, y1) of the frame (inside [0, height)) into `rows`: row y0 first, `stride` (at
+    // least `width`) pixels apart. False when a text could not be drawn (out of memory): the rows
     // are then not the frame's.
     bool draw(std::uint32_t* rows, int stride, int y0, int y1) const;
     int width() const { return _width; }
 
 private:
+    // False when what `o` or its children show cannot be drawn here.
     bool visit(const display::DisplayObject& o, const display::Affine& m, const ColorXf& ct);
+    bool children(const display::DisplayObjectContainer& c, const display::Affine& m, const ColorXf& ct);
     bool hasMasks(const display::DisplayObject& o) const;
 
     // What is drawn, in order: a batch of _batches, or a text field.
@@ -55,7 +58,7 @@ private:
     std::size_t _quads = 0;
     bool _painted = false;   // something was painted: the fill is decided
     int _width = 0, _height = 0;
-    bool _fill = true;  // the stage colour first: no batch overwrites the frame whole
+    bool _fill = true;  // the stage colour first: what is painted first does not cover the frame
     std::uint32_t _fillColour = 0;
 };
 
