@@ -425,13 +425,14 @@ public:
 };
 
 // Whatever the layout and however frames change, the window shows the frame the stage renders
-// to: composed a band at a time (scaled, or unscaled but cut by the window), or whole when a
-// shape or a turned text is on the stage, in any order.
+// to: composed a band at a time (scaled, or unscaled but cut by the window; over the stage colour
+// when the backdrop is hidden), or whole when a shape or a turned text is on the stage, in any
+// order.
 TEST_F(WindowPixels, TileStagesComposedABandAtATimeShowTheFrame) {
-    enum Change { Recolour, Move, None, ShapeShown, ShapeHidden, TextTurned, TextStraight };
-    const std::vector<Change> sequence = {Recolour, Move,      None,       Recolour,     ShapeShown, Move,
-                                          Recolour, ShapeHidden, Move,     TextTurned,   Recolour,   None,
-                                          TextStraight, Recolour, Move,    None};
+    enum Change { Recolour, Move, None, ShapeShown, ShapeHidden, TextTurned, TextStraight, NoBackdrop, Backdrop };
+    const std::vector<Change> sequence = {Recolour,    Move,       None,     Recolour,   ShapeShown,   Move,
+                                          Recolour,    ShapeHidden, Move,    TextTurned, Recolour,     None,
+                                          TextStraight, NoBackdrop, Move,    None,       Backdrop,     Recolour};
     const Layout layouts[] = {{320, 240, 432, 330, 1.35, 0, 3},  {320, 240, 640, 480, 2, 0, 0},
                               {320, 240, 300, 200, 1, -10, -20}, {320, 240, 200, 150, 0.5, 20, 15},
                               {321, 239, 500, 400, 1.5625, -3, 12}, {320, 240, 448, 336, 1.35, 6, -40}};
@@ -450,6 +451,9 @@ TEST_F(WindowPixels, TileStagesComposedABandAtATimeShowTheFrame) {
                 case ShapeHidden: scene.shape->set_visible(false); break;
                 case TextTurned: scene.fields[1]->set_rotation(10); break;
                 case TextStraight: scene.fields[1]->set_rotation(0); break;
+                // Then the stage colour shows under what is left.
+                case NoBackdrop: scene.backdrop->set_visible(false); break;
+                case Backdrop: scene.backdrop->set_visible(true); break;
             }
             presenter.present(scene.app.stage(), l.scale, l.ox, l.oy);
             ASSERT_EQ(wrongPixels(scene.app, l), 0) << "frame " << frame;
