@@ -3,13 +3,15 @@
 # SANITIZE=1 builds with ASan and UBSan; CC and CXX, when set, choose the compilers (a build folder
 # made with others is configured anew). PRESET=<name> builds with a configure preset of
 # CMakePresets.json instead, into the preset's folder. CMAKE_BUILD_PARALLEL_LEVEL, when set, caps
-# the parallel jobs (default: one per processor).
+# the parallel jobs (default: one per processor). LINE_DEBUG_INFO=1 keeps only line numbers as
+# debug information (QUORVEX_LINE_DEBUG_INFO): a quicker build, as CI makes.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+lines=OFF; [ "${LINE_DEBUG_INFO:-0}" = 1 ] && lines=ON
 if [ -n "${PRESET:-}" ]; then
   cd "$root"
-  cmake --preset "$PRESET" >/dev/null
+  cmake --preset "$PRESET" -DQUORVEX_LINE_DEBUG_INFO=$lines >/dev/null
   cmake --build --preset "$PRESET" -j "$jobs"
   exit 0
 fi
@@ -20,5 +22,5 @@ compilers=()
 [ -n "${CC:-}" ] && compilers+=("-DCMAKE_C_COMPILER=$CC")
 [ -n "${CXX:-}" ] && compilers+=("-DCMAKE_CXX_COMPILER=$CXX")
 cmake -S "$root" -B "$build" "${compilers[@]}" -DQUORVEX_TESTS=ON -DQUORVEX_SANITIZE=$sanitize \
-  -DQUORVEX_BENCH=$bench >/dev/null
+  -DQUORVEX_BENCH=$bench -DQUORVEX_LINE_DEBUG_INFO=$lines >/dev/null
 cmake --build "$build" -j "$jobs"
