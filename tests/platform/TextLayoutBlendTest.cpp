@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -108,4 +109,43 @@ TEST(TextLayoutBlend, FarOrNonFinitePlaces) {
     EXPECT_FALSE(layout.blend(pixels.data(), W, H, W, 0, 0, W, H, NAN, 5, 60, 30, 1, 1, 1, 1));
     EXPECT_FALSE(layout.blend(pixels.data(), W, H, W, 0, 0, W, H, 5, INFINITY, 60, 30, 1, 1, 1, 1));
     EXPECT_EQ(pixels, before);
+}
+
+// Pixels that hold only a band of the frame's rows (from `top` on) get exactly those rows of the
+// whole draw: at half-pixel places too, which round alike whatever band they fall in, and with
+// bands above, across and below the text, and the frame's edges.
+TEST(TextLayoutBlend, ABandOfRowsGetsThoseRowsOfTheWholeDraw) {
+    rt::resetStatics();
+    TextLayout layout;
+    TextLayout::Style style;
+    style.face = Font::faceFor(rt::make<Font>(FONT_PATH)->get_fontName());
+    style.size = 18;
+    layout.build("Quorvex\ngj", style, false, 80);
+    std::mt19937 rng(7);
+    const std::vector<std::uint32_t> original = backdrop(rng);
+    const double rgba[4] = {0.9, 0.8, 0.3, 0.85};
+    const struct {
+        int top, rows;
+    } bands[] = {{0, 5}, {3, 16}, {10, 7}, {17, 16}, {40, 24}, {60, 4}, {-3, 8}, {58, 16}};
+    for (double ty : {12.5, 11.5, -2.5, 13.0}) {
+        std::vector<std::uint32_t> whole = original;
+        ASSERT_TRUE(layout.blend(whole.data(), W, H, W, 0, 0, W, H, 4.5, ty, 80, 50, rgba[0], rgba[1], rgba[2], rgba[3]));
+        for (const auto& b : bands) {
+            SCOPED_TRACE(testing::Message() << "ty " << ty << ", rows " << b.top << " + " << b.rows);
+            const int first = std::max(b.top, 0), last = std::min(b.top + b.rows, H);
+            std::vector<std::uint32_t> band(std::size_t(b.rows) * W, 0);
+            for (int y = first; y < last; ++y)
+                std::memcpy(&band[std::size_t(y - b.top) * W], &original[std::size_t(y) * W], W * 4);
+            ASSERT_TRUE(layout.blend(band.data(), W, b.rows, W, 0, 0, W, H, 4.5, ty, 80, 50, rgba[0], rgba[1],
+                                     rgba[2], rgba[3], b.top));
+            for (int y = first; y < last; ++y)
+                EXPECT_EQ(std::memcmp(&band[std::size_t(y - b.top) * W], &whole[std::size_t(y) * W], W * 4), 0)
+                    << "row " << y;
+            // Rows the band holds outside the frame are left alone.
+            for (int y = b.top; y < b.top + b.rows; ++y) {
+                if (y >= 0 && y < H) continue;
+                for (int x = 0; x < W; ++x) EXPECT_EQ(band[std::size_t(y - b.top) * W + std::size_t(x)], 0u);
+            }
+        }
+    }
 }

@@ -620,7 +620,7 @@ bool TextLayout::blend(std::uint32_t* pixels, int width, int height, int stride,
     x0 = std::max(x0, 0);
     y0 = std::max(y0, top);
     x1 = std::min(x1, width);
-    y1 = std::min(y1, top + height);
+    y1 = int(std::min(std::int64_t(y1), std::int64_t(top) + height));
     const double bx0 = std::max(double(x0), mx), by0 = std::max(double(y0), my),
                  bx1 = std::min(double(x1), mx + mw), by1 = std::min(double(y1), my + mh);
     if (!(bx1 > bx0) || !(by1 > by0)) return true;
