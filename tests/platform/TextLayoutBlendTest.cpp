@@ -48,6 +48,14 @@ void throughCairo(std::vector<std::uint32_t>& pixels, const TextLayout& layout, 
     cairo_surface_destroy(s);
 }
 
+// `text` laid out unwrapped in the test font at `size`, in a field `width` wide.
+void lay(TextLayout& layout, const char* text, double size, double width) {
+    TextLayout::Style style;
+    style.face = Font::faceFor(rt::make<Font>(FONT_PATH)->get_fontName());
+    style.size = size;
+    layout.build(text, style, false, width);
+}
+
 }  // namespace
 
 // The compositor's shortcut for moved text must leave the very bytes cairo leaves: every colour
@@ -95,10 +103,7 @@ TEST(TextLayoutBlend, GivesTheBytesOfTheCairoDraw) {
 TEST(TextLayoutBlend, FarOrNonFinitePlaces) {
     rt::resetStatics();
     TextLayout layout;
-    TextLayout::Style style;
-    style.face = Font::faceFor(rt::make<Font>(FONT_PATH)->get_fontName());
-    style.size = 16;
-    layout.build("far", style, false, 60);
+    lay(layout, "far", 16, 60);
     std::vector<std::uint32_t> pixels(W * H, 0xFF102030u), before = pixels;
     const double white[4] = {1, 1, 1, 1};
     for (double far : {1e10, -1e10, 4294967296.0 + 10}) {
@@ -117,10 +122,7 @@ TEST(TextLayoutBlend, FarOrNonFinitePlaces) {
 TEST(TextLayoutBlend, ABandOfRowsGetsThoseRowsOfTheWholeDraw) {
     rt::resetStatics();
     TextLayout layout;
-    TextLayout::Style style;
-    style.face = Font::faceFor(rt::make<Font>(FONT_PATH)->get_fontName());
-    style.size = 18;
-    layout.build("Quorvex\ngj", style, false, 80);
+    lay(layout, "Quorvex\ngj", 18, 80);
     std::mt19937 rng(7);
     const std::vector<std::uint32_t> original = backdrop(rng);
     const double rgba[4] = {0.9, 0.8, 0.3, 0.85};
