@@ -523,14 +523,19 @@ struct WindowPresenter::State {
         }
         if (repaint) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
         render::renderStage(stage, *inPlace);
-        if (repaint) {
+        showUnkept(dst, dst);
+    }
+
+    // Shows `changed` (all of the window on a repaint) of a present that kept no frame: the
+    // window's pixels are no frame to compare the next with.
+    void showUnkept(const SDL_Rect& dst, const SDL_Rect& changed) {
+        if (repaint)
             SDL_UpdateWindowSurface(window);
-        } else {
-            SDL_UpdateWindowSurfaceRects(window, &dst, 1);
-        }
+        else
+            SDL_UpdateWindowSurfaceRects(window, &changed, 1);
         drawn = dst;
         repaint = false;
-        previous = nullptr;  // the window's pixels are no frame
+        previous = nullptr;
     }
 
     // The stage collected in tileStage, composed a band of rows at a time and each band copied to
@@ -561,13 +566,7 @@ struct WindowPresenter::State {
 #if defined(__x86_64__) || defined(__i386__)
         if (kHaveAvx2) storeFence();
 #endif
-        if (repaint)
-            SDL_UpdateWindowSurface(window);
-        else
-            SDL_UpdateWindowSurfaceRects(window, &visible, 1);
-        drawn = dst;
-        repaint = false;
-        previous = nullptr;
+        showUnkept(dst, visible);
         overShown = false;
         sampleRows.clear();
         return true;

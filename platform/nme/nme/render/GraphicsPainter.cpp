@@ -333,8 +333,21 @@ void GraphicsPainter::strokeLine(const Graphics::Command& line, const ColorXf& c
     stroke(_t.cr(), line);
 }
 
+bool GraphicsPainter::tileBatch(const Graphics& gfx, const Graphics::Command& c, const Affine& m, const ColorXf& ct,
+                                TileBatch& out) {
+    if (!c.sheet || !c.sheet->image() || c.sheet->image()->get_width() <= 0) return false;
+    out.sheet = c.sheet.get();
+    out.quads = gfx.quads().data() + c.first;
+    out.count = c.count;
+    out.matrix = m;
+    out.tint = {ColorXf::clamp01(ct.rm), ColorXf::clamp01(ct.gm), ColorXf::clamp01(ct.bm), ColorXf::clamp01(ct.am)};
+    out.smooth = c.smooth;
+    return true;
+}
+
 void GraphicsPainter::tiles(const Graphics& gfx, const Graphics::Command& c, const Affine& m, const ColorXf& ct) {
-    if (!c.sheet || !c.sheet->image() || c.sheet->image()->get_width() <= 0) return;
+    TileBatch batch;
+    if (!tileBatch(gfx, c, m, ct, batch)) return;
     rt::Ref<display::Tilesheet> sheet = c.sheet;
     display::BitmapData& target = _t.bitmap();
     // Tiles cut from the bitmap being drawn into read a snapshot.
@@ -343,13 +356,6 @@ void GraphicsPainter::tiles(const Graphics& gfx, const Graphics::Command& c, con
     cairo_surface_flush(sheet->image()->surface());
     const PixelBox& clip = _t.clip();
     PixelTarget pt{target.pixels(), target.stride(), clip.x0, clip.y0, clip.x1, clip.y1};
-    TileBatch batch;
-    batch.sheet = sheet.get();
-    batch.quads = gfx.quads().data() + c.first;
-    batch.count = c.count;
-    batch.matrix = m;
-    batch.tint = {ColorXf::clamp01(ct.rm), ColorXf::clamp01(ct.gm), ColorXf::clamp01(ct.bm), ColorXf::clamp01(ct.am)};
-    batch.smooth = c.smooth;
     if (_t.fillPending() && TileRenderer::overwrites(pt, batch)) _t.dropFill();
     _t.settle();
     TileRenderer::draw(pt, batch);

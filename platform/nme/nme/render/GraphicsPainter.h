@@ -7,6 +7,7 @@
 #include "nme/render/CoverageCache.h"
 #include "nme/render/GraphicsWalk.h"
 #include "nme/render/RenderTarget.h"
+#include "nme/render/TileRenderer.h"
 
 namespace nme::render {
 
@@ -19,6 +20,10 @@ public:
     explicit GraphicsPainter(RenderTarget& target) : _t(target) {}
 
     void draw(const display::Graphics& gfx, const display::Affine& m, const ColorXf& ct);
+    // The tile batch of command `c` (a Tiles command of `gfx`) placed by `m` through `ct`; false
+    // when it draws nothing (no sheet, or an empty image).
+    static bool tileBatch(const display::Graphics& gfx, const display::Graphics::Command& c, const display::Affine& m,
+                          const ColorXf& ct, TileBatch& out);
 
 private:
     void direct(const display::Graphics& gfx, const display::Affine& m, const ColorXf& ct);

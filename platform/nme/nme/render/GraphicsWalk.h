@@ -113,7 +113,6 @@ void buildPath(cairo_t* cr, const display::Graphics& gfx, const GraphicsPaint& p
 // round caps and joins are set already.
 void stroke(cairo_t* cr, const display::Graphics::Command& line, bool capped = false);
 
-
 // The target pixels a paint placed by `m` can touch, inside `clip`: the box of its points
 // (control points included, which bound their curves), widened by a stroke's half width and
 // a pixel for rounding. False when some point lies where cairo's fixed-point

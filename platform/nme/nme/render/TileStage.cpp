@@ -8,8 +8,9 @@
 #include "nme/display/DisplayObjectContainer.h"
 #include "nme/display/Sprite.h"
 #include "nme/display/Stage.h"
-#include "nme/display/Tilesheet.h"
 #include "nme/render/CairoMatrix.h"
+#include "nme/display/Tilesheet.h"
+#include "nme/render/GraphicsPainter.h"
 #include "nme/text/TextField.h"
 #include "nme/text/TextLayout.h"
 
@@ -31,18 +32,27 @@ bool TileStage::hasMasks(const DisplayObject& o) const {
 bool TileStage::collect(display::Stage& stage, int width, int height) {
     _count = 0;
     _items.clear();
-    _painted = false;
     _width = width;
     _height = height;
     _fill = true;
     _fillColour = 0xFF000000u | std::uint32_t(stage.get_color());
-    if (width <= 0 || height <= 0) return false;
     _quads = 0;
+    if (width <= 0 || height <= 0) return false;
     if (!children(stage, stage.localAffine(), ColorXf{}) || hasMasks(stage)) {
-        _count = 0;
         _items.clear();
         return false;
     }
+    // Placed only now: a stage refused further on would have placed its first batches for nothing.
+    const PixelTarget box{nullptr, 0, 0, 0, _width, _height};
+    for (Item& item : _items) {
+        if (item.text) continue;
+        cairo_surface_flush(item.tiles.sheet->image()->surface());
+        if (_count == _batches.size()) _batches.emplace_back();
+        item.batch = _count++;
+        TileRenderer::prepare(box, item.tiles, _batches[item.batch]);
+    }
+    // The first thing painted decides the stage colour's fill, as for renderStage.
+    _fill = _items.empty() || _items.front().text || !TileRenderer::overwrites(box, _items.front().tiles);
     return true;
 }
 
@@ -54,26 +64,12 @@ bool TileStage::visit(const DisplayObject& o, const display::Affine& m, const Co
             for (const Graphics::Command& c : gfx->commands())
                 if (c.kind == Graphics::Command::Path) return false;
             for (const Graphics::Command& c : gfx->commands()) {
-                if (c.kind != Graphics::Command::Tiles) continue;
-                if (!c.sheet || !c.sheet->image() || c.sheet->image()->get_width() <= 0) continue;
+                Item item{};
+                if (c.kind != Graphics::Command::Tiles || !GraphicsPainter::tileBatch(*gfx, c, m, ct, item.tiles))
+                    continue;
                 _quads += c.count;
                 if (_quads > MAX_QUADS) return false;
-                cairo_surface_flush(c.sheet->image()->surface());
-                TileBatch batch;
-                batch.sheet = c.sheet.get();
-                batch.quads = gfx->quads().data() + c.first;
-                batch.count = c.count;
-                batch.matrix = m;
-                batch.tint = {ColorXf::clamp01(ct.rm), ColorXf::clamp01(ct.gm), ColorXf::clamp01(ct.bm),
-                              ColorXf::clamp01(ct.am)};
-                batch.smooth = c.smooth;
-                const PixelTarget box{nullptr, 0, 0, 0, _width, _height};
-                // The first thing painted decides the stage colour's fill, as for renderStage.
-                if (!_painted) _fill = !TileRenderer::overwrites(box, batch);
-                _painted = true;
-                if (_count == _batches.size()) _batches.emplace_back();
-                TileRenderer::prepare(box, batch, _batches[_count]);
-                _items.push_back(Item{nullptr, _count++, 0, 0, 0, 0, 0, 0, 0, 0});
+                _items.push_back(item);
             }
         }
     } else if (auto* b = dynamic_cast<const display::Bitmap*>(&o)) {
@@ -86,9 +82,8 @@ bool TileStage::visit(const DisplayObject& o, const display::Affine& m, const Co
             if (!(m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1) ||
                 !layout.blends(m.tx, m.ty, t->get_width(), t->get_height(), alpha))
                 return false;
-            if (!_painted) _fill = true;
-            _painted = true;
-            _items.push_back(Item{&layout, 0, m.tx, m.ty, t->get_width(), t->get_height(), red, green, blue, alpha});
+            _items.push_back(
+                Item{&layout, {}, 0, m.tx, m.ty, t->get_width(), t->get_height(), red, green, blue, alpha});
         }
     }
     auto* c = dynamic_cast<const display::DisplayObjectContainer*>(&o);

@@ -45,9 +45,10 @@ private:
     bool children(const display::DisplayObjectContainer& c, const display::Affine& m, const ColorXf& ct);
     bool hasMasks(const display::DisplayObject& o) const;
 
-    // What is drawn, in order: a batch of _batches, or a text field.
+    // What is drawn, in order: a tile batch (placed into _batches[batch]), or a text field.
     struct Item {
         const text::TextLayout* text;  // null for a batch
+        TileBatch tiles;
         std::size_t batch;
         double tx, ty, fieldWidth, fieldHeight, red, green, blue, alpha;
     };
@@ -56,7 +57,6 @@ private:
     std::vector<Item> _items;
     std::size_t _count = 0;  // batches placed this frame
     std::size_t _quads = 0;
-    bool _painted = false;   // something was painted: the fill is decided
     int _width = 0, _height = 0;
     bool _fill = true;  // the stage colour first: what is painted first does not cover the frame
     std::uint32_t _fillColour = 0;
