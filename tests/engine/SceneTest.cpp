@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -464,6 +467,59 @@ TEST_F(SceneTest, RemovalCancelsTheEarliestQueuedAddition) {
     auto queued = itemsOf(scene, "_add");
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(queued[0].asObject(), d);
+}
+
+// Random adds and removes over many steps, among more entities than the scene's first tally of
+// queued additions holds, of two classes, against a model of the queues: a removal takes an
+// entity out of the scene, or else cancels its earliest queued addition still standing; what is
+// left of the additions then joins, newest first in the update list.
+TEST_F(SceneTest, QueuedAddsAndRemovesOfManyEntitiesFollowTheModel) {
+    constexpr int kEntities = 300;
+    std::vector<rt::Ref<Entity>> entities;
+    std::map<const Entity*, int> index;
+    for (int i = 0; i < kEntities; ++i) {
+        entities.push_back(i % 3 == 0 ? rt::make<Entity>() : rt::Ref<Entity>(probe(std::to_string(i))));
+        index[entities.back().get()] = i;
+    }
+    std::vector<int> order;  // the model's update list, newest first
+    std::mt19937 random(7);
+    for (int step = 0; step < 40; ++step) {
+        std::vector<int> adds, removes;
+        // Few operations some steps, many others; some steps only add or only remove.
+        const int ops = int(random() % (step % 4 == 0 ? 8u : 600u));
+        for (int k = 0; k < ops; ++k) {
+            const int i = int(random() % kEntities);
+            const bool add = step % 7 == 3 ? true : step % 7 == 5 ? false : random() % 2 == 0;
+            (add ? adds : removes).push_back(i);
+            add ? scene->add(entities[std::size_t(i)]) : scene->remove(entities[std::size_t(i)]);
+        }
+        std::map<int, int> cancelled;
+        for (int i : removes) {
+            auto at = std::find(order.begin(), order.end(), i);
+            if (at != order.end()) {
+                order.erase(at);
+            } else if (std::count(adds.begin(), adds.end(), i) > cancelled[i]) {
+                ++cancelled[i];
+            }
+        }
+        for (int i : adds) {
+            if (cancelled[i] > 0) {
+                --cancelled[i];
+            } else if (std::find(order.begin(), order.end(), i) == order.end()) {
+                order.insert(order.begin(), i);
+            }
+        }
+        scene->updateLists();
+
+        std::vector<int> got;
+        for (Entity* e = scene->get_first().get(); e; e = rt::getField(e, "_updateNext").as<Entity>().get())
+            got.push_back(index.at(e));
+        ASSERT_EQ(got, order) << "step " << step;
+        const auto plain = std::count_if(order.begin(), order.end(), [](int i) { return i % 3 == 0; });
+        EXPECT_EQ(scene->classCount("com.brimlet.Entity"), plain) << "step " << step;
+        EXPECT_EQ(scene->classCount("enginetest.Probe"), std::ptrdiff_t(order.size()) - plain) << "step " << step;
+        EXPECT_TRUE(itemsOf(scene, "_add").empty());
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "com/brimlet/Scene.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "com/brimlet/Brim.h"
 #include "com/brimlet/Entity.h"
@@ -245,33 +246,74 @@ void Scene::updateLists(bool includeAdditions) {
     }
 }
 
+namespace {
+// A slot for `p` in a table of mask + 1 slots: the product's high bits mix in every bit of the
+// address, where entities lie at multiples of their size.
+std::size_t tallySlot(const void* p, std::size_t mask) {
+    return std::size_t((std::uint64_t(reinterpret_cast<std::uintptr_t>(p)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+}  // namespace
+
+Scene::AddTally* Scene::findAddTally(const Entity* e) {
+    if (!e || _addTally.empty()) return nullptr;
+    const std::size_t mask = _addTally.size() - 1;
+    for (std::size_t i = tallySlot(e, mask);; i = (i + 1) & mask) {
+        if (_addTally[i].entity == e) return &_addTally[i];
+        if (!_addTally[i].entity) return nullptr;
+    }
+}
+
+Scene::AddTally& Scene::addTally(Entity* e) {
+    if (AddTally* t = findAddTally(e)) return *t;
+    // At most half full, so that probes stay short.
+    if ((_addTallyUsed.size() + 1) * 2 > _addTally.size()) {
+        std::vector<AddTally> old(std::max<std::size_t>(64, _addTally.size() * 2));
+        old.swap(_addTally);
+        const std::size_t mask = _addTally.size() - 1;
+        for (std::size_t& slot : _addTallyUsed) {
+            std::size_t i = tallySlot(old[slot].entity, mask);
+            while (_addTally[i].entity) i = (i + 1) & mask;
+            _addTally[i] = old[slot];
+            slot = i;
+        }
+    }
+    const std::size_t mask = _addTally.size() - 1;
+    std::size_t i = tallySlot(e, mask);
+    while (_addTally[i].entity) i = (i + 1) & mask;
+    _addTally[i].entity = e;
+    _addTallyUsed.push_back(i);
+    return _addTally[i];
+}
+
 void Scene::cancelQueuedAdd(Entity* e) {
     if (_add.empty()) return;
     for (; _addCounted < _add.size(); ++_addCounted)
-        if (Entity* queued = _add[_addCounted].get()) ++_addQueued[queued];
-    auto it = _addQueued.find(e);
-    if (it == _addQueued.end() || it->second == 0) return;
-    --it->second;
-    ++_addCancelled[e];
+        if (Entity* queued = _add[_addCounted].get()) ++addTally(queued).queued;
+    AddTally* t = findAddTally(e);
+    if (!t || t->queued == 0) return;
+    --t->queued;
+    ++t->cancelled;
+    _addCancels = true;
 }
 
 void Scene::dropCancelledAdds() {
-    if (!_addCancelled.empty()) {
+    if (_addCancels) {
         // The earliest occurrences of each entity go, the rest keep their order.
         std::size_t kept = 0;
         for (std::size_t i = 0; i < _add.size(); ++i) {
-            auto it = _addCancelled.find(_add[i].get());
-            if (it != _addCancelled.end() && it->second > 0) {
-                --it->second;
+            AddTally* t = findAddTally(_add[i].get());
+            if (t && t->cancelled > 0) {
+                --t->cancelled;
                 continue;
             }
             if (kept != i) _add[kept] = std::move(_add[i]);
             ++kept;
         }
         _add.resize(kept);
-        _addCancelled.clear();
+        _addCancels = false;
     }
-    _addQueued.clear();
+    for (std::size_t slot : _addTallyUsed) _addTally[slot] = AddTally{};
+    _addTallyUsed.clear();
     _addCounted = 0;
 }
 
@@ -344,7 +386,7 @@ void Scene::addUpdate(const rt::Ref<Entity>& e) {
     e->_updateSlot = _updateOrder.size();
     _updateOrder.push_back(e.get());
     ++_count;
-    ++_classCount[e->className()];
+    ++classCountOf(*e);
 }
 
 void Scene::removeUpdate(const rt::Ref<Entity>& e) {
@@ -365,7 +407,18 @@ void Scene::removeUpdate(const rt::Ref<Entity>& e) {
     } else if (_updateHoles > 64 && _updateHoles * 2 > _updateOrder.size()) {
         compactUpdateOrder();
     }
-    --_classCount[e->className()];
+    --classCountOf(*e);
+}
+
+int& Scene::classCountOf(const Entity& e) {
+    const rt::ClassInfo* cls = &e.classInfo();
+    // Entities mostly join and leave in runs of one class.
+    if (cls == _lastClass) return *_lastClassCount;
+    int*& count = _classCountOf[cls];
+    if (!count) count = &_classCount[cls->name()];
+    _lastClass = cls;
+    _lastClassCount = count;
+    return *count;
 }
 
 void Scene::addRender(const rt::Ref<Entity>& e) {

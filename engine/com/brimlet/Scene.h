@@ -148,10 +148,20 @@ private:
     class Walk;
     int _walking = 0;
     // For cancelQueuedAdd: how many times each entity is still queued in `_add[0, _addCounted)`,
-    // and how many of its earliest occurrences are cancelled.
-    std::unordered_map<Entity*, int> _addQueued;
-    std::unordered_map<Entity*, int> _addCancelled;
+    // and how many of its earliest occurrences are cancelled. An open-addressed table (a power of
+    // two in size, null where free) emptied slot by slot after each pass: a step that adds and
+    // removes many entities allocates nothing once the table has grown to it.
+    struct AddTally {
+        Entity* entity = nullptr;
+        int queued = 0;
+        int cancelled = 0;
+    };
+    std::vector<AddTally> _addTally;
+    std::vector<std::size_t> _addTallyUsed;  // the slots taken, in the order taken
+    bool _addCancels = false;
     std::size_t _addCounted = 0;
+    AddTally* findAddTally(const Entity* e);
+    AddTally& addTally(Entity* e);
 
     // The entity of `type` that joined last, the start of a walk over the type.
     Entity* firstOfType(const std::string& type) const;
@@ -174,6 +184,12 @@ private:
     std::unordered_map<std::string, rt::Ref<Entity>> _recycled;
     std::unordered_map<std::string, TypeList> _types;
     std::unordered_map<std::string, int> _classCount;
+    // Each class's count in _classCount, found by its class record rather than by hashing its
+    // name for every entity that joins or leaves (the map's entries stay where they are).
+    std::unordered_map<const rt::ClassInfo*, int*> _classCountOf;
+    const rt::ClassInfo* _lastClass = nullptr;
+    int* _lastClassCount = nullptr;
+    int& classCountOf(const Entity& e);
     // Counts live in a map keyed by layer number, so negative or far-off layers cost nothing.
     std::map<int, RenderLayer> _layers;
     std::vector<int> _layerList;
