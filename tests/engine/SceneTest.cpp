@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -38,6 +39,11 @@ public:
         if (alsoRemove) get_scene()->remove(alsoRemove);
     }
     void update() override { journal.push_back("update " + tag); }
+    std::function<void()> whileDrawn;
+    void render() override {
+        Entity::render();
+        if (whileDrawn) whileDrawn();
+    }
 };
 
 class Pen : public Graphic {
@@ -189,6 +195,60 @@ TEST_F(SceneTest, NewestUpdatesFirstAndDrawsOnTop) {
     scene->updateLists();
     EXPECT_EQ(step(), (Lines{"update b", "update a"}));
     EXPECT_EQ(draw(), (Lines{"draw a", "draw b"}));
+}
+
+// An entity that moves itself or another in the drawing order while it is drawn: the frame
+// draws the order it began with, the next frame the new one.
+TEST_F(SceneTest, OrderChangedWhileDrawingShowsFromTheNextFrame) {
+    struct Case {
+        const char* name;
+        std::function<void(Scene&, Probe& self, Probe& other)> act;
+        Lines next;
+        Lines frame = {"draw a", "draw b", "draw c", "draw d"};
+    };
+    const std::vector<Case> cases = {
+        {"to the front", [](Scene& s, Probe& self, Probe&) { s.bringToFront(rt::Ref<Entity>(&self)); },
+         {"draw a", "draw c", "draw d", "draw b"}},
+        {"to the back", [](Scene& s, Probe& self, Probe&) { s.sendToBack(rt::Ref<Entity>(&self)); },
+         {"draw b", "draw a", "draw c", "draw d"}},
+        {"forward", [](Scene& s, Probe& self, Probe&) { s.bringForward(rt::Ref<Entity>(&self)); },
+         {"draw a", "draw c", "draw b", "draw d"}},
+        {"backward", [](Scene& s, Probe& self, Probe&) { s.sendBackward(rt::Ref<Entity>(&self)); },
+         {"draw b", "draw a", "draw c", "draw d"}},
+        {"to a front layer", [](Scene&, Probe& self, Probe&) { self.set_layer(5); },
+         {"draw a", "draw c", "draw d", "draw b"}},
+        {"to a back layer", [](Scene&, Probe& self, Probe&) { self.set_layer(20); },
+         {"draw b", "draw a", "draw c", "draw d"}},
+        {"another to the back", [](Scene& s, Probe&, Probe& other) { s.sendToBack(rt::Ref<Entity>(&other)); },
+         {"draw d", "draw a", "draw b", "draw c"}},
+        {"another out of its layer", [](Scene&, Probe&, Probe& other) { other.set_layer(20); },
+         {"draw d", "draw a", "draw b", "draw c"}},
+        // A render() that draws the whole scene again, after the change, sees the new order; the
+        // frame around it goes on in the old.
+        {"then the scene drawn inside",
+         [](Scene& s, Probe&, Probe& other) {
+             s.sendToBack(rt::Ref<Entity>(&other));
+             s.render();
+         },
+         {"draw d", "draw a", "draw b", "draw c"},
+         {"draw a", "draw b", "draw d", "draw a", "draw b", "draw c", "draw c", "draw d"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene = rt::make<Scene>();
+        auto a = probe("a"), b = probe("b"), cc = probe("c"), d = probe("d");
+        for (auto& e : {a, b, cc, d}) scene->add(e);
+        scene->updateLists();
+        ASSERT_EQ(draw(), (Lines{"draw a", "draw b", "draw c", "draw d"}));
+        b->whileDrawn = [&, once = true]() mutable {
+            if (!once) return;
+            once = false;
+            c.act(*scene, *b, *d);
+        };
+        EXPECT_EQ(draw(), c.frame);
+        EXPECT_EQ(draw(), c.next);
+        b->whileDrawn = nullptr;
+    }
 }
 
 TEST_F(SceneTest, LayersDrawFromHighestToLowest) {

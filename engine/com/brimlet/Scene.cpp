@@ -358,11 +358,36 @@ void Scene::render() {
             std::sort(_layerList.begin(), _layerList.end(), [this](int a, int b) { return layerSort(a, b) < 0; });
         _layerSort = false;
     }
-    for (std::size_t i = _layerList.size(); i-- > 0;) {
+    // A render() that renders the scene again walks on its own; this walk resumes as it was.
+    const DrawWalk outer = _draw;
+    _draw = DrawWalk{true, false, nullptr, 0};
+    for (std::size_t i = _layerList.size(); i-- > 0 && !_draw.listed;) {
         auto it = _layers.find(_layerList[i]);
         if (it == _layers.end()) continue;
-        for (Entity* e = it->second.last; e; e = e->_renderPrev)
+        _draw.layer = i;
+        for (Entity* e = it->second.last; e && !_draw.listed; e = _draw.next) {
+            _draw.next = e->_renderPrev;
             if (e->visible) e->render();
+        }
+    }
+    if (_draw.listed) {
+        // Indexed, the size read each time: a render() may list the rest again for a walk of its own.
+        // Every entity listed stays alive: none leaves the scene during the walk.
+        for (std::size_t k = 0; k < _drawRest.size(); ++k)
+            if (Entity* e = _drawRest[k]; e->visible) e->render();
+    }
+    _draw = outer;
+}
+
+void Scene::orderChanging() {
+    if (!_draw.on || _draw.listed) return;
+    _draw.listed = true;
+    _drawRest.clear();
+    for (Entity* e = _draw.next; e; e = e->_renderPrev) _drawRest.push_back(e);
+    for (std::size_t i = _draw.layer; i-- > 0;) {
+        auto it = _layers.find(_layerList[i]);
+        if (it == _layers.end()) continue;
+        for (Entity* e = it->second.last; e; e = e->_renderPrev) _drawRest.push_back(e);
     }
 }
 
@@ -423,6 +448,7 @@ int& Scene::classCountOf(const Entity& e) {
 
 void Scene::addRender(const rt::Ref<Entity>& e) {
     if (!e || e->_renderIn || e->_scene != this) return;
+    orderChanging();
     e->_renderIn = this;
     RenderLayer& l = _layers[e->_layer];
     if (l.first) {
@@ -442,6 +468,7 @@ void Scene::addRender(const rt::Ref<Entity>& e) {
 
 void Scene::removeRender(const rt::Ref<Entity>& e) {
     if (!e || e->_renderIn != this) return;
+    orderChanging();
     e->_renderIn = nullptr;
     RenderLayer& l = _layers[e->_layer];
     if (e->_renderNext) e->_renderNext->_renderPrev = e->_renderPrev;

@@ -169,6 +169,20 @@ private:
     template <class F>
     rt::Ref<Entity> nearestOfType(const std::string& type, F distance) const;
 
+    // The render walk under way: the entity it draws next, in the layer at _layerList[layer].
+    // Before the drawing order first changes during the walk (an entity's render() moving one),
+    // what is left to draw is listed in _drawRest, and the walk goes on from that list: the frame
+    // draws the order it began with, and the change shows from the next frame.
+    struct DrawWalk {
+        bool on = false;
+        bool listed = false;
+        Entity* next = nullptr;
+        std::size_t layer = 0;
+    };
+    DrawWalk _draw;
+    std::vector<Entity*> _drawRest;
+    void orderChanging();
+
     // One layer's render list: `first` is drawn last (in front), `last` first (at the back).
     struct RenderLayer {
         Entity* first = nullptr;

@@ -9,6 +9,7 @@ namespace com::brimlet {
 
 bool Scene::bringToFront(const rt::Ref<Entity>& e) {
     if (!e || e->_scene != this || e->_renderIn != this || !e->_renderPrev) return false;
+    orderChanging();
     RenderLayer& l = _layers[e->_layer];
     e->_renderPrev->_renderNext = e->_renderNext;
     if (e->_renderNext) e->_renderNext->_renderPrev = e->_renderPrev;
@@ -22,6 +23,7 @@ bool Scene::bringToFront(const rt::Ref<Entity>& e) {
 
 bool Scene::sendToBack(const rt::Ref<Entity>& e) {
     if (!e || e->_scene != this || e->_renderIn != this || !e->_renderNext) return false;
+    orderChanging();
     RenderLayer& l = _layers[e->_layer];
     e->_renderNext->_renderPrev = e->_renderPrev;
     if (e->_renderPrev) e->_renderPrev->_renderNext = e->_renderNext;
@@ -35,6 +37,7 @@ bool Scene::sendToBack(const rt::Ref<Entity>& e) {
 
 bool Scene::bringForward(const rt::Ref<Entity>& e) {
     if (!e || e->_scene != this || e->_renderIn != this || !e->_renderPrev) return false;
+    orderChanging();
     RenderLayer& l = _layers[e->_layer];
     Entity* p = e->_renderPrev;
     Entity* before = p->_renderPrev;
@@ -52,6 +55,7 @@ bool Scene::bringForward(const rt::Ref<Entity>& e) {
 
 bool Scene::sendBackward(const rt::Ref<Entity>& e) {
     if (!e || e->_scene != this || e->_renderIn != this || !e->_renderNext) return false;
+    orderChanging();
     RenderLayer& l = _layers[e->_layer];
     Entity* n = e->_renderNext;
     Entity* after = n->_renderNext;
