@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "AllocationCount.h"
 #include "com/brimlet/Brim.h"
@@ -82,5 +83,55 @@ static void BM_EngineStepAndRender(benchmark::State& state) {
     engine = nullptr;
 }
 BENCHMARK(BM_EngineStepAndRender)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(bench::minTime(0.5));
+
+// Entities coming and going, as shots and enemies do: each step 50 of the scene's 1,000 leave, 50
+// others join, and 20 more are added and removed again before they could join. Once the scene's
+// lists have grown to that, a step must allocate nothing.
+static void BM_EngineStepWithEntitiesComingAndGoing(benchmark::State& state) {
+    using namespace com::brimlet;
+    constexpr std::size_t kIn = 1000, kPool = 1200, kTurn = 50, kCancelled = 20;
+    rt::initStatics();
+    nme::core::Platform::reset(std::make_unique<nme::backend::HeadlessBackend>(640, 480));
+
+    rt::Ref<Engine> engine;
+    nme::Lib::create([&] { engine = rt::make<Engine>(640, 480, 60.0, true); }, 640, 480, 60, 0, 0, "bench");
+    auto scene = rt::make<Scene>();
+    std::vector<rt::Ref<Entity>> pool;
+    for (std::size_t i = 0; i < kPool; ++i) {
+        auto e = rt::make<benchstep::Mover>();
+        e->set_graphic(rt::make<benchstep::Dot>());
+        e->set_layer(int(i % 4));
+        pool.push_back(e);
+    }
+    // The scene holds pool[oldest, next), counted round the pool.
+    std::size_t oldest = 0, next = 0;
+    for (; next < kIn; ++next) scene->add(pool[next]);
+    Brim::set_scene(scene);
+    auto step = [&] {
+        for (std::size_t k = 0; k < kTurn; ++k) scene->remove(pool[(oldest + k) % kPool]);
+        for (std::size_t k = 0; k < kTurn; ++k) scene->add(pool[(next + k) % kPool]);
+        oldest += kTurn;
+        next += kTurn;
+        for (std::size_t k = 0; k < kCancelled; ++k) {
+            const rt::Ref<Entity>& e = pool[(next + k) % kPool];
+            scene->add(e);
+            scene->remove(e);
+        }
+        engine->update();
+        engine->render();
+    };
+    for (int i = 0; i < 100; ++i) step();
+
+    long long before = bench::allocations();
+    for (auto _ : state) step();
+    long long allocations = bench::allocations() - before;
+    benchmark::DoNotOptimize(benchstep::g_sink);
+    bench::requireNoAllocations(state, "allocs_per_step", allocations, double(state.iterations()));
+    if (scene->get_count() != int(kIn)) state.SkipWithError("the scene does not hold the entities it should");
+
+    rt::resetStatics();
+    engine = nullptr;
+}
+BENCHMARK(BM_EngineStepWithEntitiesComingAndGoing)->Unit(benchmark::kMicrosecond)->MinTime(bench::minTime(0.5));
 
 QUORVEX_BENCHMARK_MAIN()
