@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the real game under Xvfb with scripted input and prints what it costs: % of one core (from
-# /proc), peak RSS, threads, the time from start to the first frame shown, and the intervals
-# between presented frames (mean, p99, worst, how many over 20 and 33 ms), on the title and in a
+# /proc), peak RSS, threads, the time from start to the first frame shown, the intervals between
+# presented frames (mean, p99, worst, how many over 20 and 33 ms) and the heap allocations per
+# frame (any thread's malloc, SDL's and the other C libraries' included), on the title and in a
 # run kept alive by moving the pointer. Several configurations run one after the other in one
 # Xvfb, so their figures compare side by side; with several rounds, the medians follow.
 #
@@ -70,7 +71,7 @@ sweep() {
   xdotool "${args[@]}"
 }
 
-printf '%-10s %-6s %6s %8s %8s %8s %8s %6s %6s\n' config phase "cpu%" presents mean_ms p99_ms worst_ms ">20ms" ">33ms" >"$work/phases"
+printf '%-10s %-6s %6s %8s %8s %8s %8s %6s %6s %8s\n' config phase "cpu%" presents mean_ms p99_ms worst_ms ">20ms" ">33ms" allocs/f >"$work/phases"
 printf '%-10s %10s %12s %8s\n' config window_ms peak_rss_MB threads >"$work/process"
 
 measure() {
@@ -87,7 +88,7 @@ measure() {
   for _ in $(seq 1200); do [ "$(lines "$log" 2>/dev/null || echo 0)" -ge 2 ] && break; sleep 0.05; done
   local start first
   start=$(awk '/^start/ {print $2; exit}' "$log")
-  first=$(sed -n 2p "$log")
+  first=$(awk 'NR == 2 { print $1 }' "$log")
   [ -n "$first" ] || { echo "$label: no frame within 60 s" >&2; cat "$work/$label.out" >&2; kill "$pid"; return 1; }
   local window_ms=$(((first - start) / 1000000))
   sleep 1  # past start-up
@@ -105,9 +106,11 @@ measure() {
     t1=$(nowns); c1=$(ticks $pid); l1=$(lines "$log")
     [ -z "$mover" ] || wait "$mover" 2>/dev/null || true
     read -r count mean p99 worst over20 over33 < <(intervals "$log" $((l0 + 1)) "$l1")
-    local cpu
+    local cpu allocs
     cpu=$(awk -v c=$((c1 - c0)) -v t=$((t1 - t0)) -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.1f", 100 * c / hz / (t / 1e9) }')
-    printf '%-10s %-6s %6s %8s %8s %8s %8s %6s %6s\n' "$label" $phase "$cpu" "$count" "$mean" "$p99" "$worst" "$over20" "$over33" >>"$work/phases"
+    allocs=$(awk -v a=$((l0 + 1)) -v b="$l1" 'NR == a { x = $2 } NR == b { y = $2 }
+      END { if (b > a && x != "" && y != "") printf "%.2f", (y - x) / (b - a); else print "-" }' "$log")
+    printf '%-10s %-6s %6s %8s %8s %8s %8s %6s %6s %8s\n' "$label" $phase "$cpu" "$count" "$mean" "$p99" "$worst" "$over20" "$over33" "$allocs" >>"$work/phases"
   done
   local rss threads
   rss=$(awk '/^VmHWM/ {printf "%.1f", $2 / 1024}' "/proc/$pid/status")
@@ -129,12 +132,12 @@ if [ "$rounds" -gt 1 ]; then
   echo
   echo "medians of $rounds rounds"
   head -1 "$work/phases"
-  awk 'NR > 1 { k = $1 " " $2; if (!(k in n)) order[++m] = k; n[k]++; for (i = 3; i <= 9; i++) v[k, i, n[k]] = $i }
+  awk 'NR > 1 { k = $1 " " $2; if (!(k in n)) order[++m] = k; n[k]++; for (i = 3; i <= 10; i++) v[k, i, n[k]] = $i }
        function median(k, i,   a, j, c, t, x) {
          c = n[k]; for (j = 1; j <= c; j++) a[j] = v[k, i, j] + 0
          for (j = 2; j <= c; j++) { t = a[j]; for (x = j - 1; x >= 1 && a[x] > t; x--) a[x + 1] = a[x]; a[x + 1] = t }
          return c % 2 ? a[(c + 1) / 2] : (a[c / 2] + a[c / 2 + 1]) / 2 }
        END { for (q = 1; q <= m; q++) { k = order[q]; split(k, p, " ")
-               printf "%-10s %-6s %6.1f %8d %8.2f %8.2f %8.2f %6g %6g\n", p[1], p[2], median(k, 3), median(k, 4),
-                      median(k, 5), median(k, 6), median(k, 7), median(k, 8), median(k, 9) } }' "$work/phases"
+               printf "%-10s %-6s %6.1f %8d %8.2f %8.2f %8.2f %6g %6g %8.2f\n", p[1], p[2], median(k, 3), median(k, 4),
+                      median(k, 5), median(k, 6), median(k, 7), median(k, 8), median(k, 9), median(k, 10) } }' "$work/phases"
 fi

@@ -1,8 +1,9 @@
 // Writes the time of every frame handed to a window to the file named by PRESENT_LOG: a line
-// "start <ns>" when the program is loaded, then one line "<ns>" per SDL_RenderPresent,
-// SDL_UpdateWindowSurface or SDL_UpdateWindowSurfaceRects call, in CLOCK_MONOTONIC nanoseconds.
-// Loaded with LD_PRELOAD by bench/window_usage.sh, so every build of the game is measured the same
-// way without code of its own for it.
+// "start <ns> <allocations>" when the program is loaded, then one line "<ns> <allocations>" per
+// SDL_RenderPresent, SDL_UpdateWindowSurface or SDL_UpdateWindowSurfaceRects call, in
+// CLOCK_MONOTONIC nanoseconds, with the heap allocations the process made so far (any thread, the C
+// libraries' included: see MallocCount.h). Loaded with LD_PRELOAD by bench/window_usage.sh, so
+// every build of the game is measured the same way without code of its own for it.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -11,6 +12,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+
+#include "../MallocCount.h"
 
 struct SDL_Renderer;
 struct SDL_Window;
@@ -28,8 +31,8 @@ long long nowNs() {
 
 void note(const char* prefix) {
     if (g_log < 0) return;
-    char line[48];
-    int n = std::snprintf(line, sizeof line, "%s%lld\n", prefix, nowNs());
+    char line[64];
+    int n = std::snprintf(line, sizeof line, "%s%lld %lld\n", prefix, nowNs(), bench::allocations());
     if (n > 0 && ::write(g_log, line, size_t(n)) < 0) g_log = -1;
 }
 
