@@ -358,8 +358,13 @@ void Scene::render() {
             std::sort(_layerList.begin(), _layerList.end(), [this](int a, int b) { return layerSort(a, b) < 0; });
         _layerSort = false;
     }
-    // A render() that renders the scene again walks on its own; this walk resumes as it was.
-    const DrawWalk outer = _draw;
+    // A render() that renders the scene again walks on its own; this walk resumes as it was, also
+    // when a render() throws.
+    struct Resume {
+        Scene& scene;
+        const DrawWalk outer;
+        ~Resume() { scene._draw = outer; }
+    } resume{*this, _draw};
     _draw = DrawWalk{true, false, nullptr, 0};
     for (std::size_t i = _layerList.size(); i-- > 0 && !_draw.listed;) {
         auto it = _layers.find(_layerList[i]);
@@ -376,7 +381,6 @@ void Scene::render() {
         for (std::size_t k = 0; k < _drawRest.size(); ++k)
             if (Entity* e = _drawRest[k]; e->visible) e->render();
     }
-    _draw = outer;
 }
 
 void Scene::orderChanging() {
