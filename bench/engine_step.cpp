@@ -44,22 +44,33 @@ public:
 };
 BRIM_REFLECT(Mover, "bench.Mover") {}
 
+// Fresh statics, a headless platform and a 640 x 480 engine on it.
+rt::Ref<Engine> startEngine() {
+    rt::initStatics();
+    nme::core::Platform::reset(std::make_unique<nme::backend::HeadlessBackend>(640, 480));
+    rt::Ref<Engine> engine;
+    nme::Lib::create([&] { engine = rt::make<Engine>(640, 480, 60.0, true); }, 640, 480, 60, 0, 0, "bench");
+    return engine;
+}
+
+// A moving entity with a graphic of its own, on `layer`.
+rt::Ref<Mover> dotMover(int layer) {
+    auto e = rt::make<Mover>();
+    e->set_graphic(rt::make<Dot>());
+    e->set_layer(layer);
+    return e;
+}
+
 }  // namespace benchstep
 
 static void BM_EngineStepAndRender(benchmark::State& state) {
     using namespace com::brimlet;
     const int count = int(state.range(0));
-    rt::initStatics();
-    nme::core::Platform::reset(std::make_unique<nme::backend::HeadlessBackend>(640, 480));
-
-    rt::Ref<Engine> engine;
-    nme::Lib::create([&] { engine = rt::make<Engine>(640, 480, 60.0, true); }, 640, 480, 60, 0, 0, "bench");
+    rt::Ref<Engine> engine = benchstep::startEngine();
     auto scene = rt::make<Scene>();
     for (int i = 0; i < count; ++i) {
-        auto e = rt::make<benchstep::Mover>();
-        e->set_graphic(rt::make<benchstep::Dot>());
+        auto e = benchstep::dotMover(i % 4);
         e->active = i % 2 == 0;
-        e->set_layer(i % 4);
         scene->add(e);
     }
     Brim::set_scene(scene);
@@ -90,19 +101,10 @@ BENCHMARK(BM_EngineStepAndRender)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benc
 static void BM_EngineStepWithEntitiesComingAndGoing(benchmark::State& state) {
     using namespace com::brimlet;
     constexpr std::size_t kIn = 1000, kPool = 1200, kTurn = 50, kCancelled = 20;
-    rt::initStatics();
-    nme::core::Platform::reset(std::make_unique<nme::backend::HeadlessBackend>(640, 480));
-
-    rt::Ref<Engine> engine;
-    nme::Lib::create([&] { engine = rt::make<Engine>(640, 480, 60.0, true); }, 640, 480, 60, 0, 0, "bench");
+    rt::Ref<Engine> engine = benchstep::startEngine();
     auto scene = rt::make<Scene>();
     std::vector<rt::Ref<Entity>> pool;
-    for (std::size_t i = 0; i < kPool; ++i) {
-        auto e = rt::make<benchstep::Mover>();
-        e->set_graphic(rt::make<benchstep::Dot>());
-        e->set_layer(int(i % 4));
-        pool.push_back(e);
-    }
+    for (std::size_t i = 0; i < kPool; ++i) pool.push_back(benchstep::dotMover(int(i % 4)));
     // The scene holds pool[oldest, next), counted round the pool.
     std::size_t oldest = 0, next = 0;
     for (; next < kIn; ++next) scene->add(pool[next]);

@@ -252,6 +252,15 @@ namespace {
 std::size_t tallySlot(const void* p, std::size_t mask) {
     return std::size_t((std::uint64_t(reinterpret_cast<std::uintptr_t>(p)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
 }
+
+// The first free slot from `p`'s own, in a table that has free slots.
+template <class Table>
+std::size_t freeTallySlot(const Table& table, const void* p) {
+    const std::size_t mask = table.size() - 1;
+    std::size_t i = tallySlot(p, mask);
+    while (table[i].entity) i = (i + 1) & mask;
+    return i;
+}
 }  // namespace
 
 Scene::AddTally* Scene::findAddTally(const Entity* e) {
@@ -269,17 +278,13 @@ Scene::AddTally& Scene::addTally(Entity* e) {
     if ((_addTallyUsed.size() + 1) * 2 > _addTally.size()) {
         std::vector<AddTally> old(std::max<std::size_t>(64, _addTally.size() * 2));
         old.swap(_addTally);
-        const std::size_t mask = _addTally.size() - 1;
         for (std::size_t& slot : _addTallyUsed) {
-            std::size_t i = tallySlot(old[slot].entity, mask);
-            while (_addTally[i].entity) i = (i + 1) & mask;
+            const std::size_t i = freeTallySlot(_addTally, old[slot].entity);
             _addTally[i] = old[slot];
             slot = i;
         }
     }
-    const std::size_t mask = _addTally.size() - 1;
-    std::size_t i = tallySlot(e, mask);
-    while (_addTally[i].entity) i = (i + 1) & mask;
+    const std::size_t i = freeTallySlot(_addTally, e);
     _addTally[i].entity = e;
     _addTallyUsed.push_back(i);
     return _addTally[i];
