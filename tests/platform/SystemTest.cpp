@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "../ChildProcess.h"
 #include "nme/Lib.h"
 #include "nme/system/System.h"
 
@@ -36,6 +39,22 @@ TEST(SystemFolderOf, TheProgramAndALibraryEachByTheirOwnFile) {
 TEST(SystemFolderOf, AnAddressOfNoFileIsNoFolder) {
     int onTheStack = 0;
     EXPECT_TRUE(System::folderOf(&onTheStack).empty());
+}
+
+// Memory in use grows with what is touched, and a forked child reads its own, not its parent's
+// (the file it reads is kept open between calls).
+TEST(SystemTotalMemory, FollowsTheProcessThatAsks) {
+    constexpr std::size_t kBlock = std::size_t(32) << 20;
+    auto grownBy = [] {
+        const double before = System::totalMemory();
+        const std::unique_ptr<char[]> block(new char[kBlock]);
+        for (std::size_t i = 0; i < kBlock; i += 4096) static_cast<volatile char*>(block.get())[i] = 1;
+        return System::totalMemory() - before;
+    };
+    EXPECT_GE(grownBy(), 0.8 * double(kBlock));
+    const auto child = testsupport::runInChild([&] { return grownBy() >= 0.8 * double(kBlock) ? 0 : 1; });
+    EXPECT_EQ(child.exitCode(), 0) << child.out;
+    EXPECT_GE(grownBy(), 0.8 * double(kBlock));
 }
 
 }  // namespace

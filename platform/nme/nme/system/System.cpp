@@ -18,13 +18,30 @@ namespace fs = std::filesystem;
 void System::exit(int) { core::Platform::get().requestExit(); }
 
 double System::totalMemory() {
-    // Read into a buffer of our own: the debug console asks every frame, and a FILE allocates.
+    // The debug console asks every frame: the file is opened once per thread and read again from
+    // its start, since opening it walks the path each time. A FILE would allocate. Opened again
+    // in a child after a fork, where /proc/self would still name the parent.
+    struct Statm {
+        int fd = -1;
+        pid_t pid = 0;
+        ~Statm() {
+            if (fd >= 0) ::close(fd);
+        }
+    };
+    thread_local Statm statm;
+    const pid_t pid = ::getpid();
+    if (statm.fd >= 0 && statm.pid != pid) {
+        ::close(statm.fd);
+        statm.fd = -1;
+    }
+    if (statm.fd < 0) {
+        statm.fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+        statm.pid = pid;
+    }
     long pages = 0, resident = 0;
-    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
+    if (statm.fd >= 0) {
         char text[128];
-        const ssize_t n = ::read(fd, text, sizeof text);
-        ::close(fd);
+        const ssize_t n = ::pread(statm.fd, text, sizeof text, 0);
         const char* end = text + (n > 0 ? n : 0);
         const auto first = std::from_chars(text, end, pages);
         if (first.ec != std::errc() || first.ptr == end || *first.ptr != ' ' ||
