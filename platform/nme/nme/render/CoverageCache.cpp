@@ -189,69 +189,42 @@ bool CoverageCache::takeRows(std::uint32_t command, std::uint8_t* a8, int stride
     bool fits = true;
     PixelBox taken{x1, y1, x0, y0};
     for (int y = y0; y < y1; ++y) {
-        std::uint8_t* row = a8 + std::ptrdiff_t(y) * stride;
-        int x = x0, first = -1, last = x0;
-        while (x < x1) {
-            // Sixteen or eight bytes at a time, to the next covered pixel (most of a box around an
-            // outline is empty) and then to the end of its run (a fill's are long).
-#if defined(__SSE2__)
-            if (x + 16 <= x1) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-                const unsigned covered = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))) & 0xFFFFu;
-                if (covered == 0) {
-                    x += 16;
-                    continue;
-                }
-                x += std::countr_zero(covered);
-            } else
-#endif
-            if (x + 8 <= x1) {
-                const std::uint64_t w = word8(row + x);
-                if (w == 0) {
-                    x += 8;
-                    continue;
-                }
-                x += std::countr_zero(w) / 8;
-            } else if (row[x] == 0) {
-                ++x;
-                continue;
-            }
-            const std::uint8_t c = row[x];
-            const std::uint64_t same = c * 0x0101010101010101u;
-            int end = x + 1;
-            bool ended = false;
-#if defined(__SSE2__)
-            const __m128i same16 = _mm_set1_epi8(char(c));
-            while (end + 16 <= x1) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + end));
-                const unsigned differ = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, same16))) & 0xFFFFu;
-                if (differ) {
-                    end += std::countr_zero(differ);
-                    ended = true;
-                    break;
-                }
-                end += 16;
-            }
-#endif
-            while (!ended && end + 8 <= x1) {
-                const std::uint64_t differ = word8(row + end) ^ same;
-                if (differ) {
-                    end += std::countr_zero(differ) / 8;
-                    break;
-                }
-                end += 8;
-            }
-            if (end + 8 > x1)
-                while (end < x1 && row[end] == c) ++end;
+        std::uint8_t* const row = a8 + std::ptrdiff_t(y) * stride;
+        // Runs are the stretches of one value between the places where the value changes: the
+        // covered ones are taken. `value` is the byte before x (none before x0: zero). `first` and
+        // `last` bound the covered bytes of the row.
+        unsigned value = 0;
+        int start = x0, first = -1, last = x0;
+        auto endRun = [&](int at) {
+            if (value == 0) return;
             if (fits && _spans.size() < MAX_SPANS)
-                _spans.push_back({std::uint16_t(y), std::uint16_t(x), std::uint16_t(end - x), c});
+                _spans.push_back({std::uint16_t(y), std::uint16_t(start), std::uint16_t(at - start), std::uint8_t(value)});
             else
                 fits = false;
-            if (first < 0) first = x;
-            x = last = end;
+            if (first < 0) first = start;
+            last = at;
+        };
+        auto change = [&](int at) {
+            endRun(at);
+            value = row[at];
+            start = at;
+        };
+        int x = x0;
+#if defined(__SSE2__)
+        // Sixteen bytes at a time: most of a box around outlines is empty, and a fill's runs are long.
+        for (; x + 16 <= x1; x += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            const __m128i before = _mm_or_si128(_mm_slli_si128(v, 1), _mm_cvtsi32_si128(int(value)));
+            unsigned changes = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, before))) & 0xFFFFu;
+            for (; changes != 0; changes &= changes - 1) change(x + std::countr_zero(changes));
         }
+#endif
+        for (; x < x1; ++x)
+            if (row[x] != value) change(x);
+        endRun(x1);
         if (first >= 0) {
-            // While the row is at hand.
+            // While the row is at hand: a blend through the whole stretch, gaps and all, costs
+            // less than one a run.
             if (pixels)
                 blendCoverage(pixels + std::ptrdiff_t(y) * pixelStride + first, row + first, last - first, colour);
             // Only what lies between covered bytes needs zeroing for the next capture.
