@@ -1,6 +1,7 @@
 #include "nme/render/GraphicsPainter.h"
 
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -35,6 +36,32 @@ cairo_surface_t* coverageScratch(int width, int height) {
         s = nullptr;
     }
     return s;
+}
+
+// A solid source of the colour (channels 0..1, straight), kept for this thread: setting a colour
+// makes cairo a new source each time, and the paints a capture draws directly come mostly in
+// one or two colours, again and again.
+cairo_pattern_t* solidSource(double red, double green, double blue, double alpha) {
+    struct Sources {
+        struct Source {
+            double r = 0, g = 0, b = 0, a = 0;
+            cairo_pattern_t* pattern = nullptr;
+        } kept[4];
+        std::size_t next = 0;
+        ~Sources() {
+            for (Source& s : kept)
+                if (s.pattern) cairo_pattern_destroy(s.pattern);
+        }
+    };
+    thread_local Sources sources;
+    Sources& all = sources;
+    for (const Sources::Source& s : all.kept)
+        if (s.pattern && s.r == red && s.g == green && s.b == blue && s.a == alpha) return s.pattern;
+    Sources::Source& s = all.kept[all.next];
+    all.next = (all.next + 1) % std::size(all.kept);
+    if (s.pattern) cairo_pattern_destroy(s.pattern);
+    s = {red, green, blue, alpha, cairo_pattern_create_rgba(red, green, blue, alpha)};
+    return s.pattern;
 }
 
 }  // namespace
@@ -171,7 +198,11 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                     }
                     buildPath(out, gfx, p);
                     _t.settle();
-                    cairo_set_source_rgba(out, colour.r, colour.g, colour.b, colour.a);
+                    cairo_pattern_t* source = solidSource(colour.r, colour.g, colour.b, colour.a);
+                    if (cairo_pattern_status(source) == CAIRO_STATUS_SUCCESS)
+                        cairo_set_source(out, source);
+                    else
+                        cairo_set_source_rgba(out, colour.r, colour.g, colour.b, colour.a);
                     if (p.stroke)
                         stroke(out, *p.style, true);
                     else
