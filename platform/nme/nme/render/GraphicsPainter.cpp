@@ -38,10 +38,10 @@ cairo_surface_t* coverageScratch(int width, int height) {
     return s;
 }
 
-// A solid source of the colour (channels 0..1, straight), kept for this thread: setting a colour
-// makes cairo a new source each time, and the paints a capture draws directly come mostly in
-// one or two colours, again and again.
-cairo_pattern_t* solidSource(double red, double green, double blue, double alpha) {
+// Sets a solid colour (channels 0..1, straight) as the source of `cr`, from sources kept for this
+// thread: setting a colour makes cairo a new source each time, and fills and strokes come mostly
+// in a few colours, again and again.
+void setSolidSource(cairo_t* cr, double red, double green, double blue, double alpha) {
     struct Sources {
         struct Source {
             double r = 0, g = 0, b = 0, a = 0;
@@ -56,12 +56,18 @@ cairo_pattern_t* solidSource(double red, double green, double blue, double alpha
     thread_local Sources sources;
     Sources& all = sources;
     for (const Sources::Source& s : all.kept)
-        if (s.pattern && s.r == red && s.g == green && s.b == blue && s.a == alpha) return s.pattern;
+        if (s.pattern && s.r == red && s.g == green && s.b == blue && s.a == alpha) {
+            cairo_set_source(cr, s.pattern);
+            return;
+        }
     Sources::Source& s = all.kept[all.next];
     all.next = (all.next + 1) % std::size(all.kept);
     if (s.pattern) cairo_pattern_destroy(s.pattern);
     s = {red, green, blue, alpha, cairo_pattern_create_rgba(red, green, blue, alpha)};
-    return s.pattern;
+    if (cairo_pattern_status(s.pattern) == CAIRO_STATUS_SUCCESS)
+        cairo_set_source(cr, s.pattern);
+    else
+        cairo_set_source_rgba(cr, red, green, blue, alpha);
 }
 
 }  // namespace
@@ -198,11 +204,7 @@ void GraphicsPainter::capture(const Graphics& gfx, const Affine& m, const ColorX
                     }
                     buildPath(out, gfx, p);
                     _t.settle();
-                    cairo_pattern_t* source = solidSource(colour.r, colour.g, colour.b, colour.a);
-                    if (cairo_pattern_status(source) == CAIRO_STATUS_SUCCESS)
-                        cairo_set_source(out, source);
-                    else
-                        cairo_set_source_rgba(out, colour.r, colour.g, colour.b, colour.a);
+                    setSolidSource(out, colour.r, colour.g, colour.b, colour.a);
                     if (p.stroke)
                         stroke(out, *p.style, true);
                     else
@@ -334,7 +336,7 @@ void GraphicsPainter::fill(const Graphics::Command& style, const ColorXf& ct) {
         double r, g, b, a;
         if (!ct.paint(style.color, style.alpha, r, g, b, a)) return;
         _t.settle();
-        cairo_set_source_rgba(cr, r, g, b, a);
+        setSolidSource(cr, r, g, b, a);
         cairo_fill(cr);
         return;
     }
@@ -360,7 +362,7 @@ void GraphicsPainter::strokeLine(const Graphics::Command& line, const ColorXf& c
     double r, g, b, a;
     if (!ct.paint(line.color, line.alpha, r, g, b, a)) return;
     _t.settle();
-    cairo_set_source_rgba(_t.cr(), r, g, b, a);
+    setSolidSource(_t.cr(), r, g, b, a);
     stroke(_t.cr(), line);
 }
 
